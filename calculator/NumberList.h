@@ -1,0 +1,55 @@
+#pragma once
+
+class QAbstractButton;
+
+// What the keypad asks of the number list: redraw in the current mode, element-wise operations,
+// the random fill and the statistics.
+class NumberList {
+public:
+    virtual ~NumberList() = default;
+
+    virtual void updateMode() = 0;
+
+    virtual void addList(double value) = 0;
+    virtual void subtractList(double value) = 0;
+    virtual void multiplyList(double value) = 0;
+    virtual void divideList(double value) = 0;
+    virtual void cmList(double value) = 0;
+    virtual void prList(double value) = 0;
+    virtual void pwrList(double value) = 0;
+    virtual void rtList(double value) = 0;
+    virtual void logaList(double value) = 0;
+    virtual void bandList(double value) = 0;
+    virtual void borList(double value) = 0;
+    virtual void bxorList(double value) = 0;
+    virtual void bnotList(double value) = 0;
+
+    virtual void absList() = 0;
+    virtual void factorialList() = 0;
+    virtual void lnList() = 0;
+    virtual void logList() = 0;
+    virtual void sqrList() = 0;
+    virtual void sqrtList() = 0;
+    virtual void roundList() = 0;
+    virtual void bleftList() = 0;
+    virtual void brightList() = 0;
+
+    virtual void sinListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+    virtual void cosListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+    virtual void tanListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+    virtual void cscListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+    virtual void secListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+    virtual void cotListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+
+    virtual void randoms(double count) = 0;
+
+    virtual double getAvg() = 0;
+    virtual double getMedian() = 0;
+    virtual double getListMode() = 0;
+    virtual double getVar() = 0;
+    virtual double getDev() = 0;
+    virtual void std() = 0;
+    virtual double getN() = 0;
+    virtual double getProd() = 0;
+    virtual double getSum() = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class DocumentPrinter;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+class SavePanel;
+
+// Owner of the calculator's tape: a text view whose lines end with "\r", and the one-line
+// message field that echoes the tape's last line.
+class TapeManager : public QObject {
+    Q_OBJECT
+public:
+    TapeManager(QPlainTextEdit* textBox, QWidget* window, QLineEdit* message, QObject* parent = nullptr);
+    ~TapeManager() override;
+
+    // The panel and printer used by save and print; the real ones unless a test replaces them
+    // (the caller keeps ownership; nullptr brings the real one back).
+    void setSavePanel(SavePanel* panel);
+    void setPrinter(DocumentPrinter* printer);
+
+    // How a failed save is shown to the user: a warning box over the window unless replaced.
+    using Alert = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    void setAlert(Alert alert);
+
+    // The whole tape with "\r" line ends.
+    QString text() const;
+
+    QPlainTextEdit* textBox() const { return m_textBox; }
+    QLineEdit* message() const { return m_message; }
+
+public slots:
+    void addText(const QString& text);
+    void clear();
+    void print();
+    void save();
+
+private:
+    QPlainTextEdit* m_textBox;
+    QWidget* m_window;
+    QLineEdit* m_message;
+    std::unique_ptr<SavePanel> m_dialogSavePanel;
+    std::unique_ptr<DocumentPrinter> m_dialogPrinter;
+    SavePanel* m_savePanel;
+    DocumentPrinter* m_printer;
+    Alert m_alert;
+};

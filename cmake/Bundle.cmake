@@ -1,0 +1,26 @@
+# Lays an executable out as a bundle folder:
+#   <products>/<NAME>.app/Contents/{Info.plist, Linux/<exe>, Resources/...}
+# suite_app_bundle(<target> NAME <bundle name> IDENTIFIER <id> [RESOURCES files...])
+function(suite_app_bundle target)
+  cmake_parse_arguments(B "" "NAME;IDENTIFIER;VERSION" "RESOURCES" ${ARGN})
+  if(NOT B_VERSION)
+    set(B_VERSION 1.0)
+  endif()
+  set(contents ${SUITE_PRODUCTS_DIR}/${B_NAME}.app/Contents)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${B_NAME}
+    RUNTIME_OUTPUT_DIRECTORY ${contents}/Linux
+    BUILD_RPATH "\$ORIGIN/../../../../lib"
+    ENABLE_EXPORTS ON)
+  set(BUNDLE_NAME ${B_NAME})
+  set(BUNDLE_EXECUTABLE ${B_NAME})
+  set(BUNDLE_IDENTIFIER ${B_IDENTIFIER})
+  set(BUNDLE_VERSION ${B_VERSION})
+  set(BUNDLE_PACKAGE_TYPE APPL)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${contents}/Info.plist @ONLY)
+  foreach(res IN LISTS B_RESOURCES)
+    get_filename_component(res_name ${res} NAME)
+    configure_file(${res} ${contents}/Resources/${res_name} COPYONLY)
+  endforeach()
+  file(MAKE_DIRECTORY ${contents}/Resources)
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// libplist's own handle type, declared the same way so this header needs no libplist include.
+typedef void* plist_t;
+
+// Property lists as QVariant trees:
+//   dict -> QVariantMap, array -> QVariantList, string -> QString, data -> QByteArray,
+//   boolean -> bool, integer -> qint64, real -> double, date -> QDateTime (UTC).
+// On the way in, QVariantHash and QStringList, the other integer types and float are accepted too
+// (a float becomes the real of its exact value). A keyed-archive UID reads as {"CF$UID": n}.
+// XML dates keep whole seconds; binary dates keep milliseconds.
+// Trees nested more than 512 deep are refused.
+// Every function reports failure through its result and the optional error text; damaged input
+// never aborts.
+namespace PropertyList {
+
+// Reads an XML or binary property list.
+std::optional<QVariant> read(const QString& path, QString* error = nullptr);
+std::optional<QVariant> fromData(const QByteArray& data, QString* error = nullptr);
+
+std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
+// Writes XML atomically: the old file stays whole until the new one is complete.
+bool write(const QVariant& value, const QString& path, QString* error = nullptr);
+
+// For C borders. toPlist returns a new tree the caller frees with plist_free, or nullptr when
+// the value has no property-list form. fromPlist leaves the node to its owner.
+plist_t toPlist(const QVariant& value, QString* error = nullptr);
+std::optional<QVariant> fromPlist(plist_t node, QString* error = nullptr);
+
+} // namespace PropertyList

@@ -1,0 +1,357 @@
+#include "UserDefaults.h"
+
+#include "CNumberFormat.h"
+#include "LibraryPaths.h"
+#include "PropertyList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+QString& configuredDomain()
+{
+    static QString domain;
+    return domain;
+}
+
+// Through libplist and back, so stored values have one type per kind and nothing unstorable gets in.
+std::optional<QVariant> canonical(const QVariant& value, QString* error)
+{
+    plist_t node = PropertyList::toPlist(value, error);
+    if (!node)
+        return std::nullopt;
+    std::optional<QVariant> result = PropertyList::fromPlist(node, error);
+    plist_free(node);
+    return result;
+}
+
+bool boolFromString(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    while (i < text.size() && text.at(i) == u'0')
+        ++i;
+    if (i >= text.size())
+        return false;
+    const QChar c = text.at(i);
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+qint64 integerFromString(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        negative = text.at(i++) == u'-';
+    // Accumulated as a negative number, whose range includes the minimum.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    qint64 value = 0;
+    bool saturated = false;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const int digit = text.at(i).unicode() - u'0';
+        if (value < (lowest + digit) / 10) {
+            saturated = true;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (saturated)
+        return negative ? lowest : std::numeric_limits<qint64>::max();
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+qint64 integerFromDouble(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (value < -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+} // namespace
+
+bool UserDefaults::FileStamp::operator==(const FileStamp& other) const
+{
+    if (exists != other.exists)
+        return false;
+    if (!exists)
+        return true;
+    return device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+UserDefaults::FileStamp UserDefaults::stampOf(const QString& path)
+{
+    FileStamp stamp;
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    return stamp;
+}
+
+QString UserDefaults::pathFor(const QString& domain)
+{
+    return LibraryPaths::preferences() + QLatin1Char('/') + domain + QStringLiteral(".plist");
+}
+
+UserDefaults::UserDefaults(const QString& domain)
+{
+    bind(domain);
+}
+
+UserDefaults::~UserDefaults()
+{
+    if (!m_pending.isEmpty())
+        synchronize();
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults instance(applicationDomain());
+    const QString domain = applicationDomain();
+    if (instance.m_domain != domain || instance.m_path != pathFor(domain))
+        instance.bind(domain);
+    return instance;
+}
+
+void UserDefaults::setApplicationDomain(const QString& domain)
+{
+    configuredDomain() = domain;
+}
+
+QString UserDefaults::applicationDomain()
+{
+    const QString& domain = configuredDomain();
+    return domain.isEmpty() ? QCoreApplication::applicationName() : domain;
+}
+
+void UserDefaults::bind(const QString& domain)
+{
+    if (!m_pending.isEmpty())
+        synchronize();
+    m_pending.clear();
+    m_domain = domain;
+    m_path = pathFor(domain);
+    load();
+}
+
+void UserDefaults::load()
+{
+    m_stamp = stampOf(m_path);
+    m_values.clear();
+    if (m_stamp.exists) {
+        QString error;
+        const std::optional<QVariant> root = PropertyList::read(m_path, &error);
+        if (!root)
+            qWarning().noquote() << "UserDefaults: ignoring unreadable settings:" << error;
+        else if (root->typeId() != QMetaType::QVariantMap)
+            qWarning().noquote() << "UserDefaults: ignoring settings that are not a dictionary:" << m_path;
+        else
+            m_values = root->toMap();
+    }
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+        if (it.value().isValid())
+            m_values.insert(it.key(), it.value());
+        else
+            m_values.remove(it.key());
+    }
+}
+
+bool UserDefaults::synchronize()
+{
+    if (!(stampOf(m_path) == m_stamp))
+        load();
+    if (m_pending.isEmpty())
+        return true;
+    QString error;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())
+        || !PropertyList::write(m_values, m_path, &error)) {
+        qWarning().noquote() << "UserDefaults: could not write settings:"
+                             << (error.isEmpty() ? m_path : error);
+        return false;
+    }
+    m_pending.clear();
+    m_stamp = stampOf(m_path);
+    return true;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap& defaults)
+{
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        QString error;
+        const std::optional<QVariant> value = canonical(it.value(), &error);
+        if (value)
+            m_registered.insert(it.key(), *value);
+        else
+            qWarning().noquote() << "UserDefaults: default" << it.key() << "not registered:" << error;
+    }
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const
+{
+    const auto found = m_values.constFind(key);
+    if (found != m_values.constEnd())
+        return found.value();
+    return m_registered.value(key);
+}
+
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+        return CNumberFormat::roundTrip(value.toDouble());
+    default:
+        return {};
+    }
+}
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::LongLong:
+        return value.toLongLong() != 0;
+    case QMetaType::Double:
+        return value.toDouble() != 0.0;
+    case QMetaType::QString:
+        return boolFromString(value.toString());
+    default:
+        return false;
+    }
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return integerFromDouble(value.toDouble());
+    case QMetaType::QString:
+        return integerFromString(value.toString());
+    default:
+        return 0;
+    }
+}
+
+float UserDefaults::floatForKey(const QString& key) const
+{
+    return float(doubleForKey(key));
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::LongLong:
+        return double(value.toLongLong());
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return CNumberFormat::leadingDouble(value.toString());
+    default:
+        return 0.0;
+    }
+}
+
+QVariantList UserDefaults::arrayForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString& key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+bool UserDefaults::setObject(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        change(key, QVariant());
+        return true;
+    }
+    QString error;
+    const std::optional<QVariant> stored = canonical(value, &error);
+    if (!stored) {
+        qWarning().noquote() << "UserDefaults: not storing" << key << ":" << error;
+        return false;
+    }
+    change(key, *stored);
+    return true;
+}
+
+void UserDefaults::setBool(const QString& key, bool value)
+{
+    change(key, QVariant(value));
+}
+
+void UserDefaults::setInteger(const QString& key, qint64 value)
+{
+    change(key, QVariant(value));
+}
+
+void UserDefaults::setFloat(const QString& key, float value)
+{
+    change(key, QVariant(double(value)));
+}
+
+void UserDefaults::setDouble(const QString& key, double value)
+{
+    change(key, QVariant(value));
+}
+
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    change(key, QVariant());
+}
+
+void UserDefaults::change(const QString& key, const QVariant& value)
+{
+    if (value.isValid())
+        m_values.insert(key, value);
+    else
+        m_values.remove(key);
+    m_pending.insert(key, value);
+    synchronize();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <sys/types.h>
+#include <ctime>
+
+// One user-defaults domain: the user's settings in $HOME/Library/Preferences/<domain>.plist (XML),
+// over a registration domain of defaults that is kept in memory and never written.
+//
+// Values are property-list values (see PropertyList.h) and are stored in their canonical types:
+// bool, qint64, double, QString, QByteArray, QDateTime, QVariantList, QVariantMap.
+//
+// Persistence: every set and remove is written to disk at once, atomically. A write that fails
+// stays pending and is retried by the next change, by synchronize() and by the destructor.
+// Before each write, and in synchronize(), a file changed on disk by someone else is read again
+// and this instance's own unwritten changes are laid over it.
+//
+// A missing file gives empty settings; a damaged one gives empty settings and one warning.
+// Main thread only.
+class UserDefaults
+{
+public:
+    explicit UserDefaults(const QString& domain);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The program's own domain. Without setApplicationDomain() it is the application's name.
+    // standard() always returns the same object; it follows later changes of the domain and of HOME.
+    static UserDefaults& standard();
+    static void setApplicationDomain(const QString& domain);
+    static QString applicationDomain();
+
+    QString domain() const { return m_domain; }
+    QString path() const { return m_path; }
+
+    // Merged into the registration domain; a key registered again takes the new value.
+    void registerDefaults(const QVariantMap& defaults);
+
+    // The user's value, else the registered one, else an invalid QVariant.
+    QVariant objectForKey(const QString& key) const;
+    // A string as stored, a number as its text ("1"/"0" for booleans); otherwise a null string.
+    QString stringForKey(const QString& key) const;
+    // true for true, a non-zero number, or a string whose first character after white space,
+    // a sign and leading zeros is Y, y, T, t or 1-9 ("YES", "true", "1"); false otherwise.
+    bool boolForKey(const QString& key) const;
+    // Reals truncated toward zero (saturated, NaN 0); strings by their leading decimal integer; otherwise 0.
+    qint64 integerForKey(const QString& key) const;
+    // Numbers as they are; strings by their leading decimal number; otherwise 0.
+    float floatForKey(const QString& key) const;
+    double doubleForKey(const QString& key) const;
+    // Empty when the value is missing or of another kind.
+    QVariantList arrayForKey(const QString& key) const;
+    QVariantMap dictionaryForKey(const QString& key) const;
+
+    // An invalid value removes the key. Returns false, storing nothing, for a value without a
+    // property-list form.
+    bool setObject(const QString& key, const QVariant& value);
+    void setBool(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    // Stored as the real of the float's exact value: 0.76f reads back as 0.7599999904632568.
+    void setFloat(const QString& key, float value);
+    void setDouble(const QString& key, double value);
+    void removeObjectForKey(const QString& key);
+
+    // Reads the file again when it changed on disk and writes what is pending.
+    // Returns false when a pending write failed.
+    bool synchronize();
+
+private:
+    struct FileStamp
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        bool operator==(const FileStamp& other) const;
+    };
+
+    static FileStamp stampOf(const QString& path);
+    static QString pathFor(const QString& domain);
+
+    void bind(const QString& domain);
+    void load();
+    void change(const QString& key, const QVariant& value);
+
+    QString m_domain;
+    QString m_path;
+    QVariantMap m_registered;
+    QVariantMap m_values;
+    QHash<QString, QVariant> m_pending; // key -> value not yet on disk; invalid means removed
+    FileStamp m_stamp;                  // the file as last read or written
+};

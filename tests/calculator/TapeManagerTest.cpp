@@ -1,0 +1,236 @@
+#include "TapeManager.h"
+
+#include "DocumentPrinter.h"
+#include "FakeSavePanel.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tape window as the interface file builds it: a text view and a message field.
+class TapeManagerTest : public ::testing::Test {
+protected:
+    TapeManagerTest()
+        : textBox(new QPlainTextEdit(&window))
+        , message(new QLineEdit(&window))
+        , tape(textBox, &window, message)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(textBox);
+        layout->addWidget(message);
+        window.resize(300, 400);
+        window.show();
+        tape.setSavePanel(&panel);
+        tape.setAlert([this](QWidget* parent, const QString&, const QString& text) {
+            alerts << text;
+            alertParent = parent;
+        });
+        tape.clear();
+    }
+
+    void placeCursor(int position, int anchor = -1)
+    {
+        QTextCursor cursor = textBox->textCursor();
+        cursor.setPosition(anchor < 0 ? position : anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        textBox->setTextCursor(cursor);
+    }
+
+    QWidget window;
+    QPlainTextEdit* textBox;
+    QLineEdit* message;
+    FakeSavePanel panel;
+    TapeManager tape;
+    QStringList alerts;
+    QWidget* alertParent = nullptr;
+};
+
+TEST_F(TapeManagerTest, ClearResetsTheTapeAndKeepsTheMessage)
+{
+    tape.addText("\r12 + 30 = 42\r");
+    message->setText("previous");
+    tape.clear();
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\r");
+    EXPECT_EQ(message->text(), "previous");
+    EXPECT_EQ(textBox->document()->blockCount(), 2);
+
+    // What follows a clear goes after the title line, not before it.
+    tape.addText("7");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\r7");
+}
+
+struct AddCase {
+    const char* name;
+    std::vector<QString> pieces;
+    QString tape;
+    QString message;
+};
+
+class TapeAddTextTest : public TapeManagerTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(TapeAddTextTest, AppendsAtTheEndAndEchoesTheLastLine)
+{
+    for (const QString& piece : GetParam().pieces)
+        tape.addText(piece);
+    EXPECT_EQ(tape.text(), GetParam().tape);
+    EXPECT_EQ(message->text(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TapeAddTextTest,
+    ::testing::Values(
+        AddCase{"ClosedLine", {"\rCleared.\r"}, "Tallyo 1.0\r\rCleared.\r", "Cleared."},
+        AddCase{"BreakThenNumber", {"\r", "42"}, "Tallyo 1.0\r\r42", "42"},
+        AddCase{"EmptyLastLine", {"\r"}, "Tallyo 1.0\r\r", ""},
+        AddCase{"LineInPieces", {"12", " + ", "30", " = ", "42\r"}, "Tallyo 1.0\r12 + 30 = 42\r",
+                "12 + 30 = 42"},
+        AddCase{"Symbols", {QString::fromUtf8("\r√16 = 4\r9 ÷ 3 = 3")},
+                QString::fromUtf8("Tallyo 1.0\r\r√16 = 4\r9 ÷ 3 = 3"), QString::fromUtf8("9 ÷ 3 = 3")},
+        // Non-breaking spaces stay as they are (plain-text export would turn them into spaces).
+        AddCase{"NoBreakSpace", {QString::fromUtf8("1\u00a0000\r")}, QString::fromUtf8("Tallyo 1.0\r1\u00a0000\r"),
+                QString::fromUtf8("1\u00a0000")},
+        AddCase{"NothingAdded", {""}, "Tallyo 1.0\r", "Tallyo 1.0\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TapeManagerTest, InsertsAtTheInsertionPointInsideTheTape)
+{
+    tape.addText("abc\rdef\r");
+    placeCursor(QString("Tallyo 1.0\rabc").size());
+
+    tape.addText("X");
+    tape.addText("Y");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\rabcXY\rdef\r");
+    EXPECT_EQ(message->text(), "def"); // the whole tape's last line, not the added text
+
+    tape.addText("\rnew");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\rabcXY\rnew\rdef\r");
+    EXPECT_EQ(message->text(), "def");
+}
+
+TEST_F(TapeManagerTest, ReplacesTheSelection)
+{
+    tape.addText("abc\rdef\r");
+    const int start = QString("Tallyo 1.0\r").size();
+    placeCursor(start + 3, start);
+
+    tape.addText("42");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\r42\rdef\r");
+    EXPECT_FALSE(textBox->textCursor().hasSelection());
+    EXPECT_EQ(textBox->textCursor().position(), start + 2);
+}
+
+TEST_F(TapeManagerTest, ReplacesTheSelectionTheUserMadeWithKeys)
+{
+    tape.addText("abc\rdef");
+    textBox->setFocus();
+    // Select "def" backwards with the keyboard, as a user would.
+    QTest::keyClick(textBox, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(textBox, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(textBox->textCursor().selectedText(), "def");
+
+    tape.addText("9\r");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\rabc\r9\r");
+    EXPECT_EQ(message->text(), "9");
+}
+
+TEST_F(TapeManagerTest, CancelledSaveWritesNothing)
+{
+    const QString home = TestEnvironment::freshHome();
+    panel.answer.reset();
+    tape.addText("\r1 + 1 = 2\r");
+
+    tape.save();
+    EXPECT_EQ(panel.runs, 1);
+    EXPECT_EQ(panel.lastFileType, "rtf");
+    EXPECT_EQ(panel.lastParent, &window);
+    EXPECT_TRUE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+// The tape as another program reads it: unrtf's text output, without its banner.
+QStringList unrtfLines(const QString& path)
+{
+    QProcess unrtf;
+    unrtf.start(QStandardPaths::findExecutable("unrtf"), {"--text", path});
+    if (!unrtf.waitForFinished(30000) || unrtf.exitStatus() != QProcess::NormalExit || unrtf.exitCode() != 0)
+        return {"unrtf failed"};
+    const QString out = QString::fromUtf8(unrtf.readAllStandardOutput());
+    const qsizetype rule = out.indexOf("-----------------\n");
+    if (rule < 0)
+        return {"no body in: " + out};
+    return out.mid(rule + 18).split('\n');
+}
+
+TEST_F(TapeManagerTest, ConfirmedSaveWritesTheWholeTapeAsRtf)
+{
+    const QString path = TestEnvironment::freshHome() + "/tape.rtf";
+    panel.answer = path;
+    tape.addText("\r12 + 30 = 42\r{braces} and \\ backslash\rCleared.\r");
+    // A selection or an insertion point inside the tape must not narrow what is saved.
+    placeCursor(5, 2);
+
+    tape.save();
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    const QByteArray rtf = TestEnvironment::readFile(path);
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("Tallyo 1.0\\par")) << rtf.constData();
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\r\r12 + 30 = 42\r{braces} and \\ backslash\rCleared.\r");
+
+    if (QStandardPaths::findExecutable("unrtf").isEmpty())
+        GTEST_SKIP() << "unrtf is not installed";
+    EXPECT_EQ(unrtfLines(path),
+              QStringList({"Tallyo 1.0", "", "12 + 30 = 42", "{braces} and \\ backslash", "Cleared.", ""}));
+}
+
+TEST_F(TapeManagerTest, SavingAgainReplacesTheFile)
+{
+    const QString path = TestEnvironment::freshHome() + "/tape.rtf";
+    panel.answer = path;
+    tape.addText("\rfirst tape with a long line that will be gone\r");
+    tape.save();
+    tape.clear();
+    tape.save();
+    const QByteArray rtf = TestEnvironment::readFile(path);
+    EXPECT_FALSE(rtf.contains("first tape"));
+    EXPECT_TRUE(rtf.contains("Tallyo 1.0"));
+}
+
+TEST_F(TapeManagerTest, FailedSaveIsReportedOverTheWindow)
+{
+    const QString path = TestEnvironment::freshHome() + "/no such folder/tape.rtf";
+    panel.answer = path;
+    tape.save();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains("tape.rtf")) << alerts.first().toStdString();
+    EXPECT_EQ(alertParent, &window);
+}
+
+TEST_F(TapeManagerTest, PrintsTheTapeToThePrinter)
+{
+    const QString path = TestEnvironment::freshHome() + "/tape.pdf";
+    PdfDocumentPrinter printer(path);
+    tape.setPrinter(&printer);
+    for (int line = 0; line < 20; ++line)
+        tape.addText(QString("\r%1 × 2 = %2").arg(line).arg(line * 2));
+
+    tape.print();
+    const QByteArray pdf = TestEnvironment::readFile(path);
+    EXPECT_TRUE(pdf.startsWith("%PDF")) << pdf.left(16).constData();
+    EXPECT_GT(pdf.size(), 1000);
+    tape.setPrinter(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "UserDefaults.h"
+
+#include "PropertyList.h"
+#include "TestEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kDomain = "org.example.Tallyo";
+
+// Counts warnings while it lives.
+class WarningCounter
+{
+public:
+    WarningCounter() { s_previous = qInstallMessageHandler(&WarningCounter::handle); s_count = 0; }
+    ~WarningCounter() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString&)
+    {
+        if (type == QtWarningMsg)
+            ++s_count;
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline int s_count = 0;
+};
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { home = TestEnvironment::freshHome(); }
+
+    QString prefsFile() const { return home + "/Library/Preferences/" + kDomain + ".plist"; }
+    QVariantMap onDisk() const
+    {
+        const std::optional<QVariant> root = PropertyList::read(prefsFile());
+        return root ? root->toMap() : QVariantMap();
+    }
+    void writeFile(const QByteArray& bytes) const
+    {
+        QDir().mkpath(home + "/Library/Preferences");
+        QFile file(prefsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QString home;
+};
+
+TEST_F(UserDefaultsTest, ANewInstanceReadsBackWhatWasSet)
+{
+    const QDateTime stamp = QDateTime::fromString("2004-11-29T21:33:09Z", Qt::ISODate);
+    {
+        UserDefaults defaults(kDomain);
+        EXPECT_EQ(defaults.path(), prefsFile());
+        defaults.setBool("KLAutoSave", true);
+        defaults.setInteger("Transparency", 73);
+        defaults.setFloat("OffR", 0.76f);
+        defaults.setDouble("Ratio", 1.0 / 3.0);
+        defaults.setObject("Name", "Tallyo");
+        defaults.setObject("KLDocsToOpen", QVariantMap{{"/home/u/One.kldock", "nope"}});
+        defaults.setObject("Recent", QStringList{"a", "b"});
+        defaults.setObject("Blob", QByteArray("\0\1\2", 3));
+        defaults.setObject("Stamp", stamp);
+        // Still in scope: what is on disk must already be complete.
+        UserDefaults reader(kDomain);
+        EXPECT_TRUE(reader.boolForKey("KLAutoSave"));
+        EXPECT_EQ(reader.integerForKey("Transparency"), 73);
+        EXPECT_EQ(reader.doubleForKey("OffR"), 0.7599999904632568);
+        EXPECT_EQ(reader.floatForKey("OffR"), 0.76f);
+        EXPECT_EQ(reader.doubleForKey("Ratio"), 1.0 / 3.0);
+        EXPECT_EQ(reader.stringForKey("Name"), "Tallyo");
+        EXPECT_EQ(reader.dictionaryForKey("KLDocsToOpen"), (QVariantMap{{"/home/u/One.kldock", "nope"}}));
+        EXPECT_EQ(reader.arrayForKey("Recent"), (QVariantList{"a", "b"}));
+        EXPECT_EQ(reader.objectForKey("Blob").toByteArray(), QByteArray("\0\1\2", 3));
+        EXPECT_EQ(reader.objectForKey("Stamp").toDateTime(), stamp);
+        EXPECT_EQ(reader.objectForKey("Transparency").typeId(), QMetaType::LongLong);
+        EXPECT_EQ(reader.objectForKey("OffR").typeId(), QMetaType::Double);
+    }
+    EXPECT_TRUE(TestEnvironment::readFile(prefsFile()).startsWith("<?xml"));
+    EXPECT_EQ(onDisk().size(), 9);
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsFillGapsAndAreNeverWritten)
+{
+    const QVariantMap registered{{"Floating", "NO"},  {"Transparency", 50}, {"BackR", 1.0},
+                                 {"FrontR", 0.0},     {"OnR", 0.5},         {"OffR", 0.76f}};
+    {
+        UserDefaults defaults(kDomain);
+        defaults.registerDefaults(registered);
+        EXPECT_FALSE(defaults.boolForKey("Floating"));
+        EXPECT_EQ(defaults.integerForKey("Transparency"), 50);
+        EXPECT_EQ(defaults.floatForKey("BackR"), 1.0f);
+        EXPECT_EQ(defaults.doubleForKey("OffR"), 0.7599999904632568);
+        EXPECT_FALSE(QFile::exists(prefsFile()));
+
+        defaults.setInteger("Transparency", 73);
+        defaults.setBool("Floating", true);
+        EXPECT_EQ(defaults.integerForKey("Transparency"), 73);
+        EXPECT_TRUE(defaults.boolForKey("Floating"));
+        EXPECT_EQ(defaults.doubleForKey("OnR"), 0.5);
+        EXPECT_EQ(onDisk(), (QVariantMap{{"Transparency", qint64(73)}, {"Floating", true}}));
+
+        // A later registration changes only the fallback.
+        defaults.registerDefaults({{"OnR", 0.25}});
+        EXPECT_EQ(defaults.doubleForKey("OnR"), 0.25);
+
+        defaults.removeObjectForKey("Transparency");
+        EXPECT_EQ(defaults.integerForKey("Transparency"), 50);
+        EXPECT_EQ(onDisk(), (QVariantMap{{"Floating", true}}));
+    }
+    UserDefaults unregistered(kDomain);
+    EXPECT_FALSE(unregistered.objectForKey("OnR").isValid());
+    EXPECT_TRUE(unregistered.boolForKey("Floating"));
+}
+
+struct ReadCase {
+    const char* name;
+    QVariant stored; // invalid: nothing stored
+    bool asBool;
+    qint64 asInteger;
+    double asDouble;
+    QString asString; // null: no string form
+};
+
+class UserDefaultsReadAs : public UserDefaultsTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(UserDefaultsReadAs, EveryReader)
+{
+    const ReadCase& c = GetParam();
+    {
+        UserDefaults writer(kDomain);
+        if (c.stored.isValid()) {
+            ASSERT_TRUE(writer.setObject("Key", c.stored));
+        }
+    }
+    UserDefaults defaults(kDomain);
+    EXPECT_EQ(defaults.boolForKey("Key"), c.asBool);
+    EXPECT_EQ(defaults.integerForKey("Key"), c.asInteger);
+    EXPECT_EQ(defaults.doubleForKey("Key"), c.asDouble);
+    EXPECT_EQ(defaults.floatForKey("Key"), float(c.asDouble));
+    EXPECT_EQ(defaults.stringForKey("Key"), c.asString);
+    EXPECT_EQ(defaults.stringForKey("Key").isNull(), c.asString.isNull());
+}
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, UserDefaultsReadAs,
+    ::testing::Values(
+        ReadCase{"Missing", QVariant(), false, 0, 0.0, QString()},
+        ReadCase{"True", true, true, 1, 1.0, "1"},
+        ReadCase{"False", false, false, 0, 0.0, "0"},
+        ReadCase{"IntegerZero", 0, false, 0, 0.0, "0"},
+        ReadCase{"IntegerNegative", -3, true, -3, -3.0, "-3"},
+        ReadCase{"RealTruncated", 73.6, true, 73, 73.6, "73.6"},
+        ReadCase{"RealNegativeFraction", -0.5, true, 0, -0.5, "-0.5"},
+        ReadCase{"RealZero", 0.0, false, 0, 0.0, "0"},
+        ReadCase{"RealTooBig", 1e300, true, kMax, 1e300, "1e+300"},
+        ReadCase{"RealTooSmall", -1e300, true, kMin, -1e300, "-1e+300"},
+        ReadCase{"StringNO", "NO", false, 0, 0.0, "NO"},
+        ReadCase{"StringYES", "YES", true, 0, 0.0, "YES"},
+        ReadCase{"StringLowerYes", "yes", true, 0, 0.0, "yes"},
+        ReadCase{"StringTrue", "true", true, 0, 0.0, "true"},
+        ReadCase{"StringFalse", "false", false, 0, 0.0, "false"},
+        ReadCase{"StringEmpty", "", false, 0, 0.0, ""},
+        ReadCase{"StringZero", "0", false, 0, 0.0, "0"},
+        ReadCase{"StringPaddedNumber", "  +007", true, 7, 7.0, "  +007"},
+        ReadCase{"StringNegativeReal", "-12.9abc", true, -12, -12.9, "-12.9abc"},
+        ReadCase{"StringExponent", "3.5e2", true, 3, 350.0, "3.5e2"},
+        ReadCase{"StringZeroFraction", "0.5", false, 0, 0.5, "0.5"},
+        ReadCase{"StringHugeInteger", "99999999999999999999", true, kMax, 1e20, "99999999999999999999"},
+        ReadCase{"StringHugeNegative", "-99999999999999999999", true, kMin, -1e20, "-99999999999999999999"},
+        ReadCase{"StringInt64Min", "-9223372036854775808", true, kMin, -9223372036854775808.0, "-9223372036854775808"},
+        ReadCase{"Data", QByteArray("YES"), false, 0, 0.0, QString()},
+        ReadCase{"Array", QVariantList{1}, false, 0, 0.0, QString()}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UserDefaultsTest, KindedReadersGiveEmptyForOtherKinds)
+{
+    UserDefaults defaults(kDomain);
+    defaults.setObject("Text", "x");
+    defaults.setObject("List", QVariantList{"x"});
+    defaults.setObject("Map", QVariantMap{{"x", 1}});
+    EXPECT_TRUE(defaults.arrayForKey("Text").isEmpty());
+    EXPECT_TRUE(defaults.arrayForKey("Map").isEmpty());
+    EXPECT_TRUE(defaults.arrayForKey("Missing").isEmpty());
+    EXPECT_TRUE(defaults.dictionaryForKey("List").isEmpty());
+    EXPECT_TRUE(defaults.dictionaryForKey("Text").isEmpty());
+    EXPECT_EQ(defaults.arrayForKey("List").size(), 1);
+    EXPECT_EQ(defaults.dictionaryForKey("Map").size(), 1);
+}
+
+TEST_F(UserDefaultsTest, RemovingAndRefusedValues)
+{
+    UserDefaults defaults(kDomain);
+    defaults.setInteger("A", 1);
+    defaults.setInteger("B", 2);
+    defaults.setInteger("C", 3);
+
+    defaults.removeObjectForKey("A");
+    EXPECT_TRUE(defaults.setObject("B", QVariant()));
+    {
+        WarningCounter warnings;
+        EXPECT_FALSE(defaults.setObject("C", QPoint(1, 2)));
+        EXPECT_FALSE(defaults.setObject("D", QVariantMap{{"x", QPoint()}}));
+        EXPECT_EQ(warnings.count(), 2);
+    }
+    EXPECT_FALSE(defaults.objectForKey("A").isValid());
+    EXPECT_FALSE(defaults.objectForKey("B").isValid());
+    EXPECT_FALSE(defaults.objectForKey("D").isValid());
+    EXPECT_EQ(defaults.integerForKey("C"), 3);
+    EXPECT_EQ(onDisk(), (QVariantMap{{"C", qint64(3)}}));
+}
+
+TEST_F(UserDefaultsTest, DamagedFilesGiveEmptySettingsAndOneWarning)
+{
+    const QByteArray xml = *PropertyList::toXml(QVariantMap{{"Transparency", 73}, {"Floating", "YES"}});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated", xml.left(xml.size() / 2)},
+        {"garbage", QByteArray(300, '\x01')},
+        {"binary header only", QByteArray("bplist00")},
+        {"not a dictionary", *PropertyList::toXml(QVariantList{1, 2})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.bytes);
+        WarningCounter warnings;
+        UserDefaults defaults(kDomain);
+        defaults.registerDefaults({{"Transparency", 50}});
+        EXPECT_EQ(defaults.integerForKey("Transparency"), 50);
+        EXPECT_FALSE(defaults.boolForKey("Floating"));
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(warnings.count(), 1);
+
+        // The next change replaces the damaged file with a sound one.
+        defaults.setBool("Floating", true);
+        EXPECT_EQ(onDisk(), (QVariantMap{{"Floating", true}}));
+        EXPECT_EQ(warnings.count(), 1);
+    }
+}
+
+TEST_F(UserDefaultsTest, SynchronizePicksUpOtherWritersAndKeepsEveryonesChanges)
+{
+    UserDefaults first(kDomain);
+    UserDefaults second(kDomain);
+
+    second.setInteger("FromSecond", 2);
+    EXPECT_FALSE(first.objectForKey("FromSecond").isValid());
+    EXPECT_TRUE(first.synchronize());
+    EXPECT_EQ(first.integerForKey("FromSecond"), 2);
+
+    // Each set re-reads a changed file first, so neither writer drops the other's key.
+    second.setInteger("Shared", 2);
+    first.setInteger("FromFirst", 1);
+    EXPECT_EQ(onDisk(), (QVariantMap{{"FromFirst", qint64(1)}, {"FromSecond", qint64(2)}, {"Shared", qint64(2)}}));
+
+    second.removeObjectForKey("FromSecond");
+    first.synchronize();
+    EXPECT_FALSE(first.objectForKey("FromSecond").isValid());
+
+    // A replacement by anyone else is seen too.
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Edited", "by hand"}}, prefsFile()));
+    second.synchronize();
+    EXPECT_EQ(second.stringForKey("Edited"), "by hand");
+    EXPECT_FALSE(second.objectForKey("Shared").isValid());
+}
+
+TEST_F(UserDefaultsTest, FailedWritesArePendingUntilTheyCanBeWritten)
+{
+    // A plain file where the Preferences folder should be makes every write fail.
+    QDir().mkpath(home + "/Library");
+    const QString blocker = home + "/Library/Preferences";
+    QFile(blocker).open(QIODevice::WriteOnly);
+
+    {
+        WarningCounter warnings;
+        UserDefaults defaults(kDomain);
+        defaults.setInteger("Transparency", 73);
+        EXPECT_EQ(defaults.integerForKey("Transparency"), 73);
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_GE(warnings.count(), 1);
+
+        ASSERT_TRUE(QFile::remove(blocker));
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(onDisk(), (QVariantMap{{"Transparency", qint64(73)}}));
+    }
+
+    QFile::remove(prefsFile());
+    QDir().rmdir(blocker);
+    QFile(blocker).open(QIODevice::WriteOnly);
+    {
+        WarningCounter warnings;
+        UserDefaults defaults(kDomain);
+        defaults.setBool("Floating", true);
+        ASSERT_TRUE(QFile::remove(blocker));
+    } // the destructor writes what is still pending
+    EXPECT_EQ(onDisk(), (QVariantMap{{"Floating", true}}));
+}
+
+TEST_F(UserDefaultsTest, StandardFollowsTheApplicationDomainAndHome)
+{
+    UserDefaults::setApplicationDomain(kDomain);
+    UserDefaults& standard = UserDefaults::standard();
+    EXPECT_EQ(standard.domain(), kDomain);
+    EXPECT_EQ(standard.path(), prefsFile());
+    standard.registerDefaults({{"Floating", "NO"}});
+    standard.setInteger("Transparency", 60);
+    EXPECT_EQ(onDisk(), (QVariantMap{{"Transparency", qint64(60)}}));
+
+    const QString otherHome = TestEnvironment::freshHome();
+    UserDefaults::setApplicationDomain("org.example.Other");
+    EXPECT_EQ(&UserDefaults::standard(), &standard);
+    EXPECT_EQ(standard.path(), otherHome + "/Library/Preferences/org.example.Other.plist");
+    EXPECT_FALSE(standard.objectForKey("Transparency").isValid());
+    EXPECT_FALSE(standard.boolForKey("Floating"));
+    UserDefaults::setApplicationDomain(QString());
+}
+
+} // namespace
