@@ -78,6 +78,8 @@ struct AddCase {
     QString message;
 };
 
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+
 class TapeAddTextTest : public TapeManagerTest, public ::testing::WithParamInterface<AddCase> {};
 
 TEST_P(TapeAddTextTest, AppendsAtTheEndAndEchoesTheLastLine)

@@ -5,15 +5,21 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
+// Page objects, not the one page tree ("/Type /Pages").
 int pageCount(const QByteArray& pdf)
 {
-    return int(pdf.count("/Type /Page\n")) + int(pdf.count("/Type /Page>>")) + int(pdf.count("/Type /Page "));
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b"));
+    int count = 0;
+    for (auto matches = page.globalMatch(QString::fromLatin1(pdf)); matches.hasNext(); matches.next())
+        ++count;
+    return count;
 }
 
 TEST(DocumentPrinterTest, PdfPrinterWritesEveryPage)

@@ -16,6 +16,8 @@ struct EncodeCase {
     QByteArray body; // what the text turns into, just before the closing brace
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 class RtfEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(RtfEncodeTest, EncodesTheText)
