@@ -1,4 +1,7 @@
 #include "KeypadFixture.h"
+#include "TestEnvironment.h"
+
+#include <clocale>
 
 #include <QApplication>
 #include <QClipboard>
@@ -172,6 +175,21 @@ TEST_F(PendingOperations, CopyPutsTheShownTextOnTheClipboard)
     press("hex F F");
     engine->copyNum();
     EXPECT_EQ(QApplication::clipboard()->text(), "FF");
+}
+
+} // namespace
+
+namespace {
+
+// Numbers on the display and tape, and typed ones, stay in the C form under a comma locale.
+TEST_F(PendingOperations, KeypadIgnoresACommaDecimalLocale)
+{
+    if (!TestEnvironment::useCommaDecimalLocale())
+        GTEST_SKIP() << "no comma-decimal locale available";
+    press("1 . 5 + 1 =");
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(display(), "2.5");
+    EXPECT_EQ(takeTape(), "\r1.5 + 1 = 2.5\r");
 }
 
 } // namespace

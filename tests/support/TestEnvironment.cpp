@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <clocale>
+#include <cstring>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -16,6 +19,33 @@ QString freshHome()
     const QString path = homes.back()->path();
     qputenv("HOME", path.toLocal8Bit());
     return path;
+}
+
+static bool tryCommaLocale()
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+            return true;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    return false;
+}
+
+bool useCommaDecimalLocale()
+{
+    if (tryCommaLocale())
+        return true;
+    static QTemporaryDir localeDir;
+    static bool compiled = false;
+    if (!compiled) {
+        compiled = true;
+        // localedef comes with libc; the locale sources with Debian's "locales" package.
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                           localeDir.filePath(QStringLiteral("de_DE.UTF-8"))});
+        qputenv("LOCPATH", localeDir.path().toLocal8Bit());
+    }
+    return tryCommaLocale();
 }
 
 QByteArray readFile(const QString& path)

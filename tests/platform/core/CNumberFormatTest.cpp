@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "CNumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -151,13 +152,7 @@ class CommaLocale {
 public:
     CommaLocale()
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-            if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
-                m_active = true;
-                return;
-            }
-        }
-        std::setlocale(LC_NUMERIC, "C");
+        m_active = TestEnvironment::useCommaDecimalLocale();
     }
     ~CommaLocale() { std::setlocale(LC_NUMERIC, "C"); }
     bool active() const { return m_active; }
