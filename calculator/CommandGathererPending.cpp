@@ -97,8 +97,9 @@ void CommandGatherer::runCommand()
         break;
     }
     case commandType::rnd:
-        if (o.list)
-            o.list->randoms(b);
+        // A fill the list refused has said so on the tape; claiming it was generated would be false.
+        if (o.list && !o.list->randoms(b))
+            break;
         tape(QStringLiteral("\rGenerated "));
         tape(displayText());
         tape(QStringLiteral(" random numbers.\r"));

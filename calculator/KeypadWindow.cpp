@@ -1,32 +1,98 @@
 #include "KeypadWindow.h"
 
 #include "ControlState.h"
+#include "Drawer.h"
 #include "PullDownButton.h"
 #include "RadioMatrix.h"
 #include "TapeManager.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel* makeLight(const QString& text, QWidget* parent)
+// A key shows its title as it is: the binary-mode "&" is an operator, not a mnemonic marker.
+class KeyButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.replace(QLatin1Char('&'), QLatin1String("&&"));
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+// Positions in the content view, top-left origin. The content is 223 x 264 in the compact layout;
+// what lies right of x = 223 shows only in the wide layout (477 x 264).
+constexpr QSize compactContent(223, 264);
+constexpr int margin = 8;
+constexpr QRect textBackFrame(margin, margin, 176, 35);
+constexpr QRect textBoxFrame(0, 2, 176, 16);     // inside textBack
+constexpr QRect messageBoxFrame(0, 20, 176, 13); // inside textBack
+constexpr QRect buttonFrame(188, margin, 27, 35);
+constexpr int lightsTop = 48;
+constexpr int lightHeight = 13;
+constexpr int keysTop = 66;
+constexpr int keyHeight = 25;
+constexpr int rowPitch = 27;
+constexpr int switchesTop = 233;
+constexpr int switchHeight = 20;
+
+// Compact keys: five columns at the left.
+constexpr int compactPitch = 42;
+constexpr int compactWidth = 39;
+// Wide keys: four columns right of the compact content.
+constexpr int wideLeft = 223;
+constexpr int widePitch = 62;
+constexpr int wideWidth = 60;
+
+QRect compactKey(int row, int column, int rowSpan = 1, int columnSpan = 1)
 {
-    auto* light = new QLabel(text, parent);
-    light->setAlignment(Qt::AlignCenter);
-    QFont font = light->font();
-    font.setPointSizeF(font.pointSizeF() * 0.8);
-    light->setFont(font);
-    return light;
+    return {margin + column * compactPitch, keysTop + row * rowPitch,
+            columnSpan * compactPitch - (compactPitch - compactWidth), rowSpan * rowPitch - (rowPitch - keyHeight)};
+}
+
+QRect wideKey(int row, int column)
+{
+    return {wideLeft + column * widePitch, keysTop + row * rowPitch, wideWidth, keyHeight};
+}
+
+QFont scaledFont(const QWidget* widget, qreal factor)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+QLineEdit* makeField(const QString& name, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setFrame(false);
+    field->setTextMargins(0, 0, 0, 0);
+    field->setContentsMargins(0, 0, 0, 0);
+    return field;
 }
 
 } // namespace
@@ -37,24 +103,24 @@ KeypadWindow::KeypadWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Tallyo"));
     m_outlets.window = this;
 
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(6, 6, 6, 6);
-    top->setSpacing(4);
-    top->addWidget(buildDisplay());
-    top->addWidget(buildLights());
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setFixedSize(compactContent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_content);
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(6);
-    body->addWidget(buildKeypad(), 0, Qt::AlignTop);
-    m_scientificPanel = buildScientificPanel();
-    body->addWidget(m_scientificPanel, 0, Qt::AlignTop);
-    top->addLayout(body);
-    top->addStretch(1);
-
-    m_tapePanel = buildTapePanel();
-    m_tape = new TapeManager(m_tapeView, m_tapePanel, m_messageBox, this);
-    m_outlets.tapeManager = m_tape;
-    m_outlets.message = m_messageBox;
+    buildDisplay();
+    buildLights();
+    buildCompactKeys();
+    buildWideKeys();
+    buildSwitches();
+    buildTape();
+    buildMenus();
+    layout->setMenuBar(m_menuBar);
+    setContentSize(compactContent);
 
     m_engine->setOutlets(m_outlets);
 
@@ -70,120 +136,127 @@ KeypadWindow::KeypadWindow(QWidget* parent)
     for (int i = 0; i < 4; ++i)
         connect(m_outlets.memoryMenus[i], &PullDownButton::activated, m_engine, memoryActions[i]);
 
+    // The window opens in decimal mode: the letter keys have no role yet. Nothing goes to the tape.
+    for (QPushButton* letter : m_outlets.letterButtons) {
+        letter->setEnabled(false);
+        letter->setText(QString());
+    }
     m_engine->numberToTextBox(0);
-    m_engine->changeMode();
     m_engine->updateMem();
+    // Until the shell hands over the user's light colours, the lights use the theme's.
+    m_engine->lightColorsOn(palette().color(QPalette::Active, QPalette::WindowText),
+                            palette().color(QPalette::Disabled, QPalette::WindowText));
+    m_engine->updateLights();
 }
 
-QPushButton* KeypadWindow::addKey(QGridLayout* grid, const QString& title, int row, int column,
-                                  void (CommandGatherer::*action)(), int rowSpan, int columnSpan)
+QSize KeypadWindow::contentSize() const
 {
-    auto* key = new QPushButton(title);
+    return m_content->size();
+}
+
+void KeypadWindow::setContentSize(const QSize& size)
+{
+    m_content->setFixedSize(size);
+    for (QWidget* control : m_wideOnly)
+        control->setVisible(control->geometry().right() < size.width());
+}
+
+QWidget* KeypadWindow::tapePanel() const
+{
+    return m_rightDrawer->drawerWindow();
+}
+
+QPushButton* KeypadWindow::addKey(const QString& title, const QRect& frame, void (CommandGatherer::*action)())
+{
+    auto* key = new KeyButton(title, m_content);
     key->setFocusPolicy(Qt::NoFocus);
-    key->setMinimumSize(30, 24);
-    key->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    grid->addWidget(key, row, column, rowSpan, columnSpan);
+    key->setGeometry(frame);
     if (action)
         connect(key, &QPushButton::clicked, m_engine, action);
     m_keys.insert(title, key);
+    if (frame.left() >= wideLeft)
+        m_wideOnly << key;
     return key;
 }
 
-QWidget* KeypadWindow::buildDisplay()
+void KeypadWindow::buildDisplay()
 {
-    auto* area = new QWidget(this);
-    auto* layout = new QHBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    m_textBack = new QFrame(area);
-    m_textBack->setFrameShape(QFrame::StyledPanel);
+    m_textBack = new QFrame(m_content);
+    m_textBack->setObjectName(QStringLiteral("textBack"));
+    m_textBack->setFrameShape(QFrame::NoFrame);
+    m_textBack->setGeometry(textBackFrame);
     ControlState::setBackgroundColor(m_textBack, Qt::white);
-    auto* displayLayout = new QVBoxLayout(m_textBack);
-    displayLayout->setContentsMargins(4, 2, 4, 2);
-    displayLayout->setSpacing(0);
 
-    auto* textBox = new QLineEdit(m_textBack);
-    textBox->setObjectName(QStringLiteral("display"));
-    textBox->setReadOnly(true);
-    textBox->setFocusPolicy(Qt::NoFocus);
-    textBox->setFrame(false);
-    textBox->setAlignment(Qt::AlignRight);
-    textBox->setAttribute(Qt::WA_TranslucentBackground);
-    textBox->setStyleSheet(QStringLiteral("background: transparent"));
-    displayLayout->addWidget(textBox);
+    QLineEdit* textBox = makeField(QStringLiteral("display"), m_textBack);
+    textBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont displayFont = textBox->font();
+    displayFont.setPixelSize(13);
+    textBox->setFont(displayFont);
+    textBox->setGeometry(textBoxFrame);
 
-    m_messageBox = new QLineEdit(m_textBack);
-    m_messageBox->setObjectName(QStringLiteral("message"));
-    m_messageBox->setReadOnly(true);
-    m_messageBox->setFocusPolicy(Qt::NoFocus);
-    m_messageBox->setFrame(false);
-    m_messageBox->setStyleSheet(QStringLiteral("background: transparent"));
+    m_messageBox = makeField(QStringLiteral("message"), m_textBack);
     QFont small = m_messageBox->font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
+    small.setPixelSize(10);
     m_messageBox->setFont(small);
-    displayLayout->addWidget(m_messageBox);
-    layout->addWidget(m_textBack, 1);
+    m_messageBox->setGeometry(messageBoxFrame);
 
-    auto* side = new QVBoxLayout;
-    auto* pending = new QLineEdit(area);
-    pending->setObjectName(QStringLiteral("pendingOperator"));
-    pending->setReadOnly(true);
-    pending->setFocusPolicy(Qt::NoFocus);
+    m_button = new QWidget(m_content);
+    m_button->setObjectName(QStringLiteral("button"));
+    m_button->setGeometry(buttonFrame);
+    QLineEdit* pending = makeField(QStringLiteral("pendingOperator"), m_button);
+    pending->setFrame(true);
     pending->setAlignment(Qt::AlignCenter);
-    pending->setFixedWidth(34);
-    side->addWidget(pending);
-    m_growShrink = new QPushButton(QStringLiteral("\u2194"), area);
+    pending->setGeometry(0, 0, buttonFrame.width(), 17);
+    m_growShrink = new QPushButton(QStringLiteral("\u2194"), m_button);
     m_growShrink->setObjectName(QStringLiteral("growShrink"));
     m_growShrink->setFocusPolicy(Qt::NoFocus);
-    m_growShrink->setFixedWidth(34);
     m_growShrink->setToolTip(QStringLiteral("Wide or compact keypad"));
-    side->addWidget(m_growShrink);
-    layout->addLayout(side);
+    m_growShrink->setGeometry(0, 18, buttonFrame.width(), 17);
 
     m_outlets.textBox = textBox;
     m_outlets.text = pending;
-    return area;
+    m_outlets.message = m_messageBox;
 }
 
-QWidget* KeypadWindow::buildLights()
+void KeypadWindow::buildLights()
 {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    m_outlets.lightList = makeLight(QStringLiteral("Batch"), row);
-    m_outlets.lightMode = makeLight(QStringLiteral("Mode"), row);
-    m_outlets.lightSci = makeLight(QStringLiteral("Sci"), row);
-    m_outlets.lightTrig = makeLight(QStringLiteral("Trig"), row);
-    m_outlets.lightInv = makeLight(QStringLiteral("Inv"), row);
-    m_outlets.lightHyp = makeLight(QStringLiteral("Hyp"), row);
-    for (QLabel* light : {m_outlets.lightList, m_outlets.lightMode, m_outlets.lightSci, m_outlets.lightTrig,
-                          m_outlets.lightInv, m_outlets.lightHyp})
-        layout->addWidget(light);
-    return row;
+    const QString titles[6] = {QStringLiteral("Batch"), QStringLiteral("Mode"), QStringLiteral("Sci"),
+                               QStringLiteral("Trig"), QStringLiteral("Inv"), QStringLiteral("Hyp")};
+    QLabel* lights[6];
+    for (int i = 0; i < 6; ++i) {
+        auto* light = new QLabel(titles[i], m_content);
+        light->setAlignment(Qt::AlignCenter);
+        QFont font = light->font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        light->setFont(font);
+        light->setGeometry(margin + i * 35, lightsTop, 32, lightHeight);
+        lights[i] = light;
+    }
+    m_outlets.lightList = lights[0];
+    m_outlets.lightMode = lights[1];
+    m_outlets.lightSci = lights[2];
+    m_outlets.lightTrig = lights[3];
+    m_outlets.lightInv = lights[4];
+    m_outlets.lightHyp = lights[5];
 }
 
-QWidget* KeypadWindow::buildKeypad()
+void KeypadWindow::buildCompactKeys()
 {
-    auto* pad = new QWidget(this);
-    auto* grid = new QGridLayout(pad);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(2);
-
     static constexpr void (CommandGatherer::*letterActions[6])() = {
         &CommandGatherer::commandA, &CommandGatherer::commandB, &CommandGatherer::commandC,
         &CommandGatherer::commandD, &CommandGatherer::commandE, &CommandGatherer::commandF};
     for (int i = 0; i < 6; ++i) {
         const QString id = QStringLiteral("key") + QChar(u'A' + i);
-        QPushButton* key = addKey(grid, id, i, 0, letterActions[i]);
+        QPushButton* key = addKey(id, compactKey(i, 0), letterActions[i]);
         key->setObjectName(id);
         m_outlets.letterButtons[i] = key;
     }
 
-    addKey(grid, QStringLiteral("C"), 0, 1, &CommandGatherer::clear);
-    addKey(grid, QStringLiteral("\u00b1"), 0, 2, &CommandGatherer::commandSign);
-    addKey(grid, QStringLiteral("\u00f7"), 0, 3, &CommandGatherer::commandDiv);
-    addKey(grid, QStringLiteral("x"), 0, 4, &CommandGatherer::commandTimes);
+    addKey(QStringLiteral("C"), compactKey(0, 1), &CommandGatherer::clear);
+    addKey(QStringLiteral("\u00b1"), compactKey(0, 2), &CommandGatherer::commandSign);
+    addKey(QStringLiteral("\u00f7"), compactKey(0, 3), &CommandGatherer::commandDiv);
+    addKey(QStringLiteral("x"), compactKey(0, 4), &CommandGatherer::commandTimes);
 
     static constexpr void (CommandGatherer::*digitActions[10])() = {
         &CommandGatherer::command0, &CommandGatherer::command1, &CommandGatherer::command2,
@@ -191,124 +264,115 @@ QWidget* KeypadWindow::buildKeypad()
         &CommandGatherer::command6, &CommandGatherer::command7, &CommandGatherer::command8,
         &CommandGatherer::command9};
     for (int d = 1; d <= 9; ++d)
-        addKey(grid, QString::number(d), 3 - (d - 1) / 3, 1 + (d - 1) % 3, digitActions[d]);
-    addKey(grid, QStringLiteral("0"), 4, 1, digitActions[0], 1, 2);
-    addKey(grid, QStringLiteral("."), 4, 3, &CommandGatherer::commandDecimal);
+        addKey(QString::number(d), compactKey(3 - (d - 1) / 3, 1 + (d - 1) % 3), digitActions[d]);
+    addKey(QStringLiteral("0"), compactKey(4, 1, 1, 2), digitActions[0]);
+    addKey(QStringLiteral("."), compactKey(4, 3), &CommandGatherer::commandDecimal);
 
-    addKey(grid, QStringLiteral("-"), 1, 4, &CommandGatherer::commandMinus);
-    addKey(grid, QStringLiteral("+"), 2, 4, &CommandGatherer::commandPlus);
-    addKey(grid, QStringLiteral("="), 3, 4, &CommandGatherer::enter, 2, 1);
+    addKey(QStringLiteral("-"), compactKey(1, 4), &CommandGatherer::commandMinus);
+    addKey(QStringLiteral("+"), compactKey(2, 4), &CommandGatherer::commandPlus);
+    addKey(QStringLiteral("="), compactKey(3, 4, 2, 1), &CommandGatherer::enter);
 
-    addKey(grid, QStringLiteral("Rnd"), 5, 1, &CommandGatherer::commandRound);
-    addKey(grid, QStringLiteral("\u03c0"), 5, 2, &CommandGatherer::commandPi);
-    addKey(grid, QStringLiteral("e"), 5, 3, &CommandGatherer::commande);
-    QPushButton* tapeKey = addKey(grid, QStringLiteral("Tape"), 5, 4, nullptr);
+    addKey(QStringLiteral("Rnd"), compactKey(5, 1), &CommandGatherer::commandRound);
+    addKey(QStringLiteral("\u03c0"), compactKey(5, 2), &CommandGatherer::commandPi);
+    addKey(QStringLiteral("e"), compactKey(5, 3), &CommandGatherer::commande);
+    QPushButton* tapeKey = addKey(QStringLiteral("Tape"), compactKey(5, 4), nullptr);
     tapeKey->setCheckable(true);
-    connect(tapeKey, &QPushButton::toggled, this, [this](bool on) {
-        if (on) {
-            m_tapePanel->move(frameGeometry().topRight() + QPoint(4, 0));
-            m_tapePanel->show();
-        } else {
-            m_tapePanel->hide();
-        }
-    });
-    return pad;
 }
 
-QWidget* KeypadWindow::buildScientificPanel()
+void KeypadWindow::buildWideKeys()
 {
-    auto* panel = new QWidget(this);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    QPushButton* inv = addKey(QStringLiteral("Inv"), wideKey(0, 0), nullptr);
+    QPushButton* hyp = addKey(QStringLiteral("Hyp"), wideKey(0, 1), nullptr);
+    inv->setCheckable(true);
+    hyp->setCheckable(true);
+    addKey(QStringLiteral("x\u00b2"), wideKey(0, 2), &CommandGatherer::commandSqr);
+    addKey(QStringLiteral("\u221ax"), wideKey(0, 3), &CommandGatherer::commandSqrt);
+    addKey(QStringLiteral("sin"), wideKey(1, 0), &CommandGatherer::commandSin);
+    addKey(QStringLiteral("cos"), wideKey(1, 1), &CommandGatherer::commandCos);
+    addKey(QStringLiteral("tan"), wideKey(1, 2), &CommandGatherer::commandTan);
+    addKey(QStringLiteral("ln"), wideKey(1, 3), &CommandGatherer::commandLn);
+    addKey(QStringLiteral("csc"), wideKey(2, 0), &CommandGatherer::commandCsc);
+    addKey(QStringLiteral("sec"), wideKey(2, 1), &CommandGatherer::commandSec);
+    addKey(QStringLiteral("cot"), wideKey(2, 2), &CommandGatherer::commandCot);
+    addKey(QStringLiteral("log"), wideKey(2, 3), &CommandGatherer::commandLog);
+    addKey(QStringLiteral("x^y"), wideKey(3, 0), &CommandGatherer::commandPwr);
+    addKey(QStringLiteral("y\u221ax"), wideKey(3, 1), &CommandGatherer::commandRt);
+    addKey(QStringLiteral("EE"), wideKey(3, 2), &CommandGatherer::commandEE);
+    addKey(QStringLiteral("e^x"), wideKey(3, 3), &CommandGatherer::commandEToX);
+    addKey(QStringLiteral("Cm"), wideKey(4, 0), &CommandGatherer::commandCm);
+    addKey(QStringLiteral("Pr"), wideKey(4, 1), &CommandGatherer::commandPr);
+    addKey(QStringLiteral("Log"), wideKey(4, 2), &CommandGatherer::commandArbLog);
+    addKey(QStringLiteral("1/x"), wideKey(4, 3), &CommandGatherer::commandPercent);
+    addKey(QStringLiteral("|x|"), wideKey(5, 0), &CommandGatherer::commandAbs);
+    addKey(QStringLiteral("n!"), wideKey(5, 1), &CommandGatherer::commandFactorial);
+    addKey(QStringLiteral("\u03c0/2"), wideKey(5, 2), &CommandGatherer::commandPi2);
+    addKey(QStringLiteral("?"), wideKey(5, 3), &CommandGatherer::commandRnd);
+    m_outlets.invButton = inv;
+    m_outlets.hypButton = hyp;
 
-    auto* modes = new QHBoxLayout;
-    auto* modeMatrix = new RadioMatrix(RadioMatrix::Direction::Vertical, panel);
+    // The memory menus fill the top row right of the display.
+    for (int i = 0; i < 4; ++i) {
+        auto* menu = new PullDownButton(m_content);
+        menu->setFocusPolicy(Qt::NoFocus);
+        menu->setFont(scaledFont(menu, 0.9));
+        menu->setGeometry(304 + (i % 2) * 85, margin + (i / 2) * 19, 80, 16);
+        m_outlets.memoryMenus[i] = menu;
+        m_wideOnly << menu;
+    }
+}
+
+void KeypadWindow::buildSwitches()
+{
+    auto* modeMatrix = new RadioMatrix(RadioMatrix::Direction::Horizontal, m_content);
     modeMatrix->setObjectName(QStringLiteral("modeMatrix"));
     modeMatrix->addCell(QStringLiteral("Dec"), 1);
     modeMatrix->addCell(QStringLiteral("Hex"), 2);
     modeMatrix->addCell(QStringLiteral("Oct"), 3);
     modeMatrix->addCell(QStringLiteral("Bin"), 4);
     modeMatrix->selectCellWithTag(1);
-    modes->addWidget(modeMatrix);
+    modeMatrix->setGeometry(margin, switchesTop, 207, switchHeight);
 
-    auto* trigMatrix = new RadioMatrix(RadioMatrix::Direction::Vertical, panel);
+    auto* trigMatrix = new RadioMatrix(RadioMatrix::Direction::Horizontal, m_content);
     trigMatrix->setObjectName(QStringLiteral("trigMode"));
     trigMatrix->addCell(QStringLiteral("Rad"), 0);
     trigMatrix->addCell(QStringLiteral("Deg"), 1);
     trigMatrix->selectCellWithTag(1);
-    auto* checks = new QVBoxLayout;
-    checks->setSpacing(0);
-    checks->addWidget(trigMatrix);
-    auto* scientific = new QCheckBox(QStringLiteral("Sci"), panel);
+    trigMatrix->setGeometry(wideLeft, switchesTop, 120, switchHeight);
+
+    auto* scientific = new QCheckBox(QStringLiteral("Sci"), m_content);
     scientific->setObjectName(QStringLiteral("scientific"));
-    auto* listMode = new QCheckBox(QStringLiteral("List"), panel);
+    scientific->setGeometry(349, switchesTop, 58, switchHeight);
+    auto* listMode = new QCheckBox(QStringLiteral("List"), m_content);
     listMode->setObjectName(QStringLiteral("listMode"));
-    checks->addWidget(scientific);
-    checks->addWidget(listMode);
-    modes->addLayout(checks);
+    listMode->setGeometry(411, switchesTop, 58, switchHeight);
 
-    auto* memories = new QVBoxLayout;
-    memories->setSpacing(2);
-    for (int i = 0; i < 4; ++i) {
-        auto* menu = new PullDownButton(panel);
-        menu->setFocusPolicy(Qt::NoFocus);
-        menu->setMinimumWidth(44);
-        memories->addWidget(menu);
-        m_outlets.memoryMenus[i] = menu;
-    }
-    modes->addLayout(memories);
-    layout->addLayout(modes);
-
-    auto* grid = new QGridLayout;
-    grid->setSpacing(2);
-    QPushButton* inv = addKey(grid, QStringLiteral("Inv"), 0, 0, nullptr);
-    QPushButton* hyp = addKey(grid, QStringLiteral("Hyp"), 0, 1, nullptr);
-    inv->setCheckable(true);
-    hyp->setCheckable(true);
-    addKey(grid, QStringLiteral("x\u00b2"), 0, 2, &CommandGatherer::commandSqr);
-    addKey(grid, QStringLiteral("\u221ax"), 0, 3, &CommandGatherer::commandSqrt);
-    addKey(grid, QStringLiteral("sin"), 1, 0, &CommandGatherer::commandSin);
-    addKey(grid, QStringLiteral("cos"), 1, 1, &CommandGatherer::commandCos);
-    addKey(grid, QStringLiteral("tan"), 1, 2, &CommandGatherer::commandTan);
-    addKey(grid, QStringLiteral("ln"), 1, 3, &CommandGatherer::commandLn);
-    addKey(grid, QStringLiteral("csc"), 2, 0, &CommandGatherer::commandCsc);
-    addKey(grid, QStringLiteral("sec"), 2, 1, &CommandGatherer::commandSec);
-    addKey(grid, QStringLiteral("cot"), 2, 2, &CommandGatherer::commandCot);
-    addKey(grid, QStringLiteral("log"), 2, 3, &CommandGatherer::commandLog);
-    addKey(grid, QStringLiteral("x^y"), 3, 0, &CommandGatherer::commandPwr);
-    addKey(grid, QStringLiteral("y\u221ax"), 3, 1, &CommandGatherer::commandRt);
-    addKey(grid, QStringLiteral("EE"), 3, 2, &CommandGatherer::commandEE);
-    addKey(grid, QStringLiteral("e^x"), 3, 3, &CommandGatherer::commandEToX);
-    addKey(grid, QStringLiteral("Cm"), 4, 0, &CommandGatherer::commandCm);
-    addKey(grid, QStringLiteral("Pr"), 4, 1, &CommandGatherer::commandPr);
-    addKey(grid, QStringLiteral("Log"), 4, 2, &CommandGatherer::commandArbLog);
-    addKey(grid, QStringLiteral("1/x"), 4, 3, &CommandGatherer::commandPercent);
-    addKey(grid, QStringLiteral("|x|"), 5, 0, &CommandGatherer::commandAbs);
-    addKey(grid, QStringLiteral("n!"), 5, 1, &CommandGatherer::commandFactorial);
-    addKey(grid, QStringLiteral("\u03c0/2"), 5, 2, &CommandGatherer::commandPi2);
-    addKey(grid, QStringLiteral("?"), 5, 3, &CommandGatherer::commandRnd);
-    layout->addLayout(grid);
+    // Typing goes to the keypad, never to a focused switch.
+    for (int tag = 1; tag <= 4; ++tag)
+        modeMatrix->cellWithTag(tag)->setFocusPolicy(Qt::NoFocus);
+    for (int tag = 0; tag <= 1; ++tag)
+        trigMatrix->cellWithTag(tag)->setFocusPolicy(Qt::NoFocus);
+    scientific->setFocusPolicy(Qt::NoFocus);
+    listMode->setFocusPolicy(Qt::NoFocus);
+    m_wideOnly << trigMatrix << scientific << listMode;
 
     m_outlets.modeMatrix = modeMatrix;
     m_outlets.trigMode = trigMatrix;
     m_outlets.scientific = scientific;
     m_outlets.listMode = listMode;
-    m_outlets.invButton = inv;
-    m_outlets.hypButton = hyp;
-    return panel;
 }
 
-QWidget* KeypadWindow::buildTapePanel()
+void KeypadWindow::buildTape()
 {
-    auto* panel = new QWidget(this, Qt::Tool);
-    panel->setWindowTitle(QStringLiteral("Tape"));
-    panel->resize(260, 300);
+    m_leftDrawer = new Drawer(this, Drawer::Edge::Left);
+    m_leftDrawer->drawerWindow()->setObjectName(QStringLiteral("leftDrawer"));
+    m_rightDrawer = new Drawer(this, Drawer::Edge::Right, 260);
+    m_rightDrawer->drawerWindow()->setObjectName(QStringLiteral("rightDrawer"));
+
+    QWidget* panel = m_rightDrawer->contentView();
     auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_tapeView = new QPlainTextEdit(panel);
     m_tapeView->setObjectName(QStringLiteral("tape"));
-    m_tapeView->setPlainText(QStringLiteral("Tallyo 1.0\n"));
-    m_tapeView->moveCursor(QTextCursor::End);
     layout->addWidget(m_tapeView);
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(QStringLiteral("Clear"), panel);
@@ -318,10 +382,46 @@ QWidget* KeypadWindow::buildTapePanel()
     buttons->addWidget(print);
     buttons->addWidget(save);
     layout->addLayout(buttons);
-    connect(clear, &QPushButton::clicked, this, [this] { m_tape->clear(); });
-    connect(print, &QPushButton::clicked, this, [this] { m_tape->print(); });
-    connect(save, &QPushButton::clicked, this, [this] { m_tape->save(); });
-    return panel;
+
+    m_tape = new TapeManager(m_tapeView, this, m_messageBox, this);
+    m_tape->clear();
+    m_outlets.tapeManager = m_tape;
+    connect(clear, &QPushButton::clicked, m_tape, &TapeManager::clear);
+    connect(print, &QPushButton::clicked, m_tape, &TapeManager::print);
+    connect(save, &QPushButton::clicked, m_tape, &TapeManager::save);
+
+    QPushButton* tapeKey = key(QStringLiteral("Tape"));
+    connect(tapeKey, &QPushButton::clicked, m_rightDrawer, &Drawer::toggle);
+    connect(m_rightDrawer, &Drawer::openChanged, tapeKey, &QPushButton::setChecked);
+}
+
+void KeypadWindow::buildMenus()
+{
+    m_menuBar = new QMenuBar(this);
+
+    QMenu* app = m_menuBar->addMenu(QStringLiteral("&Tallyo"));
+    m_preferencesAction = app->addAction(QStringLiteral("Preferences\u2026"));
+    m_preferencesAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    app->addSeparator();
+    m_quitAction = app->addAction(QStringLiteral("Quit Tallyo"));
+    m_quitAction->setShortcut(QKeySequence::Quit);
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
+    m_copyAction = edit->addAction(QStringLiteral("Copy"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    connect(m_copyAction, &QAction::triggered, m_engine, &CommandGatherer::copyNum);
+
+    m_viewMenu = m_menuBar->addMenu(QStringLiteral("&View"));
+    m_growShrinkAction = m_viewMenu->addAction(QStringLiteral("Wide Keypad"));
+    m_growShrinkAction->setCheckable(true);
+    m_tapeAction = m_viewMenu->addAction(QStringLiteral("Tape"));
+    m_tapeAction->setCheckable(true);
+    m_tapeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    connect(m_tapeAction, &QAction::triggered, m_rightDrawer, &Drawer::toggle);
+    connect(m_rightDrawer, &Drawer::openChanged, m_tapeAction, &QAction::setChecked);
 }
 
 void KeypadWindow::keyPressEvent(QKeyEvent* event)

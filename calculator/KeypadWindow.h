@@ -3,15 +3,20 @@
 #include "CommandGatherer.h"
 
 #include <QHash>
+#include <QList>
 #include <QWidget>
 
+class Drawer;
+class QAction;
 class QFrame;
-class QGridLayout;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class TapeManager;
 
-// The calculator's main window: display, lights, keys, mode selectors and the tape beside it.
+// The calculator's main window: a menu bar over a content view with the display, the lights, the
+// keys and the mode selectors, laid out at fixed positions; the tape sits in the right drawer.
 // It creates the keypad engine and the tape and connects every control to them.
 class KeypadWindow : public QWidget {
     Q_OBJECT
@@ -22,35 +27,67 @@ public:
     TapeManager* tapeManager() const { return m_tape; }
     const CommandGathererOutlets& outlets() const { return m_engine->outlets(); }
 
-    // The key that sends an action, by its title ("7", "+", "sin", "M+", ...).
+    // The key that sends an action, by its title ("7", "+", "sin", "Inv", ...); the letter keys,
+    // whose titles change with the mode, are "keyA" to "keyF".
     QPushButton* key(const QString& title) const { return m_keys.value(title); }
-    QPlainTextEdit* tapeView() const { return m_tapeView; }
-    QLineEdit* messageBox() const { return m_messageBox; }
+
+    // The content view, which also shows the window colour; its size is the layout's.
+    QWidget* contentView() const { return m_content; }
+    QSize contentSize() const;
+    // Controls that lie beyond the given width are hidden, so the compact layout shows none of
+    // the wide one's.
+    void setContentSize(const QSize& size);
+
     QFrame* textBack() const { return m_textBack; }
-    QWidget* tapePanel() const { return m_tapePanel; }
-    QWidget* scientificPanel() const { return m_scientificPanel; }
+    QLineEdit* messageBox() const { return m_messageBox; }
+    // The view the layout switch moves: the pending operator and the layout button.
+    QWidget* button() const { return m_button; }
     QPushButton* growShrinkButton() const { return m_growShrink; }
+
+    Drawer* leftDrawer() const { return m_leftDrawer; }
+    Drawer* rightDrawer() const { return m_rightDrawer; }
+    QPlainTextEdit* tapeView() const { return m_tapeView; }
+    QWidget* tapePanel() const;
+
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenu* viewMenu() const { return m_viewMenu; }
+    QAction* preferencesAction() const { return m_preferencesAction; }
+    QAction* quitAction() const { return m_quitAction; }
+    QAction* copyAction() const { return m_copyAction; }
+    QAction* growShrinkAction() const { return m_growShrinkAction; }
+    QAction* tapeAction() const { return m_tapeAction; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QPushButton* addKey(QGridLayout* grid, const QString& title, int row, int column, void (CommandGatherer::*action)(),
-                        int rowSpan = 1, int columnSpan = 1);
-    QWidget* buildDisplay();
-    QWidget* buildLights();
-    QWidget* buildKeypad();
-    QWidget* buildScientificPanel();
-    QWidget* buildTapePanel();
+    QPushButton* addKey(const QString& title, const QRect& frame, void (CommandGatherer::*action)());
+    void buildDisplay();
+    void buildLights();
+    void buildCompactKeys();
+    void buildWideKeys();
+    void buildSwitches();
+    void buildTape();
+    void buildMenus();
 
     CommandGatherer* m_engine;
     TapeManager* m_tape = nullptr;
     CommandGathererOutlets m_outlets;
     QHash<QString, QPushButton*> m_keys;
-    QPlainTextEdit* m_tapeView = nullptr;
-    QLineEdit* m_messageBox = nullptr;
+    QWidget* m_content = nullptr;
+    QList<QWidget*> m_wideOnly;
     QFrame* m_textBack = nullptr;
-    QWidget* m_tapePanel = nullptr;
-    QWidget* m_scientificPanel = nullptr;
+    QLineEdit* m_messageBox = nullptr;
+    QWidget* m_button = nullptr;
     QPushButton* m_growShrink = nullptr;
+    Drawer* m_leftDrawer = nullptr;
+    Drawer* m_rightDrawer = nullptr;
+    QPlainTextEdit* m_tapeView = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QAction* m_preferencesAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_growShrinkAction = nullptr;
+    QAction* m_tapeAction = nullptr;
 };

@@ -41,7 +41,8 @@ public:
     virtual void secListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
     virtual void cotListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
 
-    virtual void randoms(double count) = 0;
+    // False when the list refused the fill (it has written why on the tape).
+    virtual bool randoms(double count) = 0;
 
     virtual double getAvg() = 0;
     virtual double getMedian() = 0;

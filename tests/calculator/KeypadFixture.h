@@ -67,7 +67,12 @@ public:
     void cscListHyp(const QAbstractButton* h, const QAbstractButton* i) override { trig("csc", h, i); }
     void secListHyp(const QAbstractButton* h, const QAbstractButton* i) override { trig("sec", h, i); }
     void cotListHyp(const QAbstractButton* h, const QAbstractButton* i) override { trig("cot", h, i); }
-    void randoms(double count) override { log("randoms", count); }
+    bool refuseRandoms = false;
+    bool randoms(double count) override
+    {
+        log("randoms", count);
+        return !refuseRandoms;
+    }
     double getAvg() override { return stat("getAvg"); }
     double getMedian() override { return stat("getMedian"); }
     double getListMode() override { return stat("getListMode"); }

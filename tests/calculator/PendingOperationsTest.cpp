@@ -193,3 +193,15 @@ TEST_F(PendingOperations, KeypadIgnoresACommaDecimalLocale)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PendingOperations, ARefusedRandomFillIsNotReportedAsGenerated)
+{
+    list.refuseRandoms = true;
+    press("list rec rnd 5 =");
+    EXPECT_EQ(takeTape(), "\rHow many random numbers?\r0\r");
+    EXPECT_TRUE(recorder.statements.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// Times Tallyo's start: from the moment a process is started to the first paint of its keypad
+// window, headless (offscreen platform). Each run is a new process; the first series starts with an
+// empty HOME each time, the second with the settings the first start wrote.
+//
+//   tallyo_start_bench [runs]      (10 runs per series unless given)
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+#include "TallyoApplication.h"
+
+namespace {
+
+qint64 monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// In the child: prints the time of the keypad window's first paint, then ends the program.
+class FirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window()->inherits("KeypadWindow")) {
+            m_seen = true;
+            std::printf("shown %lld\n", static_cast<long long>(monotonicNanoseconds()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+void watchForFirstPaint()
+{
+    qApp->installEventFilter(new FirstPaint(qApp));
+}
+
+// One start of Tallyo in a child process; milliseconds to the first paint, nothing on failure.
+std::optional<double> timeOneStart(const QString& home)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--child")});
+
+    const qint64 started = monotonicNanoseconds();
+    child.start();
+    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "tallyo_start_bench: the child did not end normally (%s)\n",
+                     qPrintable(child.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    if (!output.startsWith("shown ")) {
+        std::fprintf(stderr, "tallyo_start_bench: the keypad window was never painted\n");
+        return std::nullopt;
+    }
+    const qint64 shown = output.mid(6).trimmed().toLongLong();
+    return double(shown - started) / 1e6;
+}
+
+bool report(const char* title, const std::vector<double>& times)
+{
+    if (times.empty())
+        return false;
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    const auto [least, most] = std::minmax_element(times.begin(), times.end());
+    std::printf("%-34s runs %3zu   mean %8.2f ms   min %8.2f ms   max %8.2f ms\n", title, times.size(), mean,
+                *least, *most);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+        qAddPreRoutine(watchForFirstPaint);
+        argv[1] = argv[0];
+        return TallyoApplication::run(argc - 1, argv + 1);
+    }
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: tallyo_start_bench [runs]\n");
+        return 2;
+    }
+
+    std::vector<double> first;
+    std::vector<double> later;
+    QTemporaryDir keptHome;
+    if (!keptHome.isValid())
+        return 1;
+    // One start that is not counted, so the files the series read are in the cache.
+    if (!timeOneStart(keptHome.path()))
+        return 1;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir emptyHome;
+        const std::optional<double> fresh = timeOneStart(emptyHome.path());
+        const std::optional<double> again = timeOneStart(keptHome.path());
+        if (!fresh || !again)
+            return 1;
+        first.push_back(*fresh);
+        later.push_back(*again);
+    }
+    report("start with an empty HOME", first);
+    report("start with settings from before", later);
+    return 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ConstantsLookup.h"
+#include "ConstantsTarget.h"
+#include "ScriptConstants.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+class CommandGatherer;
+
+// The table of named constants, kept in "Constants.plist" among the application's resources.
+// The file is one flat dictionary: row r's entries lie under "r A", "r B", ... (rows from 0,
+// no gaps); here A is the name and B the value as decimal text. The table is its own model:
+// column "Name" shows A, any other column the value in the current number mode.
+class Constants : public QAbstractTableModel,
+                  public ConstantsTarget,
+                  public ConstantsLookup,
+                  public ScriptConstants {
+    Q_OBJECT
+public:
+    // Reads <resourcesFolder>/Constants.plist.
+    explicit Constants(const QString& resourcesFolder = bundleResourcesFolder(), QObject* parent = nullptr);
+
+    // Contents/Resources of the bundle the running program belongs to.
+    static QString bundleResourcesFolder();
+
+    void setCommandGatherer(CommandGatherer* engine) { m_engine = engine; }
+    CommandGatherer* commandGatherer() const { return m_engine; }
+
+    QString filePath() const { return m_path; }
+    // False when the file was missing or held no dictionary: then nothing is added or written.
+    bool hasTable() const { return m_dictionary.has_value(); }
+    QVariantMap dictionary() const { return m_dictionary.value_or(QVariantMap()); }
+    int numberMode() const { return m_numberMode; }
+    int rows() const;
+    // The entry of a row under a suffix letter ('A', 'B', 'C'), as stored.
+    QVariant entry(int row, char suffix) const;
+
+    // Window actions; a row of -1 means no selection.
+    virtual void add();
+    void remove(int row);
+    virtual void get(int row);
+    // Writes the table back to its file. False (with the reason) only when a write was tried and failed.
+    bool windowWillClose(QString* error = nullptr);
+
+    void setMode(int mode) override;
+    std::optional<double> constantNamed(const QString& name) const override;
+    // As constantNamed, 0 for a name no row has.
+    double constant(const QString& name) const override;
+    // Stores a value as a row's value entry.
+    void set(long row, double value);
+
+    // The column identifiers, in display order.
+    virtual QStringList columnIdentifiers() const;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // An entry read as a number: its leading decimal number, 0 when it has none.
+    static double entryValue(const QVariant& entry);
+
+protected:
+    Constants(const QString& filePath, int entriesPerRow, QObject* parent);
+
+    // The entry a column shows and edits; 0 when edits of the column are ignored.
+    virtual char suffixForColumn(const QString& identifier) const;
+    // The suffix of the entry that holds the row's number.
+    virtual char valueSuffix() const { return 'B'; }
+    // Whether a column shows a number (in the current base) rather than the entry as stored.
+    bool isValueColumn(const QString& identifier) const { return suffixForColumn(identifier) == valueSuffix(); }
+    // A value as the table shows it in the current number mode.
+    QVariant numberCell(double value) const;
+    void appendRow(const QStringList& entries);
+    void store(int row, char suffix, const QVariant& value);
+    double rowValue(int row) const { return entryValue(entry(row, valueSuffix())); }
+
+private:
+    static QString key(int row, char suffix);
+    void rowChanged(int row);
+
+    QString m_path;
+    int m_entriesPerRow;
+    CommandGatherer* m_engine = nullptr;
+    std::optional<QVariantMap> m_dictionary;
+    int m_numberMode = 0;
+};

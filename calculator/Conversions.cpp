@@ -1,0 +1,38 @@
+#include "Conversions.h"
+
+#include "CommandGatherer.h"
+
+#include <QDir>
+
+Conversions::Conversions(const QString& resourcesFolder, QObject* parent)
+    : Constants(QDir(resourcesFolder).filePath(QStringLiteral("Conversions.plist")), 3, parent)
+{
+}
+
+void Conversions::add()
+{
+    appendRow({QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("0")});
+}
+
+void Conversions::get(int row)
+{
+    if (row < 0 || row >= rows() || !commandGatherer())
+        return;
+    commandGatherer()->multiplyBy(rowValue(row));
+}
+
+QStringList Conversions::columnIdentifiers() const
+{
+    return {QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Value")};
+}
+
+char Conversions::suffixForColumn(const QString& identifier) const
+{
+    if (identifier == QLatin1String("From"))
+        return 'A';
+    if (identifier == QLatin1String("To"))
+        return 'B';
+    if (identifier == QLatin1String("Value"))
+        return 'C';
+    return 0;
+}

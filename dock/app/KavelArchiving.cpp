@@ -1,0 +1,37 @@
+#include "KavelArchiving.h"
+
+#include "ArchiveGuiValues.h"
+#include "ArchiveRegistry.h"
+#include "Bundle.h"
+#include "KavelItemData.h"
+#include "KavelSkinData.h"
+#include "KavelViewData.h"
+
+namespace KavelArchiving {
+
+void registerClasses()
+{
+    static const bool registered = [] {
+        ArchiveGuiValues::registerClasses();
+        ArchiveRegistry::registerObjectClass(KavelSkinData::kClassName, &KavelSkinData::createForReading);
+        ArchiveRegistry::registerObjectClass(KavelViewData::kClassName, &KavelViewData::createForReading);
+        ArchiveRegistry::registerObjectClass(KavelItemData::kClassName, &KavelItemData::createForReading);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QStringList allowedClasses()
+{
+    registerClasses();
+    return {KavelSkinData::kClassName, KavelViewData::kClassName, KavelItemData::kClassName,
+            QStringLiteral("Color"),   QStringLiteral("Font"),     QStringLiteral("Image"),
+            QStringLiteral("Sound")};
+}
+
+QString localized(const QString& key)
+{
+    return Bundle::mainBundle().localizedString(key, QString(), QString());
+}
+
+} // namespace KavelArchiving

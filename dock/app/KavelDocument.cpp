@@ -1,0 +1,279 @@
+#include "KavelDocument.h"
+
+#include "ArchiveReader.h"
+#include "ArchiveWriter.h"
+#include "Bundle.h"
+#include "KLSkinManager.h"
+#include "KavelArchiving.h"
+#include "KavelDocumentHost.h"
+#include "NotificationCenter.h"
+#include "PluginLoader.h"
+#include "SkinController.h"
+#include "UserDefaults.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kAutoSave = QStringLiteral("KLAutoSave");
+const QString kSaveTimeCheck = QStringLiteral("KLSaveTimeCheck");
+const QString kInstalled = QStringLiteral("KLInstalled");
+const QString kThisFormat = QStringLiteral("Obsolete");
+
+QString notADockFile()
+{
+    return QObject::tr("It is not a valid dock file.");
+}
+
+} // namespace
+
+KavelDocument::KavelDocument(KavelDocumentHost& host, QObject* parent) : DocumentBase(parent), m_host(host)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.boolForKey(kInstalled)) {
+        defaults.setBool(kAutoSave, true);
+        defaults.setFloat(kSaveTimeCheck, 10.0f);
+        defaults.setBool(kInstalled, true);
+    }
+
+    m_windowData = KavelSkinData::create();
+    m_windowData->setTabData({});
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kNeedToSave, nullptr, [this](const Notification& n) { markWindowToSave(n); });
+    center.addObserver(this, kToggleAutosave, nullptr, [this](const Notification& n) { toggleAutosave(n); });
+    center.addObserver(this, DocumentWindowController::windowWillCloseNotification, nullptr,
+                       [this](const Notification& n) { checkIfWindowClosed(n); });
+
+    if (defaults.boolForKey(kAutoSave))
+        startTimerFromDefaults();
+
+    m_skinManager = m_host.getSkinManager();
+}
+
+KavelDocument::~KavelDocument()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::optional<std::chrono::milliseconds> KavelDocument::autosaveInterval(float minutes)
+{
+    if (minutes == 0.0f)
+        return std::nullopt;
+    // A timer of under a minute would save while the user is still working, and a negative one
+    // would fire without pause; the longest interval is what a timer can hold.
+    constexpr double kLongestMinutes = double(std::numeric_limits<int>::max()) / 60000.0;
+    double clamped = std::isnan(minutes) ? 1.0 : std::clamp(double(minutes), 1.0, kLongestMinutes);
+    return std::chrono::milliseconds(qint64(std::llround(clamped * 60000.0)));
+}
+
+void KavelDocument::startTimerFromDefaults()
+{
+    const float minutes = UserDefaults::standard().floatForKey(kSaveTimeCheck);
+    m_autosaveTimeCheck = minutes * 60.0f;
+    if (const std::optional<std::chrono::milliseconds> interval = autosaveInterval(minutes))
+        startAutosaveTimer(*interval);
+}
+
+void KavelDocument::makeWindowControllers()
+{
+    if (m_windowData->getType().isEmpty())
+        m_windowData->setType(m_host.getSkinType());
+    std::shared_ptr<Bundle> bundle = m_skinManager ? m_skinManager->getSkin(m_windowData->getType()) : nullptr;
+    if (!bundle) {
+        m_windowData->setType(kFallbackSkin);
+        bundle = m_skinManager ? m_skinManager->getSkin(kFallbackSkin) : nullptr;
+    }
+    if (!bundle) {
+        qWarning().noquote() << "KavelDocument: no skin named" << m_windowData->getType() << "is installed";
+        return;
+    }
+    if (const PluginClass* principal = bundle->principalClass()) {
+        QObject* object = principal->instantiate();
+        auto* skin = qobject_cast<SkinController*>(object);
+        auto* controller = qobject_cast<DocumentWindowController*>(object);
+        if (skin && controller) {
+            skin->initWithData(m_windowData);
+            addWindowController(controller);
+            controller->setDocument(this);
+        } else {
+            qWarning().noquote() << "KavelDocument: the principal class of" << bundle->bundlePath()
+                                 << "is not a skin window controller";
+            delete object;
+        }
+    }
+    m_bundleList.append(bundle->bundlePath());
+}
+
+void KavelDocument::removeWindowController(DocumentWindowController* controller)
+{
+    const bool ours = windowControllers().contains(controller);
+    DocumentBase::removeWindowController(controller);
+    if (ours)
+        controller->deleteLater();
+}
+
+void KavelDocument::changeSkins()
+{
+    const QList<DocumentWindowController*> before = windowControllers();
+    DocumentWindowController* old = before.isEmpty() ? nullptr : before.first();
+    QWidget* panel = m_host.getChangingSkinsPanel();
+    if (panel) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            panel->move(screen->availableGeometry().center() - panel->rect().center());
+        panel->show();
+        panel->raise();
+    }
+    if (old && old->window())
+        old->window()->hide();
+
+    makeWindowControllers();
+
+    if (old) {
+        if (windowControllers().size() > before.size()) {
+            old->close();
+        } else {
+            // The new skin made no window: keep the old one rather than lose the dock.
+            old->showWindow();
+        }
+    }
+    showWindows();
+    updateChangeCount(ChangeDone);
+    if (panel)
+        panel->hide();
+}
+
+void KavelDocument::setWindowData(const KavelSkinDataPtr& windowData)
+{
+    m_windowData = windowData ? windowData->copy() : KavelSkinData::create();
+}
+
+std::optional<QByteArray> KavelDocument::dataRepresentationOfType(const QString&, QString* error)
+{
+    QString why;
+    const std::optional<QByteArray> windowBlock = ArchiveWriter::archive(m_windowData, &why);
+    const std::optional<QByteArray> bundleBlock =
+        windowBlock ? ArchiveWriter::archive(QVariant(m_bundleList), &why) : std::nullopt;
+    std::optional<QByteArray> file;
+    if (windowBlock && bundleBlock) {
+        m_dataArray = {*bundleBlock, *windowBlock};
+        file = ArchiveWriter::archive(QVariant(m_dataArray), &why);
+    }
+    if (!file) {
+        qWarning().noquote() << "KavelDocument: cannot archive the dock:" << why;
+        if (error)
+            *error = tr("Its content could not be archived.");
+    }
+    return file;
+}
+
+bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString& type, QString* error)
+{
+    if (type != kDocumentType && type != kOtherDocumentType)
+        return type == kSkinType;
+
+    const auto refuse = [error](const QString& why, const QString& forUser) {
+        qWarning().noquote() << "KavelDocument: not a dock file:" << why;
+        if (error)
+            *error = forUser;
+        return false;
+    };
+
+    QString why;
+    const std::optional<QVariant> root = ArchiveReader::unarchive(data, {}, &why);
+    if (!root)
+        return refuse(why, notADockFile());
+    if (root->metaType().id() != QMetaType::QVariantList)
+        return refuse(QStringLiteral("its root is not an array"), notADockFile());
+    const QVariantList blocks = root->toList();
+    if (blocks.size() != 2)
+        return refuse(QStringLiteral("its root array holds %1 blocks, not 2").arg(blocks.size()), notADockFile());
+    for (const QVariant& block : blocks) {
+        if (block.metaType().id() != QMetaType::QByteArray)
+            return refuse(QStringLiteral("a block of its root array is not data"), notADockFile());
+    }
+
+    KavelSkinDataPtr window =
+        ArchiveReader::unarchiveObjectOf<KavelSkinData>(blocks.at(1).toByteArray(), KavelArchiving::allowedClasses(), &why);
+    if (!window)
+        return refuse(QStringLiteral("its window block: ") + why, notADockFile());
+    window = window->copy();
+    if (window->getTabLocation() != kThisFormat) {
+        QString conversionError;
+        window = convertBeta1(window, &conversionError);
+        if (!window)
+            return refuse(QStringLiteral("first-format window data"), conversionError);
+    }
+
+    m_dataArray = blocks;
+    m_windowData = window->copy();
+    const QString version = m_windowData->getVersion();
+    if (version.isEmpty() || version == QLatin1String("2"))
+        updateAppInfo(m_windowData);
+    return true;
+}
+
+KavelSkinDataPtr KavelDocument::convertBeta1(const KavelSkinDataPtr&, QString* error)
+{
+    if (error)
+        *error = tr("It was made by an earlier version of KavelDock that this version cannot read.");
+    return nullptr;
+}
+
+void KavelDocument::updateAppInfo(const KavelSkinDataPtr& windowData)
+{
+    // The check of file items for applications comes with the first-format conversion.
+    windowData->setVersion(QStringLiteral("2.1"));
+}
+
+QString KavelDocument::fileTypeForPath(const QString& path) const
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(kExtension, Qt::CaseInsensitive) == 0)
+        return kDocumentType;
+    if (suffix.compare(QLatin1String("klskin"), Qt::CaseInsensitive) == 0)
+        return kSkinType;
+    return {};
+}
+
+void KavelDocument::markWindowToSave(const Notification& notification)
+{
+    const QList<DocumentWindowController*> controllers = windowControllers();
+    if (controllers.isEmpty() || !notification.object || notification.object != controllers.first()->window())
+        return;
+    updateChangeCount(ChangeDone);
+}
+
+void KavelDocument::toggleAutosave(const Notification&)
+{
+    stopAutosaveTimer();
+    if (UserDefaults::standard().boolForKey(kAutoSave))
+        startTimerFromDefaults();
+}
+
+void KavelDocument::checkIfWindowClosed(const Notification& notification)
+{
+    const QList<DocumentWindowController*> controllers = windowControllers();
+    if (controllers.size() != 1 || !notification.object || controllers.first()->window() != notification.object)
+        return;
+    controllers.first()->saveWindowFrame();
+    stopAutosaveTimer();
+}
+
+void KavelDocument::autosave()
+{
+    if (windowControllers().isEmpty()) {
+        stopAutosaveTimer();
+        return;
+    }
+    if (isDocumentEdited())
+        saveDocument();
+}

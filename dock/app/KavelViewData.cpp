@@ -1,0 +1,107 @@
+#include "KavelViewData.h"
+
+#include "ArchiveReader.h"
+#include "ArchiveWriter.h"
+#include "KavelArchiving.h"
+
+#include <QToolTip>
+
+KavelViewData::KavelViewData()
+    : m_label(KavelArchiving::localized(QStringLiteral("Untitled"))), m_notes(QLatin1String("")),
+      m_type(QStringLiteral("Flinger")), m_colorPath(QLatin1String("")), m_tabColor(Qt::white),
+      m_defaultSound(ArchivedSound::named(QStringLiteral("Default.aiff"))), m_spacingWidth(5.0f), m_spacingHeight(5.0f),
+      m_buttonSizeName(QStringLiteral("Default")), m_soundChoice(KavelArchiving::localized(QStringLiteral("Default"))),
+      m_version(QStringLiteral("2.1"))
+{
+    KavelArchiving::registerClasses();
+    QFont font = QToolTip::font();
+    font.setPointSizeF(10);
+    m_defaultFont = font;
+}
+
+KavelViewData::KavelViewData(ZeroState)
+{
+    KavelArchiving::registerClasses();
+}
+
+ArchiveObjectPtr KavelViewData::createForReading()
+{
+    return std::shared_ptr<KavelViewData>(new KavelViewData(ZeroState{}));
+}
+
+KavelViewDataPtr KavelViewData::copy() const
+{
+    auto tab = create();
+    tab->setLabel(m_label);
+    tab->setType(m_type);
+    tab->setNotes(m_notes);
+    tab->setItemData(m_itemData);
+    tab->setColorPath(m_colorPath);
+    tab->setTabColor(m_tabColor);
+    tab->setOrder(m_order);
+    tab->setDefaultFont(m_defaultFont);
+    tab->setDefaultSound(m_defaultSound);
+    tab->setSpacing(getSpacing());
+    tab->setButtonSizeName(m_buttonSizeName);
+    tab->setSoundChoice(m_soundChoice);
+    tab->setSkinPrefsDictionary(m_skinPrefsDictionary);
+    tab->setVersion(m_version);
+    return tab;
+}
+
+void KavelViewData::setSpacing(const QSizeF& spacing)
+{
+    m_spacingWidth = float(spacing.width());
+    m_spacingHeight = float(spacing.height());
+}
+
+std::optional<QVariantMap> KavelViewData::getSkinPrefsData(const QString& skinName) const
+{
+    const auto it = m_skinPrefsDictionary.constFind(skinName);
+    if (it == m_skinPrefsDictionary.cend() || it->metaType().id() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return it->toMap();
+}
+
+void KavelViewData::addSkinPrefsData(const QString& skinName, const QVariantMap& data)
+{
+    m_skinPrefsDictionary.insert(skinName, data);
+}
+
+void KavelViewData::encodeWithArchiver(ArchiveWriter& writer)
+{
+    writer.encodeString(m_label);
+    writer.encodeString(m_notes);
+    writer.encodeString(m_type);
+    writer.encodeArrayOf(m_itemData);
+    writer.encodeString(m_colorPath);
+    writer.encodeObject(QVariant::fromValue(m_tabColor));
+    writer.encodeInt(m_order);
+    writer.encodeObject(m_defaultFont ? QVariant::fromValue(*m_defaultFont) : QVariant());
+    writer.encodeObject(QVariant::fromValue(m_defaultSound));
+    writer.encodeFloatPair(m_spacingWidth, m_spacingHeight);
+    writer.encodeString(m_buttonSizeName);
+    writer.encodeString(m_soundChoice);
+    writer.encodeObject(QVariant(m_skinPrefsDictionary));
+    writer.encodeString(m_version);
+}
+
+void KavelViewData::initWithArchiver(ArchiveReader& reader)
+{
+    m_label = reader.decodeString();
+    m_notes = reader.decodeString();
+    m_type = reader.decodeString();
+    m_itemData = reader.decodeArrayOf<KavelItemData>();
+    m_colorPath = reader.decodeString();
+    m_tabColor = reader.decodeValueOf<QColor>().value_or(QColor());
+    m_order = reader.decodeInt();
+    m_defaultFont = reader.decodeValueOf<QFont>();
+    m_defaultSound = reader.decodeValueOf<ArchivedSound>().value_or(ArchivedSound());
+    const auto [width, height] = reader.decodeFloatPair();
+    m_spacingWidth = width;
+    m_spacingHeight = height;
+    m_buttonSizeName = reader.decodeString();
+    m_soundChoice = reader.decodeString();
+    m_skinPrefsDictionary = reader.decodeDictionary();
+    m_version = reader.decodeString();
+}

@@ -1,0 +1,92 @@
+#include "IconRegistry.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <map>
+#include <utility>
+
+namespace carbon {
+
+std::shared_ptr<const IconFamily> IconFamily::read(const QString& path, Status* status)
+{
+    auto fail = [status](Status code) {
+        if (status)
+            *status = code;
+        return nullptr;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(kFileNotFoundErr);
+    auto family = std::make_shared<IconFamily>();
+    family->m_path = path;
+    QImageReader reader(path);
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        QImage image = reader.read();
+        if (!image.isNull())
+            family->m_images.append(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    if (family->m_images.isEmpty())
+        return fail(kInvalidIconErr);
+    if (status)
+        *status = kNoErr;
+    return family;
+}
+
+QImage IconFamily::imageFor(int side) const
+{
+    if (m_images.isEmpty() || side <= 0)
+        return QImage();
+    const QImage* best = nullptr;
+    for (const QImage& image : m_images) {
+        const int size = std::max(image.width(), image.height());
+        if (size >= side && (!best || size < std::max(best->width(), best->height())))
+            best = &image;
+    }
+    if (!best) {
+        for (const QImage& image : m_images)
+            if (!best || image.width() > best->width())
+                best = &image;
+    }
+    if (best->width() == side && best->height() == side)
+        return *best;
+    return best->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+namespace IconRegistry {
+
+namespace {
+std::map<std::pair<FourCC, FourCC>, IconRef>& table()
+{
+    static std::map<std::pair<FourCC, FourCC>, IconRef> icons;
+    return icons;
+}
+} // namespace
+
+Status registerFile(FourCC creator, FourCC type, const QString& path, IconRef* out)
+{
+    Status status = kNoErr;
+    IconRef icon = IconFamily::read(path, &status);
+    if (!icon)
+        return status;
+    table()[{creator, type}] = icon;
+    if (out)
+        *out = icon;
+    return kNoErr;
+}
+
+Status unregister(FourCC creator, FourCC type)
+{
+    return table().erase({creator, type}) ? kNoErr : kParamErr;
+}
+
+IconRef find(FourCC creator, FourCC type)
+{
+    auto it = table().find({creator, type});
+    return it == table().end() ? nullptr : it->second;
+}
+
+} // namespace IconRegistry
+} // namespace carbon

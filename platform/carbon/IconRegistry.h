@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CarbonTypes.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace carbon {
+
+// The pictures of one icon file (".icns", read through Qt's image plug-ins), every size it holds.
+class IconFamily
+{
+public:
+    // nullptr when the file is missing (kFileNotFoundErr) or holds no readable picture (kInvalidIconErr).
+    static std::shared_ptr<const IconFamily> read(const QString& path, Status* status = nullptr);
+
+    const QList<QImage>& images() const { return m_images; }
+    QString path() const { return m_path; }
+    // The picture for a square of that side: the smallest one at least as large, else the largest,
+    // scaled smoothly to the side.
+    QImage imageFor(int side) const;
+
+private:
+    QString m_path;
+    QList<QImage> m_images;
+};
+
+using IconRef = std::shared_ptr<const IconFamily>;
+
+// The process's icons by (creator, type), as icon files registered under them.
+namespace IconRegistry {
+Status registerFile(FourCC creator, FourCC type, const QString& path, IconRef* out = nullptr);
+// kParamErr when nothing is registered under (creator, type).
+Status unregister(FourCC creator, FourCC type);
+IconRef find(FourCC creator, FourCC type);
+} // namespace IconRegistry
+
+} // namespace carbon

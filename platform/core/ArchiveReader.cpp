@@ -1,0 +1,384 @@
+#include "ArchiveReader.h"
+
+#include "ArchiveFormat.h"
+#include "ArchiveRegistry.h"
+
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// The smallest encodings, used to refuse counts the remaining bytes cannot hold.
+constexpr qsizetype kSmallestObject = 3;               // type code "@" (2 bytes) and the nil tag
+constexpr qsizetype kSmallestPair = 2 * kSmallestObject;
+
+} // namespace
+
+ArchiveReader::ArchiveReader(const QByteArray& data, const QStringList& allowedClasses)
+    : m_data(data), m_allowed(allowedClasses.cbegin(), allowedClasses.cend())
+{
+    char magic[sizeof ArchiveFormat::kMagic];
+    if (!take(magic, sizeof magic) || std::memcmp(magic, ArchiveFormat::kMagic, sizeof magic) != 0) {
+        m_error.clear();
+        m_pos = 0;
+        fail(QStringLiteral("the data is not an archive"));
+        return;
+    }
+    quint8 version = 0;
+    if (readU8(&version) && version != ArchiveFormat::kVersion)
+        fail(QStringLiteral("the archive has format version %1, not %2").arg(version).arg(ArchiveFormat::kVersion));
+}
+
+void ArchiveReader::fail(const QString& why)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("at byte %1: %2").arg(m_pos).arg(why);
+}
+
+bool ArchiveReader::take(void* out, qsizetype size)
+{
+    if (!ok())
+        return false;
+    if (size > m_data.size() - m_pos) {
+        fail(QStringLiteral("the archive ends too early"));
+        return false;
+    }
+    std::memcpy(out, m_data.constData() + m_pos, size_t(size));
+    m_pos += size;
+    return true;
+}
+
+bool ArchiveReader::readU8(quint8* out)
+{
+    return take(out, 1);
+}
+
+bool ArchiveReader::readU32(quint32* out)
+{
+    char raw[4];
+    if (!take(raw, 4))
+        return false;
+    *out = qFromLittleEndian<quint32>(raw);
+    return true;
+}
+
+QByteArray ArchiveReader::readTypeCode()
+{
+    quint8 length = 0;
+    if (!readU8(&length))
+        return {};
+    if (length == 0 || length > ArchiveFormat::kMaxTypeCodeLength) {
+        fail(QStringLiteral("a type code of length %1 is not valid").arg(length));
+        return {};
+    }
+    QByteArray code(length, Qt::Uninitialized);
+    if (!take(code.data(), length))
+        return {};
+    return code;
+}
+
+bool ArchiveReader::expectTypeCode(const char* code)
+{
+    const QByteArray found = readTypeCode();
+    if (!ok())
+        return false;
+    if (found != code) {
+        // The found code came from the file: show it only as printable ASCII.
+        QString shown;
+        for (char c : found)
+            shown += (c >= 0x20 && c < 0x7f) ? QChar::fromLatin1(c) : QChar(u'?');
+        fail(QStringLiteral("expected a value of type \"%1\", found \"%2\"").arg(QLatin1String(code), shown));
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveReader::readLength(quint32* out)
+{
+    if (!readU32(out))
+        return false;
+    if (*out > ArchiveFormat::kMaxLength || qsizetype(*out) > m_data.size() - m_pos) {
+        fail(QStringLiteral("a length of %1 bytes goes beyond the archive").arg(*out));
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveReader::readCount(quint32* out, qsizetype smallestElement)
+{
+    if (!readU32(out))
+        return false;
+    if (*out > ArchiveFormat::kMaxCount || qsizetype(*out) > (m_data.size() - m_pos) / smallestElement) {
+        fail(QStringLiteral("a count of %1 elements goes beyond the archive").arg(*out));
+        return false;
+    }
+    return true;
+}
+
+qint32 ArchiveReader::decodeInt()
+{
+    char raw[4];
+    if (!expectTypeCode("i") || !take(raw, 4))
+        return 0;
+    return qFromLittleEndian<qint32>(raw);
+}
+
+bool ArchiveReader::decodeBool()
+{
+    quint8 value = 0;
+    if (!expectTypeCode("c") || !readU8(&value))
+        return false;
+    if (value > 1) {
+        fail(QStringLiteral("a BOOL holds %1").arg(value));
+        return false;
+    }
+    return value == 1;
+}
+
+qint64 ArchiveReader::decodeInt64()
+{
+    char raw[8];
+    if (!expectTypeCode("q") || !take(raw, 8))
+        return 0;
+    return qFromLittleEndian<qint64>(raw);
+}
+
+float ArchiveReader::decodeFloat()
+{
+    char raw[4];
+    if (!expectTypeCode("f") || !take(raw, 4))
+        return 0;
+    return qFromLittleEndian<float>(raw);
+}
+
+double ArchiveReader::decodeDouble()
+{
+    char raw[8];
+    if (!expectTypeCode("d") || !take(raw, 8))
+        return 0;
+    return qFromLittleEndian<double>(raw);
+}
+
+std::pair<float, float> ArchiveReader::decodeFloatPair()
+{
+    char raw[8];
+    if (!expectTypeCode("{?=ff}") || !take(raw, 8))
+        return {0, 0};
+    return {qFromLittleEndian<float>(raw), qFromLittleEndian<float>(raw + 4)};
+}
+
+QVariant ArchiveReader::readNumberBody()
+{
+    const qsizetype start = m_pos;
+    const QByteArray code = readTypeCode();
+    if (!ok())
+        return {};
+    m_pos = start; // the typed decoders read the code again and check it
+    if (code == "c")
+        return decodeBool();
+    if (code == "i")
+        return decodeInt();
+    if (code == "q")
+        return decodeInt64();
+    if (code == "f")
+        return decodeFloat();
+    if (code == "d")
+        return decodeDouble();
+    m_pos = start + 1 + code.size();
+    fail(QStringLiteral("a Number has a type code that is not a number's"));
+    return {};
+}
+
+QVariant ArchiveReader::decodeObject()
+{
+    m_lastClass.clear();
+    if (!expectTypeCode("@"))
+        return {};
+    quint8 tag = 0;
+    if (!readU8(&tag))
+        return {};
+    if (tag == ArchiveFormat::kNilTag)
+        return {};
+    if (tag != ArchiveFormat::kObjectTag) {
+        fail(QStringLiteral("an object starts with the tag %1").arg(tag));
+        return {};
+    }
+    quint8 nameLength = 0;
+    if (!readU8(&nameLength))
+        return {};
+    QByteArray name(nameLength, Qt::Uninitialized);
+    if (!take(name.data(), nameLength))
+        return {};
+    if (!ArchiveFormat::isValidClassName(name)) {
+        fail(QStringLiteral("an object has no valid class name"));
+        return {};
+    }
+    const QString className = QString::fromLatin1(name);
+
+    if (m_depth >= ArchiveFormat::kMaxDepth) {
+        fail(QStringLiteral("objects are nested more than %1 deep").arg(ArchiveFormat::kMaxDepth));
+        return {};
+    }
+    struct DepthGuard
+    {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(m_depth);
+
+    QVariant result;
+    if (name == ArchiveFormat::kString) {
+        quint32 length = 0;
+        if (!readLength(&length))
+            return {};
+        const QByteArrayView bytes(m_data.constData() + m_pos, length);
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            fail(QStringLiteral("a String is not valid UTF-8"));
+            return {};
+        }
+        m_pos += length;
+        // "" and nil are different values.
+        result = text.isNull() ? QString(QLatin1String("")) : text;
+    } else if (name == ArchiveFormat::kData) {
+        quint32 length = 0;
+        if (!readLength(&length))
+            return {};
+        result = QByteArray(m_data.constData() + m_pos, length);
+        m_pos += length;
+    } else if (name == ArchiveFormat::kNumber) {
+        result = readNumberBody();
+    } else if (name == ArchiveFormat::kArray) {
+        quint32 count = 0;
+        if (!readCount(&count, kSmallestObject))
+            return {};
+        QVariantList list;
+        list.reserve(count);
+        for (quint32 i = 0; i < count && ok(); ++i)
+            list.append(decodeObject());
+        result = list;
+    } else if (name == ArchiveFormat::kDictionary) {
+        quint32 count = 0;
+        if (!readCount(&count, kSmallestPair))
+            return {};
+        QVariantMap map;
+        QString previous;
+        for (quint32 i = 0; i < count && ok(); ++i) {
+            const QVariant key = decodeObject();
+            if (!ok())
+                break;
+            if (key.metaType().id() != QMetaType::QString) {
+                fail(QStringLiteral("a Dictionary key is not a String"));
+                break;
+            }
+            const QString keyText = key.toString();
+            if (i > 0 && !(previous < keyText)) {
+                fail(QStringLiteral("Dictionary keys are out of order or repeated"));
+                break;
+            }
+            previous = keyText;
+            const QVariant value = decodeObject();
+            map.insert(keyText, value);
+        }
+        result = map;
+    } else {
+        if (!m_allowed.contains(className)) {
+            fail(QStringLiteral("objects of class %1 are not allowed here").arg(className));
+            return {};
+        }
+        if (const ArchiveRegistry::ObjectFactory* factory = ArchiveRegistry::objectFactory(className)) {
+            ArchiveObjectPtr object = (*factory)();
+            if (!object) {
+                fail(QStringLiteral("no object of class %1 could be made").arg(className));
+                return {};
+            }
+            object->initWithArchiver(*this);
+            result = QVariant::fromValue(object);
+        } else if (const ArchiveRegistry::ValueClass* valueClass = ArchiveRegistry::valueClassNamed(className)) {
+            result = valueClass->decode(*this);
+        } else {
+            fail(QStringLiteral("the class %1 is unknown").arg(className));
+            return {};
+        }
+    }
+    if (!ok())
+        return {};
+    m_lastClass = className;
+    return result;
+}
+
+void ArchiveReader::failWrongClass()
+{
+    fail(QStringLiteral("an object of class %1 is not what was expected here").arg(m_lastClass));
+}
+
+QString ArchiveReader::decodeString()
+{
+    const QVariant object = decodeObject();
+    if (!ok() || !object.isValid())
+        return {};
+    if (object.metaType().id() != QMetaType::QString) {
+        failWrongClass();
+        return {};
+    }
+    return object.toString();
+}
+
+QByteArray ArchiveReader::decodeData()
+{
+    const QVariant object = decodeObject();
+    if (!ok() || !object.isValid())
+        return {};
+    if (object.metaType().id() != QMetaType::QByteArray) {
+        failWrongClass();
+        return {};
+    }
+    return object.toByteArray();
+}
+
+QVariantList ArchiveReader::decodeArray()
+{
+    const QVariant object = decodeObject();
+    if (!ok() || !object.isValid())
+        return {};
+    if (object.metaType().id() != QMetaType::QVariantList) {
+        failWrongClass();
+        return {};
+    }
+    return object.toList();
+}
+
+QVariantMap ArchiveReader::decodeDictionary()
+{
+    const QVariant object = decodeObject();
+    if (!ok() || !object.isValid())
+        return {};
+    if (object.metaType().id() != QMetaType::QVariantMap) {
+        failWrongClass();
+        return {};
+    }
+    return object.toMap();
+}
+
+void ArchiveReader::checkAtEnd()
+{
+    if (ok() && !atEnd())
+        fail(QStringLiteral("the archive goes on after its root object"));
+}
+
+std::optional<QVariant> ArchiveReader::unarchive(const QByteArray& data, const QStringList& allowedClasses, QString* error)
+{
+    ArchiveReader reader(data, allowedClasses);
+    QVariant root = reader.decodeObject();
+    reader.checkAtEnd();
+    if (!reader.ok()) {
+        if (error)
+            *error = reader.errorString();
+        return std::nullopt;
+    }
+    return root;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "ArchiveObject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+
+// Reads a sequential archive written by ArchiveWriter, value by value in the writer's order.
+// Every value's type code is checked against what the caller asks for, and objects are made only
+// of the built-in classes (String, Data, Number, Array, Dictionary) and of the registered classes
+// the caller allows. Counts, lengths and nesting are bounded by ArchiveFormat.h.
+//
+// The first fault (wrong magic, truncation, wrong type code or class, a bound exceeded, bad UTF-8)
+// stops the reader: errorString() tells what and where, and every later decode returns an empty
+// value at once. Callers check ok() at the end and throw away whatever they read.
+class ArchiveReader
+{
+public:
+    ArchiveReader(const QByteArray& data, const QStringList& allowedClasses);
+
+    qint32 decodeInt();                          // "i"
+    bool decodeBool();                           // "c"
+    qint64 decodeInt64();                        // "q"
+    float decodeFloat();                         // "f"
+    double decodeDouble();                       // "d"
+    std::pair<float, float> decodeFloatPair();   // "{?=ff}"
+
+    // Any object; nil is an invalid QVariant. Built-in classes come back as QString, QByteArray,
+    // bool/int/qint64/float/double, QVariantList and QVariantMap; archivable objects as ArchiveObjectPtr.
+    QVariant decodeObject();
+    // A String object (never null, "" stays empty-but-not-null) or nil (a null QString).
+    QString decodeString();
+    // A Data object or nil (empty).
+    QByteArray decodeData();
+    // An Array or Dictionary object; nil gives an empty container.
+    QVariantList decodeArray();
+    QVariantMap decodeDictionary();
+
+    // An archivable object of class T (or a subclass), or nil (nullptr).
+    template<class T>
+    std::shared_ptr<T> decodeObjectOf()
+    {
+        const QVariant object = decodeObject();
+        if (!ok() || !object.isValid())
+            return nullptr;
+        std::shared_ptr<T> typed;
+        if (object.metaType() == QMetaType::fromType<ArchiveObjectPtr>())
+            typed = std::dynamic_pointer_cast<T>(object.value<ArchiveObjectPtr>());
+        if (!typed)
+            failWrongClass();
+        return typed;
+    }
+
+    // An Array whose every element is an archivable object of class T; nil gives an empty list.
+    template<class T>
+    QList<std::shared_ptr<T>> decodeArrayOf()
+    {
+        const QVariantList list = decodeArray();
+        QList<std::shared_ptr<T>> typed;
+        typed.reserve(list.size());
+        for (const QVariant& element : list) {
+            std::shared_ptr<T> object;
+            if (element.metaType() == QMetaType::fromType<ArchiveObjectPtr>())
+                object = std::dynamic_pointer_cast<T>(element.value<ArchiveObjectPtr>());
+            if (!object) {
+                fail(QStringLiteral("an array holds an object of the wrong class"));
+                return {};
+            }
+            typed.append(object);
+        }
+        return typed;
+    }
+
+    // A registered value class of type T, or nil (nothing).
+    template<class T>
+    std::optional<T> decodeValueOf()
+    {
+        const QVariant object = decodeObject();
+        if (!ok() || !object.isValid())
+            return std::nullopt;
+        if (object.metaType() != QMetaType::fromType<T>()) {
+            failWrongClass();
+            return std::nullopt;
+        }
+        return object.value<T>();
+    }
+
+    bool atEnd() const { return m_pos == m_data.size(); }
+    bool ok() const { return m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+    // Records the first fault, with the position reached.
+    void fail(const QString& why);
+
+    // A whole archive: one root object and nothing after it. Nothing on any fault.
+    static std::optional<QVariant> unarchive(const QByteArray& data, const QStringList& allowedClasses,
+                                             QString* error = nullptr);
+    // A whole archive whose root is a non-nil object of class T.
+    template<class T>
+    static std::shared_ptr<T> unarchiveObjectOf(const QByteArray& data, const QStringList& allowedClasses,
+                                                QString* error = nullptr)
+    {
+        ArchiveReader reader(data, allowedClasses);
+        std::shared_ptr<T> root = reader.decodeObjectOf<T>();
+        if (reader.ok() && !root)
+            reader.fail(QStringLiteral("the archive's root object is nil"));
+        reader.checkAtEnd();
+        if (!reader.ok()) {
+            if (error)
+                *error = reader.errorString();
+            return nullptr;
+        }
+        return root;
+    }
+
+private:
+    bool take(void* out, qsizetype size);
+    bool readU8(quint8* out);
+    bool readU32(quint32* out);
+    QByteArray readTypeCode();
+    bool expectTypeCode(const char* code);
+    bool readLength(quint32* out);
+    bool readCount(quint32* out, qsizetype smallestElement);
+    QVariant readNumberBody();
+    void failWrongClass();
+    void checkAtEnd();
+
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    QSet<QString> m_allowed;
+    QString m_error;
+    QString m_lastClass; // class of the last object decoded, for messages
+    int m_depth = 0;
+};

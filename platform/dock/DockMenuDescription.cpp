@@ -1,0 +1,152 @@
+#include "DockMenuDescription.h"
+
+#include "PropertyList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+bool DockMenuEntry::operator==(const DockMenuEntry& other) const
+{
+    return kind == other.kind && name == other.name && enabled == other.enabled && command == other.command
+           && mark == other.mark && sub == other.sub;
+}
+
+namespace DockMenuDescription {
+
+namespace {
+
+const char* const kCommandProperty = "dockCommand";
+const char* const kMarkProperty = "dockMark";
+
+std::optional<int32_t> int32Of(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        // 32-bit signed on the wire; libplist hands back the two's-complement bits.
+        return int32_t(value.toLongLong());
+    case QMetaType::Double:
+        return int32_t(value.toDouble());
+    default:
+        return std::nullopt;
+    }
+}
+
+bool flagOf(const QVariant& value, bool fallback)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (auto number = int32Of(value))
+        return *number != 0;
+    return fallback;
+}
+
+// "&" would otherwise become a keyboard mnemonic.
+QString menuText(const QString& name)
+{
+    QString text = name;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QIcon mixedMarkIcon()
+{
+    const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(16, 16) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(QRectF(3, 7, 10, 2), QApplication::palette().color(QPalette::Text));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QList<DockMenuEntry> fromVariant(const QVariant& description)
+{
+    QList<DockMenuEntry> entries;
+    if (description.typeId() != QMetaType::QVariantList)
+        return entries;
+    for (const QVariant& value : description.toList()) {
+        if (value.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap dict = value.toMap();
+        DockMenuEntry entry;
+        if (flagOf(dict.value(QStringLiteral("separator")), false)) {
+            entry.kind = DockMenuEntry::Kind::Separator;
+            entries.append(entry);
+            continue;
+        }
+        const QVariant name = dict.value(QStringLiteral("name"));
+        if (name.typeId() != QMetaType::QString)
+            continue;
+        entry.name = name.toString();
+        entry.enabled = flagOf(dict.value(QStringLiteral("enabled")), true);
+        entry.mark = int32Of(dict.value(QStringLiteral("mark"))).value_or(0);
+        const QVariant sub = dict.value(QStringLiteral("sub"));
+        if (sub.typeId() == QMetaType::QVariantList) {
+            entry.kind = DockMenuEntry::Kind::Submenu;
+            entry.sub = fromVariant(sub);
+        } else {
+            entry.command = int32Of(dict.value(QStringLiteral("command")));
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QList<DockMenuEntry> fromPlist(plist_t description)
+{
+    if (!description)
+        return {};
+    const std::optional<QVariant> value = PropertyList::fromPlist(description);
+    return value ? fromVariant(*value) : QList<DockMenuEntry>();
+}
+
+void populate(QMenu* menu, const QList<DockMenuEntry>& entries)
+{
+    for (const DockMenuEntry& entry : entries) {
+        switch (entry.kind) {
+        case DockMenuEntry::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case DockMenuEntry::Kind::Submenu: {
+            QMenu* sub = menu->addMenu(menuText(entry.name));
+            sub->menuAction()->setEnabled(entry.enabled);
+            populate(sub, entry.sub);
+            break;
+        }
+        case DockMenuEntry::Kind::Item: {
+            QAction* action = menu->addAction(menuText(entry.name));
+            action->setEnabled(entry.enabled && entry.command.has_value());
+            if (entry.command)
+                action->setProperty(kCommandProperty, *entry.command);
+            action->setProperty(kMarkProperty, entry.mark);
+            if (entry.mark == kMarkOn) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            } else if (entry.mark == kMarkMixed) {
+                action->setIcon(mixedMarkIcon());
+            }
+            break;
+        }
+        }
+    }
+}
+
+std::optional<int32_t> commandOf(const QAction* action)
+{
+    const QVariant value = action ? action->property(kCommandProperty) : QVariant();
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toInt();
+}
+
+int32_t markOf(const QAction* action)
+{
+    return action ? action->property(kMarkProperty).toInt() : 0;
+}
+
+} // namespace DockMenuDescription

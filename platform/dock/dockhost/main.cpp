@@ -1,0 +1,97 @@
+#include "DockHost.h"
+#include "DockServer.h"
+#include "LibraryPaths.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <clocale>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: the event loop reads the byte and quits.
+void requestQuit(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(quitPipe[1], &byte, 1);
+}
+
+int32_t orientationNamed(const QString& edge)
+{
+    if (edge == QLatin1String("top"))
+        return DockServer::Top;
+    if (edge == QLatin1String("left"))
+        return DockServer::Left;
+    if (edge == QLatin1String("right"))
+        return DockServer::Right;
+    if (edge == QLatin1String("bottom"))
+        return DockServer::Bottom;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("dockhost"));
+    // A dockling's windows come and go; only Quit or a signal ends the host.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loads dockling bundles and shows their tiles and menus."));
+    parser.addHelpOption();
+    QCommandLineOption edgeOption(QStringLiteral("edge"), QStringLiteral("Screen edge of the strip: bottom, top, left or right."),
+                                  QStringLiteral("edge"), QStringLiteral("bottom"));
+    parser.addOption(edgeOption);
+    parser.addPositionalArgument(QStringLiteral("docklings"),
+                                 QStringLiteral("Dockling bundles to load; without any, those in ~/Library/Docklings."),
+                                 QStringLiteral("[bundle.dockling...]"));
+    parser.process(app);
+
+    const int32_t orientation = orientationNamed(parser.value(edgeOption));
+    if (orientation == 0) {
+        err << "dockhost: unknown edge " << parser.value(edgeOption) << Qt::endl;
+        return 2;
+    }
+    QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty())
+        paths = DockHost::docklingsIn(LibraryPaths::library() + QStringLiteral("/Docklings"));
+
+    DockHost host(orientation);
+    for (const QString& path : paths) {
+        QString error;
+        if (!host.addDockling(path, &error))
+            err << "dockhost: " << error << Qt::endl;
+    }
+    host.show();
+    QStringList failures;
+    const int running = host.start(&failures);
+    for (const QString& failure : failures)
+        err << "dockhost: " << failure << Qt::endl;
+    if (running == 0) {
+        err << "dockhost: no dockling is running" << Qt::endl;
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) == 0) {
+        auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+        std::signal(SIGTERM, requestQuit);
+        std::signal(SIGINT, requestQuit);
+    }
+    QObject::connect(&host, &DockHost::quitRequested, &app, &QApplication::quit);
+
+    const int status = app.exec();
+    host.shutdown();
+    return status;
+}

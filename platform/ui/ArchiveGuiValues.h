@@ -1,0 +1,13 @@
+#pragma once
+
+// The window-side value classes of the sequential archive: "Color" (QColor as red, green, blue
+// and alpha floats; an invalid colour is nil), "Font" (QFont as family, point size, weight and
+// italic) and "Image" (QImage as PNG data; a null image is nil). Registering twice is harmless.
+namespace ArchiveGuiValues {
+
+void registerClasses();
+
+// The largest width and height an archived image may have.
+inline constexpr int kMaxImageSide = 4096;
+
+} // namespace ArchiveGuiValues

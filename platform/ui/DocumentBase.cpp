@@ -1,0 +1,376 @@
+#include "DocumentBase.h"
+
+#include "DocumentPanels.h"
+#include "NotificationCenter.h"
+#include "UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <QWidget>
+#include <QtDebug>
+
+namespace {
+
+// Dock files are small; this only keeps a wrong choice of file from filling memory.
+constexpr qint64 kMaxDocumentSize = 256 * 1024 * 1024;
+
+QString frameKey(const QString& name)
+{
+    return QStringLiteral("NSWindow Frame ") + name;
+}
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\u201c%1\u201d").arg(name);
+}
+
+} // namespace
+
+// ---- DocumentWindowController ----
+
+const QString DocumentWindowController::windowWillCloseNotification = QStringLiteral("WindowWillClose");
+
+DocumentWindowController::DocumentWindowController(QObject* parent) : QObject(parent) {}
+
+DocumentWindowController::~DocumentWindowController()
+{
+    // Not removeWindowController: a subclass's version may release the controller again.
+    if (m_document)
+        m_document->forgetWindowController(this);
+    delete m_window.data();
+}
+
+void DocumentWindowController::setWindow(QWidget* window)
+{
+    if (m_window == window)
+        return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        delete m_window.data();
+    }
+    m_window = window;
+    if (m_window) {
+        m_window->installEventFilter(this);
+        synchronizeWindowTitleWithDocumentName();
+    }
+}
+
+void DocumentWindowController::setDocument(DocumentBase* document)
+{
+    m_document = document;
+    synchronizeWindowTitleWithDocumentName();
+}
+
+void DocumentWindowController::showWindow()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void DocumentWindowController::close()
+{
+    if (!m_window) {
+        windowDidClose();
+        return;
+    }
+    m_closingWithoutReview = true;
+    m_closeHandled = false;
+    m_window->close();
+    m_closingWithoutReview = false;
+    // A window that was never shown may close without a close event; it still leaves the document.
+    if (!m_closeHandled)
+        windowDidClose();
+}
+
+void DocumentWindowController::windowDidClose()
+{
+    m_closeHandled = true;
+    if (m_window)
+        NotificationCenter::defaultCenter().postNotification(windowWillCloseNotification, m_window);
+    if (m_document)
+        m_document->windowClosed(this);
+}
+
+void DocumentWindowController::saveWindowFrame() const
+{
+    if (!m_window || m_frameName.isEmpty())
+        return;
+    const QRect frame = m_window->geometry();
+    UserDefaults::standard().setObject(frameKey(m_frameName), QStringLiteral("%1 %2 %3 %4")
+                                                                  .arg(frame.x())
+                                                                  .arg(frame.y())
+                                                                  .arg(frame.width())
+                                                                  .arg(frame.height()));
+}
+
+bool DocumentWindowController::restoreWindowFrame()
+{
+    if (!m_window || m_frameName.isEmpty())
+        return false;
+    const QStringList parts = UserDefaults::standard().stringForKey(frameKey(m_frameName)).split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return false;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return false;
+    m_window->setGeometry(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+void DocumentWindowController::synchronizeWindowTitleWithDocumentName()
+{
+    if (!m_window || !m_document)
+        return;
+    m_window->setWindowTitle(m_document->displayName() + QLatin1String("[*]"));
+    m_window->setWindowModified(m_document->isDocumentEdited());
+}
+
+bool DocumentWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window || event->type() != QEvent::Close)
+        return false;
+    if (!m_closingWithoutReview && m_document && m_document->windowControllers().size() == 1
+        && !m_document->canCloseDocument(m_window)) {
+        event->ignore();
+        return true;
+    }
+    windowDidClose();
+    return false;
+}
+
+// ---- DocumentBase ----
+
+DocumentBase::DocumentBase(QObject* parent) : QObject(parent)
+{
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &DocumentBase::autosave);
+}
+
+DocumentBase::~DocumentBase()
+{
+    // Controllers outlive no document: they are the document's.
+    const QList<DocumentWindowController*> controllers = m_windowControllers;
+    m_windowControllers.clear();
+    for (DocumentWindowController* controller : controllers) {
+        controller->setDocument(nullptr);
+        delete controller;
+    }
+}
+
+void DocumentBase::setFileName(const QString& path)
+{
+    if (m_fileName == path)
+        return;
+    m_fileName = path;
+    synchronizeTitles();
+    emit fileNameChanged(path);
+}
+
+QString DocumentBase::displayName() const
+{
+    if (!m_fileName.isEmpty())
+        return QFileInfo(m_fileName).completeBaseName();
+    if (m_untitledNumber == 0) {
+        static int untitledCount = 0;
+        m_untitledNumber = ++untitledCount;
+    }
+    return m_untitledNumber == 1 ? tr("Untitled") : tr("Untitled %1").arg(m_untitledNumber);
+}
+
+void DocumentBase::updateChangeCount(ChangeKind kind)
+{
+    const bool wasEdited = isDocumentEdited();
+    switch (kind) {
+    case ChangeDone:
+        ++m_changeCount;
+        break;
+    case ChangeUndone:
+        --m_changeCount;
+        break;
+    case ChangeCleared:
+        m_changeCount = 0;
+        break;
+    }
+    if (wasEdited != isDocumentEdited()) {
+        synchronizeTitles();
+        emit editedChanged(isDocumentEdited());
+    }
+}
+
+void DocumentBase::addWindowController(DocumentWindowController* controller)
+{
+    if (!controller || m_windowControllers.contains(controller))
+        return;
+    m_windowControllers.append(controller);
+    controller->setDocument(this);
+}
+
+void DocumentBase::removeWindowController(DocumentWindowController* controller)
+{
+    if (!m_windowControllers.removeOne(controller))
+        return;
+    if (controller->document() == this)
+        controller->setDocument(nullptr);
+}
+
+void DocumentBase::showWindows()
+{
+    for (DocumentWindowController* controller : std::as_const(m_windowControllers))
+        controller->showWindow();
+}
+
+void DocumentBase::windowClosed(DocumentWindowController* controller)
+{
+    removeWindowController(controller);
+    if (m_windowControllers.isEmpty())
+        close();
+}
+
+void DocumentBase::synchronizeTitles()
+{
+    for (DocumentWindowController* controller : std::as_const(m_windowControllers))
+        controller->synchronizeWindowTitleWithDocumentName();
+}
+
+QWidget* DocumentBase::firstWindow() const
+{
+    return m_windowControllers.isEmpty() ? nullptr : m_windowControllers.first()->window();
+}
+
+bool DocumentBase::readFromFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString reason;
+    const QString type = fileTypeForPath(path);
+    QFile file(path);
+    if (type.isEmpty()) {
+        reason = tr("Its type is not one this application opens.");
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else if (file.size() > kMaxDocumentSize) {
+        reason = tr("It is too large to be a document of this application.");
+    } else {
+        const QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            reason = file.errorString();
+        } else if (loadDataRepresentation(data, type, &reason)) {
+            m_fileType = type;
+            setFileName(path);
+            updateChangeCount(ChangeCleared);
+            return true;
+        }
+    }
+    DocumentPanels::shared().alert(firstWindow(), tr("Error"),
+                                   tr("The document %1 could not be opened. %2").arg(quoted(name), reason).trimmed());
+    return false;
+}
+
+QString DocumentBase::backupPathFor(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('~');
+    return suffix.isEmpty() ? base : base + QLatin1Char('.') + suffix;
+}
+
+bool DocumentBase::saveToFile(const QString& path, const QString& type)
+{
+    QString reason;
+    const std::optional<QByteArray> data = dataRepresentationOfType(type, &reason);
+    bool saved = false;
+    if (data) {
+        if (keepBackupFile() && QFileInfo::exists(path)) {
+            const QString backup = backupPathFor(path);
+            QFile::remove(backup);
+            // A missing backup is a loss of convenience, not of data: the save goes on.
+            if (!QFile::copy(path, backup))
+                qWarning().noquote() << "DocumentBase: could not keep a backup of" << path << "as" << backup;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
+            reason = file.errorString();
+        else
+            saved = true;
+    }
+    if (!saved) {
+        DocumentPanels::shared().alert(firstWindow(), tr("Error"),
+                                       tr("The document %1 could not be saved. %2")
+                                           .arg(quoted(QFileInfo(path).fileName()), reason)
+                                           .trimmed());
+        return false;
+    }
+    m_fileType = type;
+    setFileName(path);
+    updateChangeCount(ChangeCleared);
+    return true;
+}
+
+bool DocumentBase::saveDocument()
+{
+    if (m_fileName.isEmpty())
+        return saveDocumentAs();
+    return saveToFile(m_fileName, m_fileType.isEmpty() ? defaultType() : m_fileType);
+}
+
+bool DocumentBase::saveDocumentAs()
+{
+    const QString type = defaultType();
+    const std::optional<QString> path = DocumentPanels::shared().chooseSavePath(firstWindow(), extensionForType(type));
+    if (!path)
+        return false;
+    return saveToFile(*path, type);
+}
+
+void DocumentBase::autosave()
+{
+    if (isDocumentEdited())
+        saveDocument();
+}
+
+bool DocumentBase::canCloseDocument(QWidget* parent)
+{
+    if (!isDocumentEdited())
+        return true;
+    switch (DocumentPanels::shared().reviewChanges(parent, displayName())) {
+    case DocumentPanels::Review::Save:
+        return saveDocument();
+    case DocumentPanels::Review::DontSave:
+        return true;
+    case DocumentPanels::Review::Cancel:
+        break;
+    }
+    return false;
+}
+
+void DocumentBase::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    stopAutosaveTimer();
+    const QList<DocumentWindowController*> controllers = m_windowControllers;
+    for (DocumentWindowController* controller : controllers)
+        controller->close();
+    emit documentClosed();
+}
+
+void DocumentBase::startAutosaveTimer(std::chrono::milliseconds interval)
+{
+    m_autosaveTimer.start(interval);
+}
+
+void DocumentBase::stopAutosaveTimer()
+{
+    m_autosaveTimer.stop();
+}

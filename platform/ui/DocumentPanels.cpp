@@ -1,0 +1,67 @@
+#include "DocumentPanels.h"
+
+#include "OpenPanel.h"
+#include "SavePanel.h"
+
+#include <QMessageBox>
+
+namespace {
+
+std::unique_ptr<DocumentPanels>& installed()
+{
+    static std::unique_ptr<DocumentPanels> panels;
+    return panels;
+}
+
+} // namespace
+
+DocumentPanels::~DocumentPanels() = default;
+
+DocumentPanels& DocumentPanels::shared()
+{
+    std::unique_ptr<DocumentPanels>& panels = installed();
+    if (!panels)
+        panels = std::make_unique<DialogDocumentPanels>();
+    return *panels;
+}
+
+void DocumentPanels::install(std::unique_ptr<DocumentPanels> panels)
+{
+    installed() = std::move(panels);
+}
+
+std::optional<QString> DialogDocumentPanels::chooseSavePath(QWidget* parent, const QString& extension)
+{
+    DialogSavePanel panel;
+    return panel.runModal(parent, extension);
+}
+
+std::optional<QString> DialogDocumentPanels::chooseFileToOpen(QWidget* parent, const QStringList& extensions)
+{
+    DialogOpenPanel panel;
+    return panel.runModal(parent, extensions);
+}
+
+void DialogDocumentPanels::alert(QWidget* parent, const QString& title, const QString& message)
+{
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
+    box.setInformativeText(message);
+    box.exec();
+}
+
+DocumentPanels::Review DialogDocumentPanels::reviewChanges(QWidget* parent, const QString& documentName)
+{
+    QMessageBox box(QMessageBox::Warning, documentName,
+                    QObject::tr("Do you want to save the changes you made in the document \u201c%1\u201d?").arg(documentName),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setInformativeText(QObject::tr("Your changes will be lost if you don't save them."));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Review::Save;
+    case QMessageBox::Discard:
+        return Review::DontSave;
+    default:
+        return Review::Cancel;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// What a document needs of a person: a file to save to or open, an alert to read, and an answer
+// on unsaved changes. The application uses the desktop's dialogs; tests install a fake.
+class DocumentPanels
+{
+public:
+    enum class Review { Save, DontSave, Cancel };
+
+    virtual ~DocumentPanels();
+
+    // A path ending in ".<extension>"; nothing when cancelled.
+    virtual std::optional<QString> chooseSavePath(QWidget* parent, const QString& extension) = 0;
+    // An existing file of one of the extensions; nothing when cancelled.
+    virtual std::optional<QString> chooseFileToOpen(QWidget* parent, const QStringList& extensions) = 0;
+    // Shows a short title and a message; returns when the person has read it.
+    virtual void alert(QWidget* parent, const QString& title, const QString& message) = 0;
+    // Save, don't save or cancel closing the document of that name, which has unsaved changes.
+    virtual Review reviewChanges(QWidget* parent, const QString& documentName) = 0;
+
+    // The panels in use: the dialogs unless others were installed.
+    static DocumentPanels& shared();
+    // Installs panels for every document; nullptr puts the dialogs back.
+    static void install(std::unique_ptr<DocumentPanels> panels);
+};
+
+// The desktop's save and open dialogs and message boxes.
+class DialogDocumentPanels final : public DocumentPanels
+{
+public:
+    std::optional<QString> chooseSavePath(QWidget* parent, const QString& extension) override;
+    std::optional<QString> chooseFileToOpen(QWidget* parent, const QStringList& extensions) override;
+    void alert(QWidget* parent, const QString& title, const QString& message) override;
+    Review reviewChanges(QWidget* parent, const QString& documentName) override;
+};

@@ -1,0 +1,197 @@
+#include "ShellFixture.h"
+
+#include "CommandGatherer.h"
+#include "Drawer.h"
+#include "PullDownButton.h"
+#include "RadioMatrix.h"
+#include "TapeManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+using KeypadWindowTest = ShellFixture;
+
+TEST_F(KeypadWindowTest, StartsInDecimalWithoutWritingToTheTape)
+{
+    KeypadWindow window;
+    EXPECT_EQ(window.tapeManager()->text(), "Tallyo 1.0\r");
+    for (QPushButton* letter : window.outlets().letterButtons) {
+        EXPECT_FALSE(letter->isEnabled());
+        EXPECT_EQ(letter->text(), "");
+    }
+    EXPECT_EQ(window.outlets().textBox->text(), "0");
+    EXPECT_EQ(window.outlets().lightMode->text(), "Dec");
+    EXPECT_EQ(window.outlets().lightTrig->text(), "Deg");
+    EXPECT_EQ(window.outlets().memoryMenus[2]->itemTitles().value(3), "Memory 3:0");
+    EXPECT_FALSE(window.leftDrawer()->isOpen());
+    EXPECT_FALSE(window.rightDrawer()->isOpen());
+}
+
+// Every control of a layout lies inside its parent, overlaps no sibling and has room for its text.
+void expectTidyLayout(const QWidget* content)
+{
+    QList<const QWidget*> parents{content};
+    for (int p = 0; p < parents.size(); ++p) {
+        const QWidget* parent = parents[p];
+        QList<const QWidget*> shown;
+        for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(content) && !child->isWindow())
+                shown << child;
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            const QWidget* w = shown[i];
+            const std::string name = (w->metaObject()->className() + QString(" ") + w->objectName() + " "
+                                      + (qobject_cast<const QAbstractButton*>(w)
+                                             ? qobject_cast<const QAbstractButton*>(w)->text() : QString()))
+                                         .toStdString();
+            EXPECT_TRUE(parent->rect().contains(w->geometry())) << name << " sticks out of its parent";
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(w->geometry().intersects(shown[j]->geometry()))
+                    << name << " overlaps " << shown[j]->metaObject()->className() << " "
+                    << shown[j]->objectName().toStdString();
+
+            const QFontMetrics metrics = w->fontMetrics();
+            if (qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w)) {
+                EXPECT_LE(w->sizeHint().width(), w->width()) << name;
+                EXPECT_LE(w->sizeHint().height(), w->height()) << name;
+            } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+                const int indicator = qobject_cast<const PullDownButton*>(w) ? 12 : 0;
+                EXPECT_LE(metrics.horizontalAdvance(button->text()) + indicator + 6, w->width()) << name;
+                EXPECT_LE(metrics.height(), w->height()) << name;
+            } else if (qobject_cast<const QLabel*>(w)) {
+                for (const char* text : {"Batch", "Mode", "Dec", "Hex", "Oct", "Bin", "Sci", "Trig", "Rad", "Deg",
+                                         "Inv", "Hyp"})
+                    EXPECT_LE(metrics.horizontalAdvance(text), w->width()) << name << " " << text;
+                EXPECT_LE(metrics.height(), w->height()) << name;
+            } else if (qobject_cast<const QLineEdit*>(w)) {
+                EXPECT_LE(metrics.height(), w->height()) << name;
+            } else {
+                parents << w;
+            }
+        }
+    }
+}
+
+TEST_F(KeypadWindowTest, BothLayoutsShowTheirControlsUnclippedAndApart)
+{
+    auto shell = launch();
+    KeypadWindow& w = *shell->window;
+    {
+        SCOPED_TRACE("compact");
+        expectTidyLayout(w.contentView());
+        EXPECT_TRUE(w.key("7")->isVisible());
+        EXPECT_TRUE(w.outlets().modeMatrix->isVisible());
+        EXPECT_TRUE(w.outlets().letterButtons[0]->isVisible());
+        EXPECT_FALSE(w.key("sin")->isVisible());
+        EXPECT_FALSE(w.outlets().trigMode->isVisible());
+        EXPECT_FALSE(w.outlets().memoryMenus[0]->isVisible());
+    }
+    // Letter keys in binary mode carry the operator symbols.
+    QRadioButton* bin = w.outlets().modeMatrix->cellWithTag(4);
+    QTest::mouseClick(bin, Qt::LeftButton, {}, QPoint(6, bin->height() / 2));
+    shell->controller.growShrink();
+    {
+        SCOPED_TRACE("wide");
+        expectTidyLayout(w.contentView());
+        for (const char* title : {"sin", "Inv", "Hyp", "?", "7"})
+            EXPECT_TRUE(w.key(title)->isVisible()) << title;
+        EXPECT_TRUE(w.outlets().trigMode->isVisible());
+        EXPECT_TRUE(w.outlets().scientific->isVisible());
+        EXPECT_TRUE(w.outlets().listMode->isVisible());
+        EXPECT_TRUE(w.outlets().memoryMenus[3]->isVisible());
+    }
+}
+
+TEST_F(KeypadWindowTest, BinaryModeKeysShowTheirOperatorSymbols)
+{
+    auto shell = launch();
+    KeypadWindow& w = *shell->window;
+    QPushButton* keyA = w.key("keyA");
+    QRadioButton* bin = w.outlets().modeMatrix->cellWithTag(4);
+    QTest::mouseClick(bin, Qt::LeftButton, {}, QPoint(6, bin->height() / 2));
+    ASSERT_EQ(keyA->text(), "&");
+    const QImage shown = keyA->grab().toImage();
+    keyA->setText(QString());
+    const QImage blank = keyA->grab().toImage();
+    // "&" is drawn, not taken as a mnemonic marker that leaves the key blank.
+    EXPECT_NE(shown, blank);
+}
+
+TEST_F(KeypadWindowTest, TypingWorksLikeTheKeys)
+{
+    auto shell = launch();
+    KeypadWindow& w = *shell->window;
+    const struct {
+        const char* typed;
+        Qt::Key completion;
+        const char* shown;
+    } cases[] = {
+        {"12+3", Qt::Key_Equal, "15"}, {"7*6", Qt::Key_Return, "42"}, {"9/4", Qt::Key_Enter, "2.25"},
+        {"1.5-0.25", Qt::Key_Return, "1.25"}, {"2^10", Qt::Key_Equal, "1024"},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QTest::keyClicks(&w, c.typed);
+        QTest::keyClick(&w, c.completion);
+        EXPECT_EQ(w.outlets().textBox->text(), c.shown) << c.typed;
+    }
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(w.outlets().textBox->text(), "0");
+
+    QRadioButton* hex = w.outlets().modeMatrix->cellWithTag(2);
+    QTest::mouseClick(hex, Qt::LeftButton, {}, QPoint(6, hex->height() / 2));
+    QTest::keyClicks(&w, "fa");
+    EXPECT_EQ(w.outlets().textBox->text(), "FA");
+}
+
+TEST_F(KeypadWindowTest, CopyPutsTheDisplayOnTheClipboard)
+{
+    auto shell = launch();
+    KeypadWindow& w = *shell->window;
+    QApplication::clipboard()->clear();
+    QTest::keyClicks(&w, "255");
+    QRadioButton* hex = w.outlets().modeMatrix->cellWithTag(2);
+    QTest::mouseClick(hex, Qt::LeftButton, {}, QPoint(6, hex->height() / 2));
+    w.copyAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "FF");
+    EXPECT_EQ(w.copyAction()->shortcut(), QKeySequence(QKeySequence::Copy));
+}
+
+TEST_F(KeypadWindowTest, TheTapeOpensInTheRightDrawer)
+{
+    auto shell = launch();
+    KeypadWindow& w = *shell->window;
+    QPushButton* tapeKey = w.key("Tape");
+    QTest::mouseClick(tapeKey, Qt::LeftButton);
+    ASSERT_TRUE(w.rightDrawer()->isOpen());
+    QWidget* drawer = w.rightDrawer()->drawerWindow();
+    EXPECT_TRUE(drawer->isVisible());
+    EXPECT_TRUE(w.tapeView()->isVisibleTo(drawer));
+    EXPECT_EQ(drawer->frameGeometry().left(), w.frameGeometry().right() + 1);
+    EXPECT_TRUE(w.tapeAction()->isChecked());
+    EXPECT_TRUE(tapeKey->isChecked());
+
+    w.tapeAction()->trigger();
+    EXPECT_FALSE(w.rightDrawer()->isOpen());
+    EXPECT_FALSE(drawer->isVisible());
+    EXPECT_FALSE(tapeKey->isChecked());
+
+    // Keys write to the tape whether or not it is open.
+    QTest::keyClicks(&w, "2+2=");
+    EXPECT_TRUE(w.tapeManager()->text().startsWith("Tallyo 1.0\r"));
+    EXPECT_NE(w.tapeManager()->text(), "Tallyo 1.0\r");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "ShellFixture.h"
+
+#include "CommandGatherer.h"
+#include "ControlState.h"
+#include "FloatSlider.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+using PreferencesPanelTest = ShellFixture;
+
+TEST_F(PreferencesPanelTest, OkAppliesAndHidesThePanelApplyLeavesItOpen)
+{
+    const struct {
+        const char* button;
+        bool panelStaysOpen;
+    } cases[] = {{"Apply", true}, {"OK", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto shell = launch();
+        shell->window->preferencesAction()->trigger();
+        ASSERT_TRUE(shell->panel->isVisible());
+        // Set without their own actions, so only the button applies them.
+        ControlState::setState(shell->panel->floatingBox(), 1);
+        shell->panel->transparencySlider()->setFloatValue(40);
+
+        QPushButton* button = QString(c.button) == "OK" ? shell->panel->okButton() : shell->panel->applyButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(shell->floats());
+        EXPECT_NEAR(shell->alpha(), 0.4, 1e-6);
+        EXPECT_EQ(shell->panel->isVisible(), c.panelStaysOpen);
+        EXPECT_TRUE(shell->window->isVisible());
+    }
+}
+
+TEST_F(PreferencesPanelTest, AChosenColourIsAppliedAndStoredAtOnce)
+{
+    using Getter = std::function<QColor(const Shell&)>;
+    const QColor chosen(30, 60, 90);
+    const struct {
+        const char* name;
+        ColorWell* (PreferencesPanel::*well)() const;
+        const char* key;
+        Getter shown;
+    } cases[] = {
+        {"display background", &PreferencesPanel::backColor, "Back",
+         [](const Shell& s) { return s.window->textBack()->palette().color(QPalette::Window); }},
+        {"display text", &PreferencesPanel::numColor, "Front",
+         [](const Shell& s) { return s.window->outlets().textBox->palette().color(QPalette::Text); }},
+        {"window", &PreferencesPanel::winColor, "Win",
+         [](const Shell& s) { return s.window->contentView()->palette().color(QPalette::Window); }},
+        {"light on", &PreferencesPanel::onColor, "On",
+         [](const Shell& s) { return s.window->outlets().lightMode->palette().color(QPalette::WindowText); }},
+        {"light off", &PreferencesPanel::offColor, "Off",
+         [](const Shell& s) { return s.window->outlets().lightHyp->palette().color(QPalette::WindowText); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shell = launch();
+        ColorWell* well = (shell->panel->*c.well)();
+        FakeColorChooser chooser;
+        chooser.answer = chosen;
+        well->setChooser(&chooser);
+        QTest::mouseClick(well, Qt::LeftButton);
+
+        EXPECT_EQ(chooser.asked, 1);
+        EXPECT_EQ(c.shown(*shell), chosen);
+        EXPECT_EQ(well->color(), chosen);
+        const QVariantMap settings = stored();
+        EXPECT_NEAR(settings.value(QString(c.key) + "R").toDouble(), 30 / 255.0, 1e-6);
+        EXPECT_NEAR(settings.value(QString(c.key) + "G").toDouble(), 60 / 255.0, 1e-6);
+        EXPECT_NEAR(settings.value(QString(c.key) + "B").toDouble(), 90 / 255.0, 1e-6);
+    }
+}
+
+TEST_F(PreferencesPanelTest, ACancelledColourChoiceChangesNothing)
+{
+    auto shell = launch();
+    const QVariantMap before = stored();
+    FakeColorChooser chooser;
+    shell->panel->numColor()->setChooser(&chooser);
+    QTest::mouseClick(shell->panel->numColor(), Qt::LeftButton);
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(shell->panel->numColor()->color(), QColor(Qt::black));
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(PreferencesPanelTest, TheSliderAppliesWhenReleasedAndOnEachKeyStep)
+{
+    auto shell = launch();
+    QTest::mouseClick(shell->panel->floatingBox(), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(shell->floats());
+    FloatSlider* slider = shell->panel->transparencySlider();
+
+    slider->setSliderDown(true);
+    slider->setValue(300);
+    EXPECT_NEAR(shell->alpha(), 0.5, 1e-6) << "applied while still dragging";
+    slider->setSliderDown(false);
+    EXPECT_NEAR(shell->alpha(), 0.3, 1e-6);
+    EXPECT_EQ(stored().value("Transparency"), qint64(30));
+
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_NEAR(shell->alpha(), 0.31, 1e-6);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "ArchiveGuiValues.h"
+#include "ArchiveReader.h"
+#include "ArchiveWriter.h"
+#include "KavelArchiving.h"
+
+#include "DockDataComparisons.h"
+#include "QtPrinters.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Colours, fonts and images as the dock's archives hold them.
+class DockArchiveValuesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { KavelArchiving::registerClasses(); }
+
+    static std::optional<QVariant> roundTrip(const QVariant& value, QString* error = nullptr)
+    {
+        const std::optional<QByteArray> bytes = ArchiveWriter::archive(value, error);
+        if (!bytes)
+            return std::nullopt;
+        return ArchiveReader::unarchive(*bytes, KavelArchiving::allowedClasses(), error);
+    }
+
+    // An archive of one object of a value class with hand-written fields.
+    static QByteArray valueObject(const QString& className, const std::function<void(ArchiveWriter&)>& fields)
+    {
+        ArchiveWriter writer;
+        QByteArray bytes = writer.data();
+        const QByteArray name = className.toLatin1();
+        bytes += QByteArray("\x01@\x01", 3) + char(name.size()) + name;
+        ArchiveWriter body;
+        fields(body);
+        return bytes + body.data().mid(5);
+    }
+};
+
+TEST_F(DockArchiveValuesTest, ColoursFontsAndImagesRoundTrip)
+{
+    const QColor colour = QColor::fromRgbF(0.1f, 0.2f, 0.3f, 0.4f);
+    EXPECT_EQ(roundTrip(QVariant::fromValue(colour))->value<QColor>(), colour);
+    EXPECT_FALSE(roundTrip(QVariant::fromValue(QColor()))->isValid()); // an invalid colour is nil
+
+    QFont font("DejaVu Serif");
+    font.setPointSizeF(17.5);
+    font.setWeight(QFont::Light);
+    font.setItalic(true);
+    EXPECT_TRUE(sameFont(roundTrip(QVariant::fromValue(font))->value<QFont>(), font));
+    QFont pixelFont("DejaVu Sans");
+    pixelFont.setPixelSize(16);
+    EXPECT_EQ(roundTrip(QVariant::fromValue(pixelFont))->value<QFont>().pointSizeF(), 12.0);
+
+    QImage image(5, 4, QImage::Format_ARGB32);
+    image.fill(QColor(1, 2, 3, 4));
+    EXPECT_TRUE(sameImage(roundTrip(QVariant::fromValue(image))->value<QImage>(), image));
+    EXPECT_FALSE(roundTrip(QVariant::fromValue(QImage()))->isValid());
+}
+
+TEST_F(DockArchiveValuesTest, ValuesOutsideTheirRangesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"colour component above one",
+         valueObject("Color", [](ArchiveWriter& w) { for (float f : {0.5f, 2.0f, 0.5f, 1.0f}) w.encodeFloat(f); })},
+        {"colour component NaN",
+         valueObject("Color", [](ArchiveWriter& w) { for (float f : {NAN, 0.0f, 0.0f, 1.0f}) w.encodeFloat(f); })},
+        {"colour with three components",
+         valueObject("Color", [](ArchiveWriter& w) { for (float f : {0.0f, 0.0f, 1.0f}) w.encodeFloat(f); })},
+        {"font of size zero",
+         valueObject("Font", [](ArchiveWriter& w) { w.encodeString("X"); w.encodeFloat(0); w.encodeInt(400); w.encodeBool(false); })},
+        {"font of weight 5000",
+         valueObject("Font", [](ArchiveWriter& w) { w.encodeString("X"); w.encodeFloat(9); w.encodeInt(5000); w.encodeBool(false); })},
+        {"image that is not PNG", valueObject("Image", [](ArchiveWriter& w) { w.encodeData("GIF89a not really"); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(ArchiveReader::unarchive(c.bytes, KavelArchiving::allowedClasses(), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(DockArchiveValuesTest, ImagesLargerThanTheBoundAreNeitherWrittenNorRead)
+{
+    QString error;
+    const QImage huge(ArchiveGuiValues::kMaxImageSide + 1, 1, QImage::Format_ARGB32);
+    EXPECT_FALSE(ArchiveWriter::archive(QVariant::fromValue(huge), &error));
+    EXPECT_TRUE(error.contains("image")) << error.toStdString();
+
+    // A PNG that claims a huge size is refused before it is decoded.
+    QImage wide(ArchiveGuiValues::kMaxImageSide + 1, 1, QImage::Format_Mono);
+    wide.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "png"));
+    const QByteArray bytes = valueObject("Image", [&](ArchiveWriter& w) { w.encodeData(png); });
+    EXPECT_FALSE(ArchiveReader::unarchive(bytes, KavelArchiving::allowedClasses(), &error));
+}
+
+} // namespace

@@ -1,0 +1,504 @@
+#include "KavelDocument.h"
+
+#include "ArchiveReader.h"
+#include "ArchiveWriter.h"
+#include "DockDataComparisons.h"
+#include "DockTestSupport.h"
+#include "KLSkinManager.h"
+#include "KavelArchiving.h"
+#include "NotificationCenter.h"
+#include "QtPrinters.h"
+#include "TestEnvironment.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using DockTestSupport::makeSkinBundle;
+
+namespace {
+
+class KavelDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = TestEnvironment::freshHome();
+        builtInSkins = plugIns.path() + "/Skins";
+        makeSkinBundle(builtInSkins, "KLStandard", "TestSkinController");
+        makeSkinBundle(builtInSkins, "Nocturne", "TestSkinController");
+        makeSkinBundle(builtInSkins, "Pretender", "ClaimsToBeASkin");
+        host = std::make_unique<FakeDocumentHost>(std::make_shared<KLSkinManager>(plugIns.path()));
+    }
+
+    std::unique_ptr<KavelDocument> newDocument() { return std::make_unique<KavelDocument>(*host); }
+
+    // A document with its skin window, as the application makes one.
+    std::unique_ptr<KavelDocument> openDocument()
+    {
+        auto document = newDocument();
+        document->makeWindowControllers();
+        EXPECT_EQ(document->windowControllers().size(), 1);
+        return document;
+    }
+
+    QWidget* windowOf(KavelDocument& document)
+    {
+        return document.windowControllers().isEmpty() ? nullptr : document.windowControllers().first()->window();
+    }
+
+    QString path(const QString& name) const { return home + "/" + name; }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static void needToSave(QObject* window) { NotificationCenter::defaultCenter().postNotification("NeedToSave", window); }
+
+    QString home;
+    QTemporaryDir plugIns;
+    QString builtInSkins;
+    std::unique_ptr<FakeDocumentHost> host;
+    PanelsInstaller panels;
+};
+
+TEST_F(KavelDocumentTest, TheFirstDocumentWritesTheFirstRunDefaultsAndStartsTheTimer)
+{
+    auto document = newDocument();
+    UserDefaults& defaults = UserDefaults::standard();
+    EXPECT_TRUE(defaults.boolForKey("KLInstalled"));
+    EXPECT_TRUE(defaults.boolForKey("KLAutoSave"));
+    EXPECT_EQ(defaults.floatForKey("KLSaveTimeCheck"), 10.0f);
+    EXPECT_TRUE(document->isAutosaveTimerRunning());
+    EXPECT_EQ(document->autosaveTimerInterval(), 10min);
+    EXPECT_TRUE(document->getWindowData()->getTabData().isEmpty());
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(KavelDocumentTest, LaterDocumentsKeepTheUsersAutosaveSettings)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool("KLInstalled", true);
+    defaults.setBool("KLAutoSave", false);
+    defaults.setFloat("KLSaveTimeCheck", 3.0f);
+    auto document = newDocument();
+    EXPECT_FALSE(defaults.boolForKey("KLAutoSave"));
+    EXPECT_EQ(defaults.floatForKey("KLSaveTimeCheck"), 3.0f);
+    EXPECT_FALSE(document->isAutosaveTimerRunning());
+}
+
+TEST_F(KavelDocumentTest, AutosaveIntervalsAreAtLeastOneMinuteAndZeroIsOff)
+{
+    struct Case
+    {
+        float minutes;
+        std::optional<std::chrono::milliseconds> interval;
+    };
+    const Case cases[] = {
+        {0.0f, std::nullopt}, {10.0f, 10min}, {1.0f, 1min},  {2.5f, 150s},
+        {0.5f, 1min},         {-3.0f, 1min},  {NAN, 1min},   {1e30f, std::chrono::milliseconds(35791 * 60000 + 23647)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        EXPECT_EQ(KavelDocument::autosaveInterval(c.minutes), c.interval);
+    }
+
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool("KLInstalled", true);
+    defaults.setBool("KLAutoSave", true);
+    defaults.setFloat("KLSaveTimeCheck", 0.0f);
+    EXPECT_FALSE(newDocument()->isAutosaveTimerRunning());
+    defaults.setFloat("KLSaveTimeCheck", -5.0f);
+    auto document = newDocument();
+    EXPECT_TRUE(document->isAutosaveTimerRunning());
+    EXPECT_EQ(document->autosaveTimerInterval(), 1min);
+}
+
+TEST_F(KavelDocumentTest, ToggleAutosaveRestartsTheTimerFromTheDefaults)
+{
+    auto document = newDocument();
+    UserDefaults& defaults = UserDefaults::standard();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+
+    defaults.setFloat("KLSaveTimeCheck", 3.0f);
+    center.postNotification("ToggleAutosave");
+    EXPECT_TRUE(document->isAutosaveTimerRunning());
+    EXPECT_EQ(document->autosaveTimerInterval(), 3min);
+
+    defaults.setBool("KLAutoSave", false);
+    defaults.setFloat("KLSaveTimeCheck", 0.0f);
+    center.postNotification("ToggleAutosave");
+    EXPECT_FALSE(document->isAutosaveTimerRunning());
+
+    defaults.setBool("KLAutoSave", true);
+    defaults.setFloat("KLSaveTimeCheck", 10.0f);
+    center.postNotification("ToggleAutosave");
+    EXPECT_EQ(document->autosaveTimerInterval(), 10min);
+}
+
+TEST_F(KavelDocumentTest, ANewDockTakesTheApplicationsSkinAndTheSkinResolvesTheHostsClasses)
+{
+    host->skinType = "Nocturne";
+    auto document = openDocument();
+    EXPECT_EQ(document->getWindowData()->getType(), "Nocturne");
+    EXPECT_EQ(document->getBundleList(), QStringList{plugIns.path() + "/Skins/Nocturne.klskin"});
+    QWidget* window = windowOf(*document);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), "TestSkinWindow");
+    // The skin made the first tab with the host's own class.
+    ASSERT_EQ(document->getWindowData()->getTabData().size(), 1);
+    EXPECT_EQ(document->getWindowData()->getTabData().first()->getType(), "Flinger");
+}
+
+TEST_F(KavelDocumentTest, AnUnknownSkinNameFallsBackToTheStandardSkinAndNeverBecomesAPath)
+{
+    QTemporaryDir elsewhere;
+    makeSkinBundle(elsewhere.path(), "Evil", "TestSkinController");
+    for (const QString& name : {QStringLiteral("Missing"), elsewhere.path() + "/Evil",
+                                QDir(KLSkinManager::installedSkinsFolder()).relativeFilePath(elsewhere.path() + "/Evil")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto document = newDocument();
+        document->getWindowData()->setType(name);
+        document->makeWindowControllers();
+        EXPECT_EQ(document->getWindowData()->getType(), "KLStandard");
+        EXPECT_EQ(document->getBundleList(), QStringList{plugIns.path() + "/Skins/KLStandard.klskin"});
+        EXPECT_EQ(document->windowControllers().size(), 1);
+    }
+}
+
+TEST_F(KavelDocumentTest, WithoutAUsableSkinTheDocumentHasNoWindow)
+{
+    auto pretender = newDocument();
+    pretender->getWindowData()->setType("Pretender");
+    pretender->makeWindowControllers();
+    EXPECT_TRUE(pretender->windowControllers().isEmpty());
+    EXPECT_EQ(pretender->getBundleList(), QStringList{plugIns.path() + "/Skins/Pretender.klskin"});
+
+    QFile::remove(builtInSkins + "/KLStandard.klskin/Contents/Info.plist");
+    QDir(builtInSkins + "/KLStandard.klskin").removeRecursively();
+    host->skins->loadSkins();
+    auto nothing = newDocument();
+    nothing->getWindowData()->setType("Missing");
+    nothing->makeWindowControllers();
+    EXPECT_TRUE(nothing->windowControllers().isEmpty());
+    EXPECT_TRUE(nothing->getBundleList().isEmpty());
+}
+
+TEST_F(KavelDocumentTest, NeedToSaveCountsOnlyForTheDocumentsOwnWindow)
+{
+    auto document = openDocument();
+    auto other = openDocument();
+    auto windowless = newDocument();
+    QWidget* window = windowOf(*document);
+    QWidget stranger;
+
+    EXPECT_EQ(window->windowTitle(), document->displayName() + "[*]");
+    EXPECT_FALSE(window->isWindowModified());
+    needToSave(window);
+    needToSave(window);
+    EXPECT_EQ(document->changeCount(), 2);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(other->changeCount(), 0);
+    EXPECT_EQ(windowless->changeCount(), 0);
+
+    needToSave(&stranger);
+    needToSave(nullptr);
+    EXPECT_EQ(document->changeCount(), 2);
+    needToSave(windowOf(*other));
+    EXPECT_EQ(document->changeCount(), 2);
+    EXPECT_EQ(other->changeCount(), 1);
+}
+
+TEST_F(KavelDocumentTest, SavingAsksForAFileOnceThenKeepsABackupOfThePreviousFile)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Work.kldock");
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels.fake->savePanelRuns, 1);
+    EXPECT_EQ(document->fileName(), path("Work.kldock"));
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(windowOf(*document)->windowTitle(), "Work[*]");
+    EXPECT_FALSE(windowOf(*document)->isWindowModified());
+    const QByteArray first = TestEnvironment::readFile(path("Work.kldock"));
+    EXPECT_FALSE(QFile::exists(path("Work~.kldock")));
+
+    document->getWindowData()->setNotes("changed");
+    needToSave(windowOf(*document));
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels.fake->savePanelRuns, 1);
+    EXPECT_EQ(TestEnvironment::readFile(path("Work~.kldock")), first);
+    EXPECT_NE(TestEnvironment::readFile(path("Work.kldock")), first);
+    EXPECT_TRUE(panels.fake->alerts.isEmpty());
+}
+
+TEST_F(KavelDocumentTest, ACancelledOrFailedSaveKeepsTheChanges)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath.reset();
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(panels.fake->alerts.isEmpty());
+
+    panels.fake->savePath = path("no/such/folder/Dock.kldock");
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_TRUE(document->isDocumentEdited());
+    ASSERT_EQ(panels.fake->alerts.size(), 1);
+    EXPECT_EQ(panels.fake->alerts[0].title, "Error");
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains("Dock.kldock"));
+}
+
+TEST_F(KavelDocumentTest, AWholeDockFileRoundTrips)
+{
+    auto document = openDocument();
+    KavelSkinDataPtr data = document->getWindowData();
+    data->setWindowFrameName("Dock 7");
+    data->setNotes("notes");
+    data->setCurrentView(1);
+    data->setWindowColor(QColor(12, 34, 56));
+    data->addSkinPrefsData("KLStandard", {{"Location", "Left"}, {"Size", 2.5}});
+    auto tab = KavelViewData::create();
+    tab->setLabel("Links");
+    tab->setOrder(1);
+    for (int i = 0; i < 3; ++i) {
+        auto item = KavelItemData::create();
+        item->setLabel(QString("Item %1").arg(i));
+        item->setType("Web Link");
+        item->setRawLink(QString("http://example.org/%1").arg(i));
+        item->setNotFound(true);
+        item->setLaunchLink("stale");
+        tab->getItemData().append(item);
+    }
+    data->getTabData().append(tab);
+    panels.fake->savePath = path("Round.kldock");
+    ASSERT_TRUE(document->saveDocument());
+
+    auto reopened = newDocument();
+    ASSERT_TRUE(reopened->readFromFile(path("Round.kldock")));
+    EXPECT_EQ(reopened->fileName(), path("Round.kldock"));
+    EXPECT_FALSE(reopened->isDocumentEdited());
+    KavelSkinDataPtr back = reopened->getWindowData();
+    expectSameArchivedWindow(*document->getWindowData(), *back);
+    EXPECT_EQ(back->getDefaultColor(), KavelSkinData::systemWindowBackgroundColor());
+    for (const KavelItemDataPtr& item : back->getTabData().last()->getItemData()) {
+        EXPECT_FALSE(item->getNotFound());
+        EXPECT_TRUE(item->getLaunchLink().isNull());
+    }
+
+    // The file: an array of two data blocks, the bundle paths first.
+    const std::optional<QVariant> root = ArchiveReader::unarchive(TestEnvironment::readFile(path("Round.kldock")), {});
+    ASSERT_TRUE(root);
+    const QVariantList blocks = root->toList();
+    ASSERT_EQ(blocks.size(), 2);
+    const std::optional<QVariant> paths = ArchiveReader::unarchive(blocks[0].toByteArray(), {});
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(paths->toList(), (QVariantList{plugIns.path() + "/Skins/KLStandard.klskin"}));
+
+    // Saving what was read gives the same bytes.
+    reopened->makeWindowControllers();
+    panels.fake->savePath = path("Again.kldock");
+    ASSERT_TRUE(reopened->saveDocumentAs());
+    EXPECT_EQ(TestEnvironment::readFile(path("Again.kldock")), TestEnvironment::readFile(path("Round.kldock")));
+}
+
+TEST_F(KavelDocumentTest, ADockFileMatchesItsGoldenFileAndReadsBack)
+{
+    auto document = newDocument();
+    KavelSkinDataPtr data = document->getWindowData();
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(12);
+    data->setType("KLStandard");
+    data->setWindowFrameName("Golden");
+    data->setWindowColor(QColor::fromRgbF(0.5f, 0.25f, 1.0f, 1.0f));
+    data->setDefaultColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+    data->setTabViewLabelFont(font);
+    data->addSkinPrefsData("KLStandard", {{"Location", "Right"}});
+    auto tab = KavelViewData::create();
+    tab->setLabel("Apps");
+    tab->setDefaultFont(font);
+    tab->setTabColor(Qt::white);
+    for (const char* link : {"/Applications/Tallyo.app", "mailto:jo@example.org"}) {
+        auto item = KavelItemData::create();
+        item->setRawLink(link);
+        item->setLabel(QString(link).section('/', -1));
+        item->setType(QString(link).startsWith("mailto:") ? "Email" : "App");
+        tab->getItemData().append(item);
+    }
+    data->getTabData().append(tab);
+    const std::optional<QByteArray> bytes = document->dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+    ASSERT_TRUE(bytes);
+
+    const QString golden = SUITE_TEST_DATA "/Golden.kldock";
+    ASSERT_TRUE(QFile::exists(golden)) << "missing golden file; this build writes:\n" << bytes->toHex().toStdString();
+    EXPECT_EQ(bytes->toHex().toStdString(), TestEnvironment::readFile(golden).toHex().toStdString());
+    auto reopened = newDocument();
+    ASSERT_TRUE(reopened->readFromFile(golden));
+    expectSameArchivedWindow(*data, *reopened->getWindowData());
+}
+
+TEST_F(KavelDocumentTest, ADocumentOfVersionTwoIsBroughtUpToDateWhenRead)
+{
+    for (const QString& version : {QStringLiteral("2"), QString()}) {
+        SCOPED_TRACE(version.toStdString());
+        auto document = newDocument();
+        document->getWindowData()->setVersion(version);
+        panels.fake->savePath = path("Old.kldock");
+        ASSERT_TRUE(document->saveDocumentAs());
+        auto reopened = newDocument();
+        ASSERT_TRUE(reopened->readFromFile(path("Old.kldock")));
+        EXPECT_EQ(reopened->getWindowData()->getVersion(), "2.1");
+    }
+}
+
+// Archives that are not dock files, each refused with an alert naming the file.
+TEST_F(KavelDocumentTest, FilesThatAreNotDockArchivesAreRefusedAndLeaveEverythingAsItWas)
+{
+    QuietLog quiet;
+    const auto archive = [](const QVariant& root) { return ArchiveWriter::archive(root).value(); };
+    const auto dockFile = [&](const QVariant& windowBlockRoot) {
+        const QByteArray paths = archive(QVariant(QVariantList{}));
+        return archive(QVariantList{paths, archive(windowBlockRoot)});
+    };
+    auto firstFormat = KavelSkinData::create();
+    firstFormat->setTabLocation("Top");
+    struct Case
+    {
+        const char* file;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"Empty.kldock", QByteArray()},
+        {"Text.kldock", QByteArray("<?xml version=\"1.0\"?><plist/>")},
+        {"Truncated.kldock", dockFile(QVariant::fromValue(ArchiveObjectPtr(KavelSkinData::create()))).chopped(9)},
+        {"NotAnArray.kldock", archive(QVariant("a string"))},
+        {"ThreeBlocks.kldock", archive(QVariantList{QByteArray(), QByteArray(), QByteArray()})},
+        {"OneBlock.kldock", archive(QVariantList{QByteArray()})},
+        {"NotData.kldock", archive(QVariantList{QByteArray(), QString("x")})},
+        {"WrongClass.kldock", dockFile(QVariant::fromValue(ArchiveObjectPtr(KavelViewData::create())))},
+        {"NilWindow.kldock", dockFile(QVariant())},
+        {"FirstFormat.kldock", dockFile(QVariant::fromValue(ArchiveObjectPtr(firstFormat)))},
+        {"Garbage.kldock", archive(QVariantList{QByteArray(), QByteArray("SARC\x01junk")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        panels.fake->alerts.clear();
+        writeFile(path(c.file), c.bytes);
+        auto document = newDocument();
+        const KavelSkinDataPtr before = document->getWindowData();
+        EXPECT_FALSE(document->readFromFile(path(c.file)));
+        EXPECT_EQ(document->getWindowData(), before);
+        EXPECT_TRUE(document->fileName().isEmpty());
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_EQ(TestEnvironment::readFile(path(c.file)), c.bytes);
+        ASSERT_EQ(panels.fake->alerts.size(), 1);
+        EXPECT_EQ(panels.fake->alerts[0].title, "Error");
+        EXPECT_TRUE(panels.fake->alerts[0].message.contains(c.file)) << panels.fake->alerts[0].message.toStdString();
+    }
+}
+
+TEST_F(KavelDocumentTest, TheAutosaveTimerSavesAnEditedDockAndStopsWithoutAWindow)
+{
+    auto document = openDocument();
+    panels.fake->savePath = path("Auto.kldock");
+    ASSERT_TRUE(document->saveDocument());
+    const QByteArray before = TestEnvironment::readFile(path("Auto.kldock"));
+
+    document->getWindowData()->setNotes("typed since the last save");
+    needToSave(windowOf(*document));
+    document->startAutosaveTimer(20ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !document->isDocumentEdited(); }, 5000));
+    EXPECT_NE(TestEnvironment::readFile(path("Auto.kldock")), before);
+    EXPECT_EQ(panels.fake->savePanelRuns, 1);
+    EXPECT_TRUE(document->isAutosaveTimerRunning());
+
+    auto windowless = newDocument();
+    windowless->updateChangeCount(DocumentBase::ChangeDone);
+    windowless->startAutosaveTimer(10ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !windowless->isAutosaveTimerRunning(); }, 5000));
+    EXPECT_TRUE(windowless->isDocumentEdited());
+}
+
+TEST_F(KavelDocumentTest, AutosaveOfADockNeverSavedAsksForAFile)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Named.kldock");
+    document->autosave();
+    EXPECT_EQ(panels.fake->savePanelRuns, 1);
+    EXPECT_TRUE(QFile::exists(path("Named.kldock")));
+    document->autosave(); // nothing changed since: no save, no panel
+    EXPECT_EQ(panels.fake->savePanelRuns, 1);
+}
+
+TEST_F(KavelDocumentTest, ChangingSkinsReplacesTheWindowAndRecordsEveryBundle)
+{
+    auto document = openDocument();
+    QPointer<QWidget> first = windowOf(*document);
+    first->show();
+    document->getWindowData()->setType("Nocturne");
+    document->changeSkins();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_EQ(document->windowControllers().size(), 1);
+    EXPECT_TRUE(windowOf(*document)->isVisible());
+    EXPECT_EQ(document->changeCount(), 1);
+    EXPECT_FALSE(document->isClosed());
+
+    document->getWindowData()->setType("KLStandard");
+    document->changeSkins();
+    EXPECT_EQ(document->getBundleList(),
+              (QStringList{plugIns.path() + "/Skins/KLStandard.klskin", plugIns.path() + "/Skins/Nocturne.klskin",
+                           plugIns.path() + "/Skins/KLStandard.klskin"}));
+    EXPECT_EQ(document->changeCount(), 2);
+}
+
+TEST_F(KavelDocumentTest, ASkinChangeThatMakesNoWindowKeepsTheOldOne)
+{
+    auto document = openDocument();
+    QWidget* window = windowOf(*document);
+    window->show();
+    document->getWindowData()->setType("Pretender");
+    document->changeSkins();
+    ASSERT_EQ(document->windowControllers().size(), 1);
+    EXPECT_EQ(windowOf(*document), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(document->isClosed());
+}
+
+TEST_F(KavelDocumentTest, ClosingTheLastWindowReviewsChangesSavesTheFrameAndStopsTheTimer)
+{
+    auto document = openDocument();
+    QSignalSpy closed(document.get(), &DocumentBase::documentClosed);
+    QWidget* window = windowOf(*document);
+    window->setGeometry(40, 50, 300, 200);
+    window->show();
+    needToSave(window);
+
+    panels.fake->review = DocumentPanels::Review::Cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(panels.fake->reviews, 1);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(document->isAutosaveTimerRunning());
+
+    panels.fake->review = DocumentPanels::Review::DontSave;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(document->isAutosaveTimerRunning());
+    EXPECT_TRUE(document->windowControllers().isEmpty());
+    EXPECT_EQ(UserDefaults::standard().stringForKey("NSWindow Frame TestSkin"),
+              QString("%1 %2 300 200").arg(window->geometry().x()).arg(window->geometry().y()));
+}
+
+} // namespace

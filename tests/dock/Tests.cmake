@@ -1,0 +1,33 @@
+# Included from tests/CMakeLists.txt: the dock tests and the skin bundle built only for them.
+include(PluginBundle)
+
+suite_test_area(dock_tests dock KavelDockCore)
+# The test program is the host of the test skin, as KavelDock is of the real ones.
+set_target_properties(dock_tests PROPERTIES ENABLE_EXPORTS ON)
+
+add_library(dock_test_skin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/dock/TestSkin/TestSkin.cpp)
+target_include_directories(dock_test_skin PRIVATE ${CMAKE_SOURCE_DIR}/dock/app)
+target_link_libraries(dock_test_skin PRIVATE PlatformUi PlatformCore Qt6::Widgets)
+set(dock_test_bundles ${CMAKE_BINARY_DIR}/tests/bundles)
+suite_plugin_bundle(dock_test_skin NAME TestSkin EXTENSION klskin PRINCIPAL_CLASS TestSkinController
+                    OUTPUT_DIRECTORY ${dock_test_bundles})
+add_dependencies(dock_tests dock_test_skin)
+target_compile_definitions(dock_tests PRIVATE DOCK_TEST_SKIN_BUNDLE="${dock_test_bundles}/TestSkin.klskin")
+
+# The archive reader's fuzz target: cmake -DSUITE_FUZZ=ON with clang (CXX=clang++).
+option(SUITE_FUZZ "Build the libFuzzer targets" OFF)
+if(SUITE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "SUITE_FUZZ needs clang (configure with CXX=clang++); the fuzz targets are not built")
+  else()
+    # The code under test is compiled into the target itself so that all of it is instrumented.
+    file(GLOB fuzz_archive_sources ${CMAKE_SOURCE_DIR}/platform/core/Archive*.cpp)
+    file(GLOB fuzz_dock_sources ${CMAKE_SOURCE_DIR}/dock/app/Kavel*Data.cpp ${CMAKE_SOURCE_DIR}/dock/app/KavelArchiving.cpp)
+    add_executable(dock_archive_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/dock/fuzz/DockArchiveFuzz.cpp
+                   ${fuzz_archive_sources} ${fuzz_dock_sources} ${CMAKE_SOURCE_DIR}/platform/ui/ArchiveGuiValues.cpp)
+    target_include_directories(dock_archive_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/dock/app)
+    target_link_libraries(dock_archive_fuzz PRIVATE PlatformUi PlatformCore Qt6::Widgets)
+    target_compile_options(dock_archive_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+    target_link_options(dock_archive_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  endif()
+endif()

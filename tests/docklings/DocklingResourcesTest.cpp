@@ -1,0 +1,178 @@
+#include "CDocklingResources.h"
+#include "CDocklingUtils.h"
+#include "InterfaceFile.h"
+#include "QtPrinters.h"
+#include "TestBundles.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using carbon::fourCC;
+
+const QString kData = QStringLiteral(SUITE_TEST_DATA);
+
+QVariantMap infoWith(const QString& identifier, const QVariant& signature = QVariant())
+{
+    QVariantMap info{{"CFBundleIdentifier", identifier}, {"CFBundleShortVersionString", "2.5"}};
+    if (signature.isValid())
+        info.insert("CFBundleSignature", signature);
+    return info;
+}
+
+TEST(CDocklingResources, CreatorIsTheSignaturesFirstFourBytesOrQuestionMarks)
+{
+    struct Case
+    {
+        QVariant signature;
+        carbon::FourCC creator;
+    };
+    const Case cases[] = {
+        {"DKTS", fourCC("DKTS")},
+        {QVariant(), fourCC("????")},
+        {"", fourCC("????")},
+        {"AB", 0x41420000u},
+        {"ABCDEF", fourCC("ABCD")},
+        {42, fourCC("????")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString identifier = QStringLiteral("org.desksuite.test.creator%1").arg(n++);
+        TestBundles::Loaded loaded(TestBundles::writeBundle("Creator", infoWith(identifier, c.signature)));
+        CDocklingResources res(identifier);
+        EXPECT_EQ(res.GetCreator(), c.creator) << c.signature.toString().toStdString();
+        EXPECT_EQ(res.GetBundle(), loaded.bundle);
+    }
+}
+
+TEST(CDocklingResources, WithoutABundleThereIsNothingToRead)
+{
+    CDocklingResources res("org.desksuite.test.nobody");
+    QString path;
+    QWidget* window = nullptr;
+    EXPECT_EQ(res.GetCreator(), fourCC("????"));
+    EXPECT_EQ(res.GetBundle(), nullptr);
+    EXPECT_TRUE(res.GetString("CFBundleShortVersionString").isNull());
+    EXPECT_EQ(res.FSSpecForResourceFile("logo", "icns", &path), carbon::kFileNotFoundErr);
+    EXPECT_EQ(res.RegisterIcon("logo", fourCC("logo"), 0, nullptr), carbon::kFileNotFoundErr);
+    EXPECT_EQ(res.LoadNibWindow("main", "AboutWindow", &window), carbon::kFileNotFoundErr);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(res.GetIdentifier(), "org.desksuite.test.nobody");
+}
+
+TEST(CDocklingResources, InfoValuesAndResourceFiles)
+{
+    TestBundles::Loaded loaded(TestBundles::writeBundle("Files", infoWith("org.desksuite.test.files", "FILE"),
+                                                        {kData + "/square.icns"}));
+    CDocklingResources res("org.desksuite.test.files");
+    EXPECT_EQ(res.GetString("CFBundleShortVersionString"), "2.5");
+    EXPECT_TRUE(res.GetString("CFBundleDonationString").isNull());
+    EXPECT_EQ(res.GetSignature(), "FILE");
+
+    QString path;
+    EXPECT_EQ(res.FSSpecForResourceFile("square", "icns", nullptr), carbon::kParamErr);
+    EXPECT_EQ(res.FSSpecForResourceFile("square", "icns", &path), carbon::kNoErr);
+    EXPECT_EQ(path, loaded.bundle->path() + "/Contents/Resources/square.icns");
+    EXPECT_EQ(res.FSSpecForResourceFile("circle", "icns", &path), carbon::kFileNotFoundErr);
+    EXPECT_EQ(res.FSSpecForResourceFile("../Info", "plist", &path), carbon::kFileNotFoundErr) << "stays inside Resources";
+}
+
+TEST(CDocklingResources, IconsRegisterUnderTheBundlesCreatorWhenGivenNone)
+{
+    const QString broken = kData + "/broken.icns";
+    TestBundles::Loaded loaded(TestBundles::writeBundle("Icons", infoWith("org.desksuite.test.icons", "ICON"),
+                                                        {kData + "/square.icns", broken}));
+    CDocklingResources res("org.desksuite.test.icons");
+    const carbon::FourCC type = fourCC("sqre");
+
+    carbon::IconRef icon;
+    ASSERT_EQ(res.RegisterIcon("square", type, 0, &icon), carbon::kNoErr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(carbon::IconRegistry::find(fourCC("ICON"), type), icon);
+    EXPECT_EQ(res.GetIconRef(type, fourCC("ICON"), -1), icon);
+    EXPECT_GE(icon->images().size(), 2) << "every size of the file";
+    EXPECT_EQ(icon->imageFor(32).size(), QSize(32, 32));
+
+    EXPECT_EQ(res.RegisterIcon("square", type, fourCC("OTHR"), nullptr), carbon::kNoErr);
+    EXPECT_NE(carbon::IconRegistry::find(fourCC("OTHR"), type), nullptr);
+    EXPECT_EQ(res.UnregisterIcon(type, fourCC("OTHR")), carbon::kNoErr);
+
+    EXPECT_EQ(res.UnregisterIcon(type, 0), carbon::kNoErr);
+    EXPECT_EQ(carbon::IconRegistry::find(fourCC("ICON"), type), nullptr);
+    EXPECT_EQ(res.GetIconRef(type, fourCC("ICON"), -1), nullptr);
+    EXPECT_EQ(res.UnregisterIcon(type, 0), carbon::kParamErr);
+
+    EXPECT_EQ(res.RegisterIcon("missing", type, 0, nullptr), carbon::kFileNotFoundErr);
+    EXPECT_EQ(res.RegisterIcon("broken", type, 0, nullptr), carbon::kInvalidIconErr);
+    EXPECT_EQ(res.RegisterFileIcon(broken, type, 0, nullptr), carbon::kInvalidIconErr);
+}
+
+TEST(CDocklingResources, NibWindowsComeFromInterfaceFilesWithTheirControls)
+{
+    TestBundles::Loaded loaded(TestBundles::writeBundle(
+        "Nibs", infoWith("org.desksuite.test.nibs", "NIBS"),
+        {TestBundles::testDocklingResource("main.ui"), TestBundles::testDocklingResource("popup.ui"),
+         TestBundles::testDocklingResource("logo.icns")}));
+    CDocklingResources res("org.desksuite.test.nibs");
+    QWidget* raw = nullptr;
+    EXPECT_EQ(res.LoadNibWindow("main", "AboutWindow", nullptr), carbon::kParamErr);
+    EXPECT_EQ(res.LoadNibWindow("absent", "AboutWindow", &raw), carbon::kFileNotFoundErr);
+    EXPECT_EQ(res.LoadNibWindow("main", "OtherWindow", &raw), carbon::kFileNotFoundErr);
+    EXPECT_EQ(raw, nullptr);
+
+    // The logo control shows the icon registered under the bundle's creator.
+    ASSERT_EQ(res.RegisterIcon("logo", fourCC("logo"), 0, nullptr), carbon::kNoErr);
+    ASSERT_EQ(res.LoadNibWindow("main", "AboutWindow", &raw), carbon::kNoErr);
+    std::unique_ptr<QWidget> about(raw);
+    EXPECT_TRUE(about->isWindow());
+    EXPECT_EQ(about->windowTitle(), "About Test Dockling");
+    EXPECT_EQ(about->size(), QSize(300, 250));
+    auto* logo = qobject_cast<QToolButton*>(CDocklingUtils::FindControl(about.get(), fourCC("logo"), 1));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_FALSE(logo->icon().isNull());
+    EXPECT_EQ(logo->geometry(), QRect(110, 16, 80, 80));
+    EXPECT_EQ(logo->property("iconType"), QVariant("logo")) << "an unknown property is kept on the widget";
+    EXPECT_NE(qobject_cast<QLabel*>(CDocklingUtils::FindControl(about.get(), fourCC("prod"), 1)), nullptr);
+    EXPECT_EQ(CDocklingUtils::FindControl(about.get(), fourCC("prod"), 2), nullptr);
+    EXPECT_EQ(CDocklingUtils::FindControl(nullptr, fourCC("prod"), 1), nullptr);
+    res.UnregisterIcon(fourCC("logo"), 0);
+
+    ASSERT_EQ(res.LoadNibWindow("popup", "PopupWindow", &raw), carbon::kNoErr);
+    std::unique_ptr<QWidget> popup(raw);
+    auto* close = qobject_cast<QPushButton*>(CDocklingUtils::FindControl(popup.get(), fourCC("clos"), 1));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "Close");
+    ASSERT_NE(popup->layout(), nullptr);
+    EXPECT_GE(popup->layout()->indexOf(close), 0) << "laid out by the file's layout";
+}
+
+TEST(InterfaceFile, DamagedOrForeignFilesMakeNoWindow)
+{
+    const QString folder = TestBundles::newFolder();
+    const std::pair<QByteArray, carbon::Status> cases[] = {
+        {"<ui><widget class=\"QWidget\" name=\"W\"><property name=\"text\">", carbon::kParamErr},
+        {"<html><body/></html>", carbon::kParamErr},
+        {"<ui version=\"4.0\"/>", carbon::kFileNotFoundErr},
+    };
+    int n = 0;
+    for (const auto& [content, expected] : cases) {
+        const QString path = folder + QStringLiteral("/f%1.ui").arg(n++);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        carbon::Status status = carbon::kNoErr;
+        QString error;
+        EXPECT_EQ(carbon::InterfaceFile::createWindow(path, "W", 0, &status, &error), nullptr);
+        EXPECT_EQ(status, expected) << content.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+} // namespace

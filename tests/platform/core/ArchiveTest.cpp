@@ -1,0 +1,311 @@
+#include "ArchiveReader.h"
+#include "ArchiveRegistry.h"
+#include "ArchiveWriter.h"
+#include "ArchivedSound.h"
+
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// An archivable class of the tests' own, with a scalar of each kind and a nested object.
+class Sample : public ArchiveObject
+{
+public:
+    static inline const QString kName = QStringLiteral("Sample");
+
+    qint32 number = 0;
+    bool flag = false;
+    std::pair<float, float> size{0, 0};
+    QString text;
+    std::shared_ptr<Sample> child;
+
+    QString archiveClassName() const override { return kName; }
+    void encodeWithArchiver(ArchiveWriter& writer) override
+    {
+        writer.encodeInt(number);
+        writer.encodeBool(flag);
+        writer.encodeFloatPair(size.first, size.second);
+        writer.encodeString(text);
+        writer.encodeObject(child);
+    }
+    void initWithArchiver(ArchiveReader& reader) override
+    {
+        number = reader.decodeInt();
+        flag = reader.decodeBool();
+        size = reader.decodeFloatPair();
+        text = reader.decodeString();
+        child = reader.decodeObjectOf<Sample>();
+    }
+};
+
+class ArchiveTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ArchiveRegistry::registerObjectClass(Sample::kName, [] { return std::make_shared<Sample>(); });
+    }
+
+    static QByteArray archived(const QVariant& root)
+    {
+        QString error;
+        const std::optional<QByteArray> bytes = ArchiveWriter::archive(root, &error);
+        EXPECT_TRUE(bytes) << error.toStdString();
+        return bytes.value_or(QByteArray());
+    }
+
+    static std::optional<QVariant> read(const QByteArray& bytes, const QStringList& allowed = {}, QString* error = nullptr)
+    {
+        return ArchiveReader::unarchive(bytes, allowed, error);
+    }
+
+    static std::shared_ptr<Sample> sample(qint32 number, const QString& text)
+    {
+        auto s = std::make_shared<Sample>();
+        s->number = number;
+        s->flag = number % 2;
+        s->size = {number * 0.5f, -1.25f};
+        s->text = text;
+        return s;
+    }
+};
+
+TEST_F(ArchiveTest, BuiltInValuesRoundTripWithTheirTypes)
+{
+    struct Case
+    {
+        const char* name;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"nil", QVariant()},
+        {"empty string", QString("")},
+        {"text", QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xf0\x9f\x8e\xb5 \xef\xbb\xbfwith BOM inside")},
+        {"string starting with a BOM", QString::fromUtf8("\xef\xbb\xbf" "first")},
+        {"data", QByteArray("\0\1\2\xff", 4)},
+        {"empty data", QByteArray("")},
+        {"bool", true},
+        {"int", qint32(-2147483647 - 1)},
+        {"int64", qint64(1) << 62},
+        {"float", 0.1f},
+        {"double", 1.0 / 3.0},
+        {"infinity", std::numeric_limits<double>::infinity()},
+        {"array", QVariantList{1, "two", QVariantList{3.0, QVariant()}, QVariantMap{}}},
+        {"dictionary", QVariantMap{{"", 0}, {"b", QVariantMap{{"c", false}}}, {"a", QByteArray("x")}}},
+        {"sound", QVariant::fromValue(ArchivedSound("Tink.aiff", QByteArray(300, 'a')))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QVariant> back = read(archived(c.value), {"Sound"});
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->metaType(), c.value.metaType());
+        EXPECT_EQ(*back, c.value);
+    }
+    // Nil and the empty string stay apart.
+    EXPECT_TRUE(read(archived(QString()))->isNull());
+    EXPECT_FALSE(read(archived(QString("")))->toString().isNull());
+    // A string list reads back as an array of strings.
+    EXPECT_EQ(read(archived(QStringList{"a", "b"}))->toList(), (QVariantList{"a", "b"}));
+}
+
+TEST_F(ArchiveTest, TheLayoutIsTypeCodedAndStable)
+{
+    const QByteArray bytes = archived(QVariantList{QString("Hi"), 7, QVariant()});
+    const QByteArray expected = QByteArray("SARC\x01", 5)
+                                + QByteArray("\x01@\x01\x05" "Array\x03\x00\x00\x00", 13)
+                                + QByteArray("\x01@\x01\x06" "String\x02\x00\x00\x00" "Hi", 16)
+                                + QByteArray("\x01@\x01\x06" "Number\x01i\x07\x00\x00\x00", 16)
+                                + QByteArray("\x01@\x00", 3);
+    EXPECT_EQ(bytes.toHex().toStdString(), expected.toHex().toStdString());
+
+    const QVariantMap map{{"z", 1}, {"a", 2}, {"m", QVariantList{3}}};
+    EXPECT_EQ(archived(map), archived(QVariantMap(map)));
+}
+
+TEST_F(ArchiveTest, ObjectsOfRegisteredClassesRoundTripWhenAllowed)
+{
+    auto root = sample(3, "root");
+    root->child = sample(4, QString());
+    const QByteArray bytes = archived(QVariant::fromValue(ArchiveObjectPtr(root)));
+
+    QString error;
+    const std::shared_ptr<Sample> back = ArchiveReader::unarchiveObjectOf<Sample>(bytes, {"Sample"}, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->number, 3);
+    EXPECT_TRUE(back->flag);
+    EXPECT_EQ(back->size, std::make_pair(1.5f, -1.25f));
+    EXPECT_EQ(back->text, "root");
+    ASSERT_TRUE(back->child);
+    EXPECT_EQ(back->child->number, 4);
+    EXPECT_TRUE(back->child->text.isNull());
+    EXPECT_FALSE(back->child->child);
+
+    // Not on the caller's list: nothing is made.
+    EXPECT_FALSE(ArchiveReader::unarchiveObjectOf<Sample>(bytes, {}, &error));
+    EXPECT_TRUE(error.contains("Sample")) << error.toStdString();
+    EXPECT_FALSE(read(archived(QVariant::fromValue(ArchivedSound("a", "b"))), {}, &error));
+}
+
+TEST_F(ArchiveTest, ReadersCheckEveryTypeCodeAndClass)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray stream;
+        const char* mentioned;
+    };
+    const auto bareStream = [](const std::function<void(ArchiveWriter&)>& write) {
+        ArchiveWriter writer;
+        write(writer);
+        return writer.data();
+    };
+    // Each stream is read as a Sample's fields: int, BOOL, pair of floats, string, Sample.
+    const Case cases[] = {
+        {"a BOOL where the int goes", bareStream([](ArchiveWriter& w) { w.encodeBool(true); }), "\"i\""},
+        {"an object where the int goes", bareStream([](ArchiveWriter& w) { w.encodeString("5"); }), "\"i\""},
+        {"an int where the BOOL goes", bareStream([](ArchiveWriter& w) { w.encodeInt(1); w.encodeInt(1); }), "\"c\""},
+        {"a BOOL of 2",
+         bareStream([](ArchiveWriter& w) { w.encodeInt(1); }) + QByteArray("\x01" "c\x02", 3), "BOOL"},
+        {"a number where the string goes",
+         bareStream([](ArchiveWriter& w) {
+             w.encodeInt(1);
+             w.encodeBool(false);
+             w.encodeFloatPair(1, 2);
+             w.encodeObject(QVariant(5));
+         }),
+         "Number"},
+        {"a string where the object goes",
+         bareStream([](ArchiveWriter& w) {
+             w.encodeInt(1);
+             w.encodeBool(false);
+             w.encodeFloatPair(1, 2);
+             w.encodeString("x");
+             w.encodeString("not a Sample");
+         }),
+         "String"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveReader reader(c.stream, {"Sample"});
+        Sample s;
+        s.initWithArchiver(reader);
+        EXPECT_FALSE(reader.ok());
+        EXPECT_TRUE(reader.errorString().contains(c.mentioned)) << reader.errorString().toStdString();
+        // After the first fault every decode answers empty at once.
+        EXPECT_EQ(reader.decodeInt(), 0);
+        EXPECT_FALSE(reader.decodeObject().isValid());
+    }
+}
+
+TEST_F(ArchiveTest, EveryTruncationOfAnArchiveFailsCleanly)
+{
+    auto root = sample(1, "abc");
+    root->child = sample(2, "defg");
+    const QByteArray whole = archived(QVariantList{QVariant::fromValue(ArchiveObjectPtr(root)),
+                                                   QVariantMap{{"k", QByteArray(20, 'x')}}, 2.5});
+    ASSERT_TRUE(read(whole, {"Sample"}));
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        QString error;
+        ASSERT_FALSE(read(whole.left(length), {"Sample"}, &error)) << length;
+        ASSERT_FALSE(error.isEmpty());
+    }
+    QString error;
+    EXPECT_FALSE(read(whole + QByteArray(1, '\0'), {"Sample"}, &error));
+    EXPECT_TRUE(error.contains("goes on")) << error.toStdString();
+}
+
+TEST_F(ArchiveTest, DamagedHeadersCountsAndTextsAreRefused)
+{
+    const QByteArray header("SARC\x01", 5);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"wrong magic", QByteArray("SARX\x01\x01@\x00", 8), "not an archive"},
+        {"other version", QByteArray("SARC\x02\x01@\x00", 8), "version 2"},
+        {"empty type code", header + QByteArray("\x00", 1), "length 0"},
+        {"overlong type code", header + QByteArray(1, '\x40') + QByteArray(64, '@'), "length 64"},
+        {"unknown object tag", header + QByteArray("\x01@\x07", 3), "tag 7"},
+        {"empty class name", header + QByteArray("\x01@\x01\x00", 4), "class name"},
+        {"class name with a slash", header + QByteArray("\x01@\x01\x03" "a/b", 7), "class name"},
+        {"unknown class", header + QByteArray("\x01@\x01\x05" "Ghost", 9), "Ghost"},
+        {"huge array count", header + QByteArray("\x01@\x01\x05" "Array\xff\xff\xff\x7f", 13), "count of 2147483647"},
+        {"array count beyond the data", header + QByteArray("\x01@\x01\x05" "Array\x05\x00\x00\x00\x01@\x00", 16), "count of 5"},
+        {"huge string length", header + QByteArray("\x01@\x01\x06" "String\xff\xff\xff\xff", 14), "length of 4294967295"},
+        {"invalid UTF-8", header + QByteArray("\x01@\x01\x06" "String\x02\x00\x00\x00\xc3\x28", 16), "UTF-8"},
+        {"Number holding a string code", header + QByteArray("\x01@\x01\x06" "Number\x01@\x00", 13), "Number"},
+        {"dictionary with a nil key",
+         header + QByteArray("\x01@\x01\x0a" "Dictionary\x01\x00\x00\x00\x01@\x00\x01@\x00", 24),
+         "key is not a String"},
+        {"dictionary keys out of order",
+         header + QByteArray("\x01@\x01\x0a" "Dictionary\x02\x00\x00\x00", 18)
+             + QByteArray("\x01@\x01\x06" "String\x01\x00\x00\x00" "b\x01@\x00", 18)
+             + QByteArray("\x01@\x01\x06" "String\x01\x00\x00\x00" "a\x01@\x00", 18),
+         "out of order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(read(c.bytes, {"Sample"}, &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+}
+
+TEST_F(ArchiveTest, NestingIsBoundedOnBothSides)
+{
+    QVariant deep = QVariantList{};
+    for (int i = 0; i < 63; ++i)
+        deep = QVariantList{deep};
+    const QByteArray fits = archived(deep);
+    ASSERT_TRUE(read(fits));
+
+    QVariant tooDeep = QVariantList{deep};
+    QString error;
+    EXPECT_FALSE(ArchiveWriter::archive(tooDeep, &error));
+    EXPECT_TRUE(error.contains("nested")) << error.toStdString();
+
+    // A hand-made stream one level deeper than the writer allows.
+    const QByteArray level("\x01@\x01\x05" "Array\x01\x00\x00\x00", 13);
+    QByteArray stream("SARC\x01", 5);
+    for (int i = 0; i < 65; ++i)
+        stream += level;
+    stream += QByteArray("\x01@\x00", 3);
+    EXPECT_FALSE(read(stream, {}, &error));
+    EXPECT_TRUE(error.contains("nested")) << error.toStdString();
+}
+
+TEST_F(ArchiveTest, TheWriterRefusesWhatItCannotWrite)
+{
+    QString error;
+    EXPECT_FALSE(ArchiveWriter::archive(QVariantList{1, QPoint(1, 2)}, &error));
+    EXPECT_TRUE(error.contains("QPoint")) << error.toStdString();
+    EXPECT_FALSE(ArchiveWriter::archive(QVariant(std::numeric_limits<quint64>::max()), &error));
+}
+
+TEST(ArchivedSoundTest, NamedSoundsComeFromTheUsersSoundsFolderAndNamesStayNames)
+{
+    const QString home = qEnvironmentVariable("HOME");
+    QDir().mkpath(home + "/Library/Sounds");
+    QFile file(home + "/Library/Sounds/Pop.aiff");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("FORMpop");
+    file.close();
+    EXPECT_EQ(ArchivedSound::named("Pop.aiff"), ArchivedSound("Pop.aiff", "FORMpop"));
+    EXPECT_TRUE(ArchivedSound::named("Missing.aiff").isNull());
+    EXPECT_TRUE(ArchivedSound::named("../Sounds/Pop.aiff").isNull());
+    EXPECT_TRUE(ArchivedSound::named(home + "/Library/Sounds/Pop.aiff").isNull());
+}
+
+} // namespace

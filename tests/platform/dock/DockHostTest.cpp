@@ -1,0 +1,258 @@
+#include "DockHost.h"
+#include "DockServer.h"
+#include "QtPrinters.h"
+#include "../../docklings/TestBundles.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+const QString kDockling = TestBundles::builtDockling("TestDockling");
+const QString kTwin = TestBundles::builtDockling("TestDocklingTwin");
+
+bool isLoaded(const QString& bundle)
+{
+    const QString executable = bundle + "/Contents/Linux/" + QFileInfo(bundle).completeBaseName();
+    void* handle = dlopen(QFile::encodeName(executable).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+QWidget* topLevelNamed(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name)
+            return widget;
+    return nullptr;
+}
+
+QStringList titlesOf(const QMenu& menu)
+{
+    QStringList titles;
+    for (QAction* action : menu.actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return titles;
+}
+
+QAction* actionNamed(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+class DockHostTest : public ::testing::Test
+{
+protected:
+    void start(std::initializer_list<QString> bundles, int32_t orientation = DockServer::Bottom)
+    {
+        host = std::make_unique<DockHost>(orientation);
+        for (const QString& bundle : bundles) {
+            QString error;
+            ASSERT_TRUE(host->addDockling(bundle, &error)) << error.toStdString();
+        }
+        host->show();
+        QStringList errors;
+        started = host->start(&errors);
+        startErrors = errors;
+    }
+
+    void TearDown() override { host.reset(); }
+
+    std::unique_ptr<DockHost> host;
+    int started = 0;
+    QStringList startErrors;
+};
+
+TEST_F(DockHostTest, StartsEachDocklingOnATileWhoseGeometryTheDockReports)
+{
+    start({kDockling, kTwin});
+    ASSERT_EQ(started, 2) << startErrors.join('\n').toStdString();
+    DockServer& dock = DockServer::instance();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    EXPECT_EQ(dock.orientation(), DockServer::Bottom);
+    EXPECT_EQ(dock.dockRect(), QRectF(QRect(host->pos(), host->size())));
+    EXPECT_EQ(host->geometry().bottom(), screen.bottom()) << "flush with the bottom edge";
+    for (int i = 0; i < 2; ++i) {
+        TileView* tile = host->tileAt(i);
+        EXPECT_EQ(dock.tileBounds(tile->window()), QRectF(QRect(tile->mapToGlobal(QPoint(0, 0)), QSize(128, 128))));
+        EXPECT_EQ(tile->toolTip(), i == 0 ? "TestDockling" : "TestDocklingTwin") << "the title the dockling set";
+        const QImage* surface = dock.tileSurface(tile->window());
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(qAlpha(surface->pixel(64, 20)), 255) << "the dockling drew its icon";
+        EXPECT_EQ(qAlpha(surface->pixel(1, 1)), 0) << "the icon's transparent corner";
+    }
+}
+
+TEST_F(DockHostTest, TileMenuIsTheDocklingsDescriptionAndCommandsGoBackToItsOwnDockling)
+{
+    start({kDockling, kTwin});
+    ASSERT_EQ(started, 2);
+    std::unique_ptr<QMenu> menu = host->menuFor(0);
+    EXPECT_EQ(titlesOf(*menu), QStringList({"About Test Dockling…", "-", "Checked Item", "Mixed Item", "Disabled Item",
+                                            "Workers", "-", "Open Web Page", "-", "Quit Dock Host"}));
+    ASSERT_TRUE(actionNamed(*menu, "Checked Item")->isChecked());
+
+    host->choose(0, actionNamed(*menu, "Checked Item"));
+
+    EXPECT_FALSE(actionNamed(*host->menuFor(0), "Checked Item")->isChecked());
+    EXPECT_TRUE(actionNamed(*host->menuFor(1), "Checked Item")->isChecked()) << "the other dockling kept its state";
+}
+
+TEST_F(DockHostTest, RightClickShowsTheMenuAndTheChosenItemReachesTheDockling)
+{
+    start({kDockling});
+    ASSERT_EQ(started, 1);
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = titlesOf(*menu);
+        QAction* checked = actionNamed(*menu, "Checked Item");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(checked).center());
+    });
+    QTest::mouseClick(host->tileAt(0), Qt::RightButton, {}, QPoint(64, 64));
+
+    EXPECT_TRUE(shown.contains("Checked Item")) << shown.join('|').toStdString();
+    EXPECT_FALSE(actionNamed(*host->menuFor(0), "Checked Item")->isChecked());
+}
+
+TEST_F(DockHostTest, DoubleClickTogglesTheDocklingsOwnWindowAndItsBackgroundEvents)
+{
+    start({kDockling});
+    ASSERT_EQ(started, 1);
+    DockServer& dock = DockServer::instance();
+    const uint32_t before = dock.backgroundEventMask();
+
+    QTest::mouseDClick(host->tileAt(0), Qt::LeftButton, {}, QPoint(64, 64));
+    QWidget* popup = topLevelNamed("PopupWindow");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(dock.backgroundEventMask(), before | 0x2u | 0x400000u);
+    EXPECT_EQ(popup->frameGeometry().bottom(), host->frameGeometry().bottom()) << "flush with the Dock's outer edge";
+
+    QTest::mouseClick(popup->findChild<QPushButton*>("clos_1"), Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(dock.backgroundEventMask(), before);
+}
+
+TEST_F(DockHostTest, QuitEntryAsksTheHostToQuit)
+{
+    start({kDockling});
+    QSignalSpy quit(host.get(), &DockHost::quitRequested);
+    std::unique_ptr<QMenu> menu = host->menuFor(0);
+    host->choose(0, actionNamed(*menu, "Quit Dock Host"));
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(DockHostTest, ShutdownTerminatesEveryDocklingAndThenUnloadsIt)
+{
+    start({kDockling, kTwin});
+    ASSERT_EQ(started, 2);
+    const int32_t window = host->tileAt(0)->window();
+    host->choose(0, actionNamed(*host->menuFor(0), "About Test Dockling…"));
+    ASSERT_NE(topLevelNamed("AboutWindow"), nullptr);
+    ASSERT_TRUE(isLoaded(kDockling));
+
+    host->shutdown();
+
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_FALSE(DockServer::instance().hasTile(window));
+    EXPECT_EQ(topLevelNamed("AboutWindow"), nullptr) << "the dockling disposed of its windows";
+    EXPECT_EQ(topLevelNamed("PopupWindow"), nullptr);
+    EXPECT_FALSE(isLoaded(kDockling));
+    EXPECT_FALSE(isLoaded(kTwin));
+}
+
+TEST_F(DockHostTest, DocklingWhoseInitFailsLosesItsTileAndIsUnloaded)
+{
+    const QString broken = TestBundles::copyBundle(kDockling, [](QVariantMap& info) { info.remove("CFBundleDonationString"); });
+    start({broken});
+    EXPECT_EQ(started, 0);
+    ASSERT_EQ(startErrors.size(), 1);
+    EXPECT_TRUE(startErrors[0].endsWith("DocklingInit returned -43")) << startErrors[0].toStdString();
+    EXPECT_EQ(host->count(), 0);
+    EXPECT_FALSE(isLoaded(broken));
+    EXPECT_EQ(topLevelNamed("AboutWindow"), nullptr);
+}
+
+TEST_F(DockHostTest, StripLiesAlongTheEdgeItsOrientationNames)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case
+    {
+        int32_t orientation;
+        std::function<bool(const QRect&)> flush;
+    };
+    const Case cases[] = {
+        {DockServer::Top, [&](const QRect& r) { return r.top() == screen.top() && r.width() > r.height(); }},
+        {DockServer::Bottom, [&](const QRect& r) { return r.bottom() == screen.bottom() && r.width() > r.height(); }},
+        {DockServer::Left, [&](const QRect& r) { return r.left() == screen.left() && r.height() > r.width(); }},
+        {DockServer::Right, [&](const QRect& r) { return r.right() == screen.right() && r.height() > r.width(); }},
+    };
+    for (const Case& c : cases) {
+        start({kDockling, kTwin}, c.orientation);
+        ASSERT_EQ(started, 2);
+        EXPECT_TRUE(c.flush(host->geometry())) << "orientation " << c.orientation;
+        EXPECT_EQ(DockServer::instance().orientation(), c.orientation);
+        EXPECT_EQ(DockServer::instance().dockRect(), QRectF(host->geometry()));
+        host.reset();
+    }
+}
+
+TEST(DockHostLoading, BundlesThatCannotBeLoadedAreRefusedWithTheReason)
+{
+    const QString textFile = TestBundles::newFolder() + "/Broken";
+    {
+        QFile file(textFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object");
+    }
+    const QString noExecutable = TestBundles::writeBundle("NoExecutable", {{"CFBundleIdentifier", "x.none"}});
+    const QString notElf = TestBundles::writeBundle("NotElf", {{"CFBundleExecutable", "Broken"}});
+    QFile::copy(textFile, notElf + "/Contents/Linux/Broken");
+    const QString noEntries = TestBundles::writeBundle("NoEntries", {{"CFBundleExecutable", "libPlatformCore.so"}});
+    QFile::copy(QStringLiteral(TEST_DOCKLINGS_DIR "/../../lib/libPlatformCore.so"), noEntries + "/Contents/Linux/libPlatformCore.so");
+    const QString escaping = TestBundles::writeBundle("Escaping", {{"CFBundleExecutable", "../../../Escaping"}});
+
+    const std::pair<QString, QString> cases[] = {
+        {TestBundles::newFolder() + "/Missing.dockling", "Info.plist"},
+        {noExecutable, "no CFBundleExecutable"},
+        {notElf, "Broken"},
+        {noEntries, "no entry point DocklingInit"},
+        {escaping, "no CFBundleExecutable"},
+    };
+    DockHost host;
+    for (const auto& [bundle, reason] : cases) {
+        QString error;
+        EXPECT_FALSE(host.addDockling(bundle, &error)) << bundle.toStdString();
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    }
+    EXPECT_EQ(host.count(), 0);
+}
+
+TEST(DockHostLoading, FolderScanFindsDocklingBundlesByName)
+{
+    const QString folder = TestBundles::newFolder();
+    for (const char* dir : {"b.dockling", "a.dockling", "c.bundle"})
+        QDir(folder).mkdir(dir);
+    QFile plain(folder + "/d.dockling");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_EQ(DockHost::docklingsIn(folder), QStringList({folder + "/a.dockling", folder + "/b.dockling"}));
+    EXPECT_TRUE(DockHost::docklingsIn(folder + "/none").isEmpty());
+}
+
+} // namespace
