@@ -37,12 +37,7 @@ bool CommandGatherer::deg() const
 
 modeType CommandGatherer::getMode() const
 {
-    switch (o.modeMatrix ? o.modeMatrix->selectedTag() : 1) {
-    case 2: return modeType::hex;
-    case 3: return modeType::oct;
-    case 4: return modeType::bin;
-    default: return modeType::dec;
-    }
+    return modeForTag(o.modeMatrix ? o.modeMatrix->selectedTag() : 1);
 }
 
 void CommandGatherer::setRecording(bool recording)

@@ -24,13 +24,6 @@
 
 ListManager::ListManager(QObject* parent)
     : QAbstractTableModel(parent)
-    , m_dialogSavePanel(std::make_unique<DialogSavePanel>())
-    , m_dialogPrinter(std::make_unique<DialogDocumentPrinter>())
-    , m_savePanel(m_dialogSavePanel.get())
-    , m_printer(m_dialogPrinter.get())
-    , m_alert([](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::warning(parent, title, text);
-    })
 {
     m_records.reserve(256);
 }
@@ -76,27 +69,22 @@ void ListManager::connectView()
 
 void ListManager::setSavePanel(SavePanel* panel)
 {
-    m_savePanel = panel ? panel : m_dialogSavePanel.get();
+    m_files.setSavePanel(panel);
 }
 
 void ListManager::setPrinter(DocumentPrinter* printer)
 {
-    m_printer = printer ? printer : m_dialogPrinter.get();
+    m_files.setPrinter(printer);
 }
 
 void ListManager::setAlert(Alert alert)
 {
-    m_alert = std::move(alert);
+    m_files.setAlert(std::move(alert));
 }
 
 modeType ListManager::getMode() const
 {
-    switch (o.numMode ? o.numMode->selectedTag() : 1) {
-    case 2: return modeType::hex;
-    case 3: return modeType::oct;
-    case 4: return modeType::bin;
-    default: return modeType::dec;
-    }
+    return modeForTag(o.numMode ? o.numMode->selectedTag() : 1);
 }
 
 bool ListManager::sciOn() const
@@ -365,17 +353,17 @@ void ListManager::print()
         table->cellAt(row + 1, NumColumn).firstCursorPosition().insertText(QString::number(number.refNumber()));
         table->cellAt(row + 1, ValColumn).firstCursorPosition().insertText(number.string());
     }
-    m_printer->print(document, o.list ? o.list->window() : nullptr);
+    m_files.printer()->print(document, o.list ? o.list->window() : nullptr);
 }
 
 void ListManager::save()
 {
     const QString text = listText();
     QWidget* window = o.list ? o.list->window() : nullptr;
-    const std::optional<QString> path = m_savePanel->runModal(window, QString());
+    const std::optional<QString> path = m_files.savePanel()->runModal(window, QString());
     if (!path)
         return;
-    if (!RtfWriter::writePlainText(text, *path) && m_alert)
-        m_alert(window, tr("Error"),
+    if (!RtfWriter::writePlainText(text, *path))
+        m_files.alert(window, tr("Error"),
                 tr("The list could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
 }

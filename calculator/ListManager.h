@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileOutput.h"
+
 #include "NumberList.h"
 #include "NumberText.h"
 #include "OrderedNumber.h"
@@ -49,7 +51,7 @@ public:
     // (the caller keeps ownership; nullptr brings the real one back).
     void setSavePanel(SavePanel* panel);
     void setPrinter(DocumentPrinter* printer);
-    using Alert = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    using Alert = FileOutput::Alert;
     void setAlert(Alert alert);
 
     modeType getMode() const;
@@ -150,9 +152,5 @@ private:
     std::vector<OrderedNumber> m_records;
     int m_selectedColumn = -1;
     std::vector<QMetaObject::Connection> m_viewConnections;
-    std::unique_ptr<SavePanel> m_dialogSavePanel;
-    std::unique_ptr<DocumentPrinter> m_dialogPrinter;
-    SavePanel* m_savePanel;
-    DocumentPrinter* m_printer;
-    Alert m_alert;
+    FileOutput m_files;
 };

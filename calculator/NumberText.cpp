@@ -187,3 +187,13 @@ QString lastLine(const QString& string)
     }
     return string;
 }
+
+modeType modeForTag(int tag)
+{
+    switch (tag) {
+    case 2: return modeType::hex;
+    case 3: return modeType::oct;
+    case 4: return modeType::bin;
+    default: return modeType::dec;
+    }
+}

@@ -5,6 +5,9 @@
 // The calculator's number mode. The values match the mode matrix tags minus one.
 enum class modeType : int { dec = 0, hex = 1, oct = 2, bin = 3 };
 
+// The mode of a number-mode matrix cell: tags 1 to 4; any other tag is decimal.
+modeType modeForTag(int tag);
+
 // Width of the binary entry being typed; binString pads to it.
 void setDigits(int number);
 int digits();

@@ -17,13 +17,6 @@ TapeManager::TapeManager(QPlainTextEdit* textBox, QWidget* window, QLineEdit* me
     , m_textBox(textBox)
     , m_window(window)
     , m_message(message)
-    , m_dialogSavePanel(std::make_unique<DialogSavePanel>())
-    , m_dialogPrinter(std::make_unique<DialogDocumentPrinter>())
-    , m_savePanel(m_dialogSavePanel.get())
-    , m_printer(m_dialogPrinter.get())
-    , m_alert([](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::warning(parent, title, text);
-    })
 {
 }
 
@@ -31,17 +24,17 @@ TapeManager::~TapeManager() = default;
 
 void TapeManager::setSavePanel(SavePanel* panel)
 {
-    m_savePanel = panel ? panel : m_dialogSavePanel.get();
+    m_files.setSavePanel(panel);
 }
 
 void TapeManager::setPrinter(DocumentPrinter* printer)
 {
-    m_printer = printer ? printer : m_dialogPrinter.get();
+    m_files.setPrinter(printer);
 }
 
 void TapeManager::setAlert(Alert alert)
 {
-    m_alert = std::move(alert);
+    m_files.setAlert(std::move(alert));
 }
 
 QString TapeManager::text() const
@@ -71,15 +64,15 @@ void TapeManager::clear()
 
 void TapeManager::print()
 {
-    m_printer->print(*m_textBox->document(), m_window);
+    m_files.printer()->print(*m_textBox->document(), m_window);
 }
 
 void TapeManager::save()
 {
-    const std::optional<QString> path = m_savePanel->runModal(m_window, QStringLiteral("rtf"));
+    const std::optional<QString> path = m_files.savePanel()->runModal(m_window, QStringLiteral("rtf"));
     if (!path)
         return;
-    if (!RtfWriter::writePlainText(text(), *path) && m_alert)
-        m_alert(m_window, tr("Error"),
+    if (!RtfWriter::writePlainText(text(), *path))
+        m_files.alert(m_window, tr("Error"),
                 tr("The tape could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
 }

@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include "FileOutput.h"
+
 #include <functional>
-#include <memory>
 
 class DocumentPrinter;
 class QLineEdit;
@@ -25,7 +26,7 @@ public:
     void setPrinter(DocumentPrinter* printer);
 
     // How a failed save is shown to the user: a warning box over the window unless replaced.
-    using Alert = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    using Alert = FileOutput::Alert;
     void setAlert(Alert alert);
 
     // The whole tape with "\r" line ends.
@@ -44,9 +45,5 @@ private:
     QPlainTextEdit* m_textBox;
     QWidget* m_window;
     QLineEdit* m_message;
-    std::unique_ptr<SavePanel> m_dialogSavePanel;
-    std::unique_ptr<DocumentPrinter> m_dialogPrinter;
-    SavePanel* m_savePanel;
-    DocumentPrinter* m_printer;
-    Alert m_alert;
+    FileOutput m_files;
 };
