@@ -29,8 +29,8 @@ void CommandGatherer::digitKey(QChar digit)
 {
     const modeType mode = getMode();
     if (isDigitOf(digit, mode)) {
-        const bool startsNew = m_output || m_newEntry
-            || (numberConvert(displayText(), mode, sciOn()) == 0 && !m_decimalIn && mode != modeType::bin);
+        const bool fromZero = numberConvert(displayText(), mode, sciOn()) == 0 && !m_decimalIn;
+        const bool startsNew = m_output || m_newEntry || (fromZero && mode != modeType::bin);
         if (startsNew) {
             setDisplayText(QString(digit));
             m_output = false;
@@ -39,6 +39,10 @@ void CommandGatherer::digitKey(QChar digit)
             m_entered = true;
         } else {
             setDisplayText(displayText() + digit);
+            // Binary keeps the typed leading zeros, but a number typed from zero is still a typed
+            // number, and the recorder must replay it.
+            if (fromZero)
+                m_entered = true;
             if (digit == QLatin1Char('0') || digit == QLatin1Char('1'))
                 setDigits(int(displayText().size()));
         }

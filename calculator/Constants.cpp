@@ -2,11 +2,13 @@
 
 #include "CNumberFormat.h"
 #include "CommandGatherer.h"
+#include "LibraryPaths.h"
 #include "NumberText.h"
 #include "PropertyList.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,26 +24,51 @@ QString entryText(const QVariant& entry)
     }
 }
 
+std::optional<QVariantMap> readTable(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QString error;
+    const std::optional<QVariant> contents = PropertyList::read(path, &error);
+    if (contents && contents->typeId() == QMetaType::QVariantMap)
+        return contents->toMap();
+    qWarning("Table file %s is not usable: %s", qPrintable(path),
+             qPrintable(contents ? QStringLiteral("it holds no dictionary") : error));
+    return std::nullopt;
+}
+
 } // namespace
 
-Constants::Constants(const QString& resourcesFolder, QObject* parent)
-    : Constants(QDir(resourcesFolder).filePath(QStringLiteral("Constants.plist")), 2, parent)
+Constants::Constants(const QString& resourcesFolder, const QString& userFolder, QObject* parent)
+    : Constants(QStringLiteral("Constants.plist"), resourcesFolder, userFolder, 2, parent)
 {
 }
 
-Constants::Constants(const QString& filePath, int entriesPerRow, QObject* parent)
+Constants::Constants(const QString& fileName, const QString& resourcesFolder, const QString& userFolder,
+                     int entriesPerRow, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_path(filePath)
+    , m_path(QDir(userFolder).filePath(fileName))
     , m_entriesPerRow(entriesPerRow)
 {
-    const std::optional<QVariant> contents = PropertyList::read(m_path);
-    if (contents && contents->typeId() == QMetaType::QVariantMap)
-        m_dictionary = contents->toMap();
+    // A user's copy that cannot be read does not hide the starter table; it is replaced at the next save.
+    const QString shipped = QDir(resourcesFolder).filePath(fileName);
+    for (const QString& path : {m_path, shipped}) {
+        m_dictionary = readTable(path);
+        if (m_dictionary) {
+            m_sourcePath = path;
+            break;
+        }
+    }
 }
 
 QString Constants::bundleResourcesFolder()
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"));
+}
+
+QString Constants::userTablesFolder()
+{
+    return LibraryPaths::applicationSupport(QStringLiteral("Tallyo"));
 }
 
 QString Constants::key(int row, char suffix)
@@ -75,8 +102,10 @@ double Constants::entryValue(const QVariant& entry)
 
 void Constants::store(int row, char suffix, const QVariant& value)
 {
-    if (m_dictionary)
-        m_dictionary->insert(key(row, suffix), value);
+    if (!m_dictionary)
+        return;
+    m_dictionary->insert(key(row, suffix), value);
+    m_modified = true;
 }
 
 void Constants::appendRow(const QStringList& entries)
@@ -114,6 +143,7 @@ void Constants::remove(int row)
         ++to;
     }
     m_dictionary = rebuilt;
+    m_modified = true;
     endResetModel();
 }
 
@@ -126,9 +156,19 @@ void Constants::get(int row)
 
 bool Constants::windowWillClose(QString* error)
 {
-    if (!m_dictionary)
+    // An unchanged table is not copied: the user keeps getting the starter table of newer versions.
+    if (!m_dictionary || !m_modified)
         return true;
-    return PropertyList::write(*m_dictionary, m_path, error);
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("%1: the folder cannot be created").arg(QFileInfo(m_path).absolutePath());
+        return false;
+    }
+    if (!PropertyList::write(*m_dictionary, m_path, error))
+        return false;
+    m_modified = false;
+    m_sourcePath = m_path;
+    return true;
 }
 
 void Constants::setMode(int mode)

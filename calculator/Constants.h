@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConstantsLookup.h"
 #include "ConstantsTarget.h"
 #include "ScriptConstants.h"
 
@@ -12,28 +11,35 @@
 
 class CommandGatherer;
 
-// The table of named constants, kept in "Constants.plist" among the application's resources.
+// The table of named constants. The starter table ships as "Constants.plist" among the
+// application's resources; once the user has edited it, the user's copy of that file in
+// "~/Library/Application Support/Tallyo" is read instead, and only that copy is ever written.
 // The file is one flat dictionary: row r's entries lie under "r A", "r B", ... (rows from 0,
 // no gaps); here A is the name and B the value as decimal text. The table is its own model:
 // column "Name" shows A, any other column the value in the current number mode.
-class Constants : public QAbstractTableModel,
-                  public ConstantsTarget,
-                  public ConstantsLookup,
-                  public ScriptConstants {
+class Constants : public QAbstractTableModel, public ConstantsTarget, public ScriptConstants {
     Q_OBJECT
 public:
-    // Reads <resourcesFolder>/Constants.plist.
-    explicit Constants(const QString& resourcesFolder = bundleResourcesFolder(), QObject* parent = nullptr);
+    // Reads <userFolder>/Constants.plist when it holds a table, else <resourcesFolder>/Constants.plist.
+    explicit Constants(const QString& resourcesFolder = bundleResourcesFolder(),
+                       const QString& userFolder = userTablesFolder(), QObject* parent = nullptr);
 
     // Contents/Resources of the bundle the running program belongs to.
     static QString bundleResourcesFolder();
+    // "~/Library/Application Support/Tallyo", where the user's copies of the tables live.
+    static QString userTablesFolder();
 
     void setCommandGatherer(CommandGatherer* engine) { m_engine = engine; }
     CommandGatherer* commandGatherer() const { return m_engine; }
 
+    // The user's copy, where the table is written.
     QString filePath() const { return m_path; }
-    // False when the file was missing or held no dictionary: then nothing is added or written.
+    // The file the table was read from (the user's copy or the shipped one); empty when neither held a table.
+    QString sourcePath() const { return m_sourcePath; }
+    // False when neither file held a dictionary: then nothing is added or written.
     bool hasTable() const { return m_dictionary.has_value(); }
+    // Changed since it was read or last written.
+    bool isModified() const { return m_modified; }
     QVariantMap dictionary() const { return m_dictionary.value_or(QVariantMap()); }
     int numberMode() const { return m_numberMode; }
     int rows() const;
@@ -44,11 +50,13 @@ public:
     virtual void add();
     void remove(int row);
     virtual void get(int row);
-    // Writes the table back to its file. False (with the reason) only when a write was tried and failed.
+    // Writes a changed table to the user's copy, atomically. False (with the reason) only when
+    // a write was tried and failed; the table then stays changed, so the next close tries again.
     bool windowWillClose(QString* error = nullptr);
 
     void setMode(int mode) override;
-    std::optional<double> constantNamed(const QString& name) const override;
+    // The value of the first row with exactly this name (case-sensitive); nothing when no row has it.
+    std::optional<double> constantNamed(const QString& name) const;
     // As constantNamed, 0 for a name no row has.
     double constant(const QString& name) const override;
     // Stores a value as a row's value entry.
@@ -67,7 +75,8 @@ public:
     static double entryValue(const QVariant& entry);
 
 protected:
-    Constants(const QString& filePath, int entriesPerRow, QObject* parent);
+    Constants(const QString& fileName, const QString& resourcesFolder, const QString& userFolder, int entriesPerRow,
+              QObject* parent);
 
     // The entry a column shows and edits; 0 when edits of the column are ignored.
     virtual char suffixForColumn(const QString& identifier) const;
@@ -86,8 +95,10 @@ private:
     void rowChanged(int row);
 
     QString m_path;
+    QString m_sourcePath;
     int m_entriesPerRow;
     CommandGatherer* m_engine = nullptr;
     std::optional<QVariantMap> m_dictionary;
     int m_numberMode = 0;
+    bool m_modified = false;
 };

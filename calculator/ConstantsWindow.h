@@ -8,7 +8,8 @@ class QPushButton;
 class QTableView;
 
 // The window of the constants or the conversions table: the table, edited in place, and the
-// Get, Add and Delete buttons. Closing the window writes the table back to its file.
+// Get, Add and Delete buttons. Closing the window writes a changed table to the user's copy of
+// its file; a write that fails is shown in an alert.
 class ConstantsWindow : public QWidget {
     Q_OBJECT
 public:

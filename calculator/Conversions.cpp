@@ -2,10 +2,8 @@
 
 #include "CommandGatherer.h"
 
-#include <QDir>
-
-Conversions::Conversions(const QString& resourcesFolder, QObject* parent)
-    : Constants(QDir(resourcesFolder).filePath(QStringLiteral("Conversions.plist")), 3, parent)
+Conversions::Conversions(const QString& resourcesFolder, const QString& userFolder, QObject* parent)
+    : Constants(QStringLiteral("Conversions.plist"), resourcesFolder, userFolder, 3, parent)
 {
 }
 

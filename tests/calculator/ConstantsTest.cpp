@@ -1,14 +1,21 @@
 #include "Constants.h"
 #include "ConstantsWindow.h"
+#include "Conversions.h"
 #include "KeypadFixture.h"
+#include "LibraryPaths.h"
 #include "NumberText.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,9 +37,16 @@ QVariantMap constantsFile(const QList<QPair<QString, QString>>& rows)
     return map;
 }
 
-// A keypad whose constants outlet is a real table, read from a temporary resources folder.
+// A keypad whose constants outlet is a real table. The starter table is read from a temporary
+// resources folder; the user's copy lives in the Library of a fresh HOME.
 class ConstantsTable : public KeypadFixture {
 protected:
+    void SetUp() override
+    {
+        KeypadFixture::SetUp();
+        TestEnvironment::freshHome();
+    }
+
     void TearDown() override
     {
         tableWindow.reset();
@@ -40,23 +54,25 @@ protected:
         KeypadFixture::TearDown();
     }
 
-    QString filePath() const { return QDir(folder.path()).filePath("Constants.plist"); }
+    QString shippedPath() const { return QDir(resources.path()).filePath("Constants.plist"); }
+    static QString userPath() { return LibraryPaths::applicationSupport("Tallyo") + "/Constants.plist"; }
 
+    // Ships a starter table with these contents and opens it.
     void openWith(const QVariant& contents)
     {
-        ASSERT_TRUE(PropertyList::write(contents, filePath()));
+        ASSERT_TRUE(PropertyList::write(contents, shippedPath()));
         open();
     }
 
     void openShipped()
     {
-        ASSERT_TRUE(QFile::copy(shippedResources + "/Constants.plist", filePath()));
+        ASSERT_TRUE(QFile::copy(shippedResources + "/Constants.plist", shippedPath()));
         open();
     }
 
     void open()
     {
-        table = std::make_unique<Constants>(folder.path());
+        table = std::make_unique<Constants>(resources.path());
         table->setCommandGatherer(engine);
         CommandGathererOutlets outlets = engine->outlets();
         outlets.constants = table.get();
@@ -105,7 +121,7 @@ protected:
         }
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir resources;
     std::unique_ptr<Constants> table;
     std::unique_ptr<ConstantsWindow> tableWindow;
     QStringList alerts;
@@ -212,8 +228,6 @@ TEST_F(ConstantsTable, LookupByNameTakesTheFirstExactMatch)
     EXPECT_EQ(table->constantNamed("lead"), 12.0);
     EXPECT_EQ(table->constantNamed(""), std::nullopt);
 
-    ConstantsLookup* lookup = table.get();
-    EXPECT_EQ(lookup->constantNamed("Ratio"), 1.5);
     ScriptConstants* scripts = table.get();
     EXPECT_EQ(scripts->constant("Ratio"), 1.5);
     EXPECT_EQ(scripts->constant("none"), 0.0);
@@ -266,9 +280,10 @@ TEST_F(ConstantsTable, AddAppendsDefaultsAndDeleteRenumbersTheRest)
     EXPECT_EQ(table->dictionary(), constantsFile({{"Name", "3"}}));
 }
 
-TEST_F(ConstantsTable, ClosingTheWindowWritesTheTableForTheNextStart)
+TEST_F(ConstantsTable, ClosingTheWindowWritesTheUsersCopyForTheNextStart)
 {
     openWith(constantsFile({{"a", "1"}, {"b", "2"}}));
+    const QByteArray shipped = TestEnvironment::readFile(shippedPath());
     click(tableWindow->addButton());
     typeIntoCell(2, 0, "tau");
     typeIntoCell(2, 1, "6.283185307179586");
@@ -278,24 +293,104 @@ TEST_F(ConstantsTable, ClosingTheWindowWritesTheTableForTheNextStart)
 
     const QVariantMap expected = constantsFile({{"a", "10"}, {"b", "2"}, {"tau", "6.283185307179586"}});
     EXPECT_EQ(table->dictionary(), expected);
-    EXPECT_EQ(PropertyList::read(filePath()), QVariant(expected));
+    EXPECT_EQ(PropertyList::read(userPath()), QVariant(expected));
+    EXPECT_EQ(TestEnvironment::readFile(shippedPath()), shipped) << "the shipped table is never rewritten";
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
 
-    Constants again(folder.path());
+    Constants again(resources.path());
+    EXPECT_EQ(again.sourcePath(), userPath());
     EXPECT_EQ(again.rowCount(), 3);
     EXPECT_EQ(again.constantNamed("tau"), 2 * M_PI);
 }
 
-TEST_F(ConstantsTable, AFailedWriteBackIsReportedAndTheTableKept)
+TEST_F(ConstantsTable, AnUnchangedTableIsNotCopied)
+{
+    openShipped();
+    press("hex");
+    clickRow(0);
+    click(tableWindow->getButton());
+    tableWindow->close();
+    EXPECT_FALSE(QFile::exists(userPath()));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+// Which file a table is read from: the user's copy when it holds a table, the shipped one otherwise.
+struct SourceCase {
+    const char* what;
+    QByteArray userCopy;   // empty: none
+    const char* firstName; // of row 0 afterwards
+    bool fromUser;
+};
+
+class ConstantsSource : public ConstantsTable, public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(ConstantsSource, PrefersAUsableUserCopy)
+{
+    if (!GetParam().userCopy.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(userPath()).absolutePath()));
+        QFile file(userPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().userCopy);
+    }
+    openWith(constantsFile({{"shipped", "1"}}));
+    EXPECT_EQ(table->entry(0, 'A'), QVariant(QString(GetParam().firstName)));
+    EXPECT_EQ(table->sourcePath(), GetParam().fromUser ? userPath() : shippedPath());
+    EXPECT_EQ(table->filePath(), userPath()) << "edits always go to the user's copy";
+
+    // An edit replaces even a damaged copy, which held nothing readable.
+    click(tableWindow->addButton());
+    tableWindow->close();
+    EXPECT_TRUE(alerts.isEmpty());
+    const std::optional<QVariant> written = PropertyList::read(userPath());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->toMap().value("0 A"), QVariant(QString(GetParam().firstName)));
+    EXPECT_EQ(written->toMap().value("1 A"), QVariant(QString("Name")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConstantsSource, ::testing::Values(
+    SourceCase{"NoUserCopy", {}, "shipped", false},
+    SourceCase{"UserCopy", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>0 A</key><string>mine</string>"
+                           "<key>0 B</key><string>2</string></dict></plist>", "mine", true},
+    SourceCase{"DamagedUserCopy", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>0 A", "shipped", false},
+    SourceCase{"UserCopyNotADictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", "shipped",
+               false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ConstantsTable, AFailedWriteIsReportedAndTriedAgainAtTheNextClose)
 {
     openWith(constantsFile({{"a", "1"}}));
+    const QByteArray shipped = TestEnvironment::readFile(shippedPath());
     click(tableWindow->addButton());
-    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    // A folder where the file should go: the atomic write cannot put the file in place.
+    ASSERT_TRUE(QDir().mkpath(userPath()));
     tableWindow->close();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].startsWith("Warning: ")) << alerts[0].toStdString();
-    EXPECT_TRUE(alerts[0].contains(filePath())) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains(userPath())) << alerts[0].toStdString();
     EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_TRUE(table->isModified());
+    EXPECT_EQ(TestEnvironment::readFile(shippedPath()), shipped);
+
+    ASSERT_TRUE(QDir(userPath()).removeRecursively());
+    tableWindow->show();
+    tableWindow->close();
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(PropertyList::read(userPath()), QVariant(constantsFile({{"a", "1"}, {"Name", "0"}})));
+    EXPECT_FALSE(table->isModified());
+}
+
+TEST_F(ConstantsTable, AFolderThatCannotBeMadeIsReported)
+{
+    openWith(constantsFile({{"a", "1"}}));
+    click(tableWindow->addButton());
+    const QString support = QFileInfo(LibraryPaths::applicationSupport("Tallyo")).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(support).absolutePath()));
+    QFile blocker(support);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where "Application Support" should be
+    blocker.close();
+    tableWindow->close();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(userPath())) << alerts[0].toStdString();
 }
 
 struct DamagedCase {
@@ -308,13 +403,14 @@ class DamagedConstants : public ConstantsTable, public ::testing::WithParamInter
 TEST_P(DamagedConstants, GiveAnEmptyTableThatIsNeverWritten)
 {
     if (!GetParam().contents.isEmpty()) {
-        QFile file(filePath());
+        QFile file(shippedPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(GetParam().contents);
     }
     open();
     press("7");
     EXPECT_FALSE(table->hasTable());
+    EXPECT_EQ(table->sourcePath(), "");
     EXPECT_EQ(table->rowCount(), 0);
     click(tableWindow->addButton());
     EXPECT_EQ(table->rowCount(), 0);
@@ -325,7 +421,8 @@ TEST_P(DamagedConstants, GiveAnEmptyTableThatIsNeverWritten)
 
     tableWindow->close();
     EXPECT_TRUE(alerts.isEmpty());
-    EXPECT_EQ(TestEnvironment::readFile(filePath()), GetParam().contents) << "left as it was";
+    EXPECT_EQ(TestEnvironment::readFile(shippedPath()), GetParam().contents) << "left as it was";
+    EXPECT_FALSE(QFile::exists(userPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedConstants, ::testing::Values(
@@ -333,6 +430,114 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedConstants, ::testing::Values(
     DamagedCase{"garbage", "\x01\x02not a property list at all"},
     DamagedCase{"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>0 A</key><string>pi"},
     DamagedCase{"array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>pi</string></array></plist>"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Both tables through their windows: rows added, one deleted, cells edited, the window closed;
+// the file is then read back by an independent plist reader and by a fresh table.
+struct TableCase {
+    const char* what;
+    bool conversions;
+    QList<QStringList> shipped;
+    QList<QStringList> expected; // after: add two rows, edit the last, delete row 1
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.what; }
+
+class TableFile : public ::testing::TestWithParam<TableCase> {
+protected:
+    static QVariantMap file(const QList<QStringList>& rows)
+    {
+        QVariantMap map;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int i = 0; i < rows[r].size(); ++i)
+                map.insert(QString("%1 %2").arg(r).arg(QChar('A' + i)), rows[r][i]);
+        return map;
+    }
+
+    std::unique_ptr<Constants> load() const
+    {
+        if (GetParam().conversions)
+            return std::make_unique<Conversions>(resources.path());
+        return std::make_unique<Constants>(resources.path());
+    }
+
+    QString fileName() const { return GetParam().conversions ? "Conversions.plist" : "Constants.plist"; }
+
+    // The file as Python's plistlib reads it: key -> [type name, value].
+    static std::optional<QVariantMap> readWithPython(const QString& path)
+    {
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            return std::nullopt;
+        QProcess process;
+        process.start(python, {"-c",
+                               "import json, plistlib, sys\n"
+                               "with open(sys.argv[1], 'rb') as f:\n"
+                               "    d = plistlib.load(f)\n"
+                               "print(json.dumps({k: [type(v).__name__, v] for k, v in d.items()}))\n",
+                               path});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(process.readAllStandardOutput()).object().toVariantMap();
+    }
+
+    QTemporaryDir resources;
+};
+
+TEST_P(TableFile, AddDeleteSaveAndReload)
+{
+    const TableCase& c = GetParam();
+    TestEnvironment::freshHome();
+    const QString shippedPath = QDir(resources.path()).filePath(fileName());
+    ASSERT_TRUE(PropertyList::write(file(c.shipped), shippedPath));
+    const QByteArray shippedBytes = TestEnvironment::readFile(shippedPath);
+
+    std::unique_ptr<Constants> table = load();
+    QStringList alerts;
+    {
+        ConstantsWindow window(table.get());
+        window.setAlert([&](QWidget*, const QString&, const QString& text) { alerts << text; });
+        window.show();
+        QTest::mouseClick(window.addButton(), Qt::LeftButton);
+        QTest::mouseClick(window.addButton(), Qt::LeftButton);
+        const int last = table->rowCount() - 1;
+        for (int column = 0; column < table->columnCount(); ++column)
+            ASSERT_TRUE(table->setData(table->index(last, column), c.expected.last()[column]));
+        QTableView* view = window.tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table->index(1, 0)).center());
+        QTest::mouseClick(window.deleteButton(), Qt::LeftButton);
+        window.close();
+    }
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    const QString userPath = LibraryPaths::applicationSupport("Tallyo") + "/" + fileName();
+    EXPECT_EQ(PropertyList::read(userPath), QVariant(file(c.expected)));
+    EXPECT_EQ(TestEnvironment::readFile(shippedPath), shippedBytes);
+
+    std::unique_ptr<Constants> again = load();
+    ASSERT_EQ(again->rowCount(), c.expected.size());
+    for (int r = 0; r < c.expected.size(); ++r)
+        for (int column = 0; column < again->columnCount(); ++column)
+            EXPECT_EQ(again->index(r, column).data(Qt::EditRole).toString(), c.expected[r][column]) << r << "," << column;
+
+    const std::optional<QVariantMap> python = readWithPython(userPath);
+    if (!python)
+        GTEST_SKIP() << "python3 is missing: the file was not cross-checked";
+    QVariantMap expected;
+    const QVariantMap written = file(c.expected);
+    for (auto it = written.begin(); it != written.end(); ++it)
+        expected.insert(it.key(), QVariantList{"str", it.value()});
+    EXPECT_EQ(*python, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableFile, ::testing::Values(
+    TableCase{"Constants", false, {{"pi", "3.14159265358979"}, {"e", "2.718281828459045"}, {"c", "299792458"}},
+              {{"pi", "3.14159265358979"}, {"c", "299792458"}, {"Name", "0"}, {"tau", "6.283185307179586"}}},
+    TableCase{"Conversions", true, {{"in", "cm", "2.54"}, {"ft", "m", "0.3048"}},
+              {{"in", "cm", "2.54"}, {"From", "To", "0"}, {"lb", "kg", "0.45359237"}}},
+    // Text that XML must escape, and text beyond ASCII.
+    TableCase{"MarkupAndUnicode", true, {{"µm", "m", "1e-6"}, {"x", "y", "2"}},
+              {{"µm", "m", "1e-6"}, {"From", "To", "0"}, {"<&\"]]>", "m²", "1"}}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

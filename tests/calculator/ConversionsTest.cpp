@@ -1,6 +1,7 @@
 #include "ConstantsWindow.h"
 #include "Conversions.h"
 #include "KeypadFixture.h"
+#include "LibraryPaths.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
 
@@ -32,9 +33,16 @@ QVariantMap conversionsFile(const QList<Row>& rows)
     return map;
 }
 
-// A keypad beside a real conversions table read from a temporary resources folder.
+// A keypad beside a real conversions table: the starter table in a temporary resources folder,
+// the user's copy in the Library of a fresh HOME.
 class ConversionsTable : public KeypadFixture {
 protected:
+    void SetUp() override
+    {
+        KeypadFixture::SetUp();
+        TestEnvironment::freshHome();
+    }
+
     void TearDown() override
     {
         tableWindow.reset();
@@ -43,6 +51,7 @@ protected:
     }
 
     QString filePath() const { return QDir(folder.path()).filePath("Conversions.plist"); }
+    static QString userPath() { return LibraryPaths::applicationSupport("Tallyo") + "/Conversions.plist"; }
 
     void openWith(const QVariant& contents)
     {
@@ -197,13 +206,17 @@ TEST_F(ConversionsTable, ColumnsEditTheirOwnEntriesAndRowsRenumber)
     EXPECT_EQ(row(1), (Row{"From", "To", "4.5"})) << "the factor is the row's value";
 }
 
-TEST_F(ConversionsTable, ClosingTheWindowWritesTheTableBack)
+TEST_F(ConversionsTable, ClosingTheWindowWritesTheUsersCopy)
 {
     openWith(conversionsFile({{"in", "cm", "2.54"}}));
+    const QByteArray shipped = TestEnvironment::readFile(filePath());
     typeIntoCell(0, 2, "2.5");
     tableWindow->close();
     EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(TestEnvironment::readFile(filePath()), shipped) << "the shipped table is never rewritten";
+    EXPECT_EQ(PropertyList::read(userPath()), QVariant(conversionsFile({{"in", "cm", "2.5"}})));
     Conversions again(folder.path());
+    EXPECT_EQ(again.sourcePath(), userPath());
     ASSERT_EQ(again.rowCount(), 1);
     EXPECT_EQ(again.entry(0, 'C'), QVariant(QString("2.5")));
     EXPECT_EQ(again.index(0, 0).data().toString(), "in");
@@ -218,6 +231,17 @@ TEST_F(ConversionsTable, AFileThatIsNotADictionaryGivesAnEmptyTable)
     EXPECT_EQ(table->rowCount(), 0);
     tableWindow->close();
     EXPECT_EQ(TestEnvironment::readFile(filePath()), before);
+    EXPECT_FALSE(QFile::exists(userPath()));
+}
+
+TEST_F(ConversionsTable, AUsersCopyOfTheConstantsIsNotTakenForTheConversions)
+{
+    ASSERT_TRUE(QDir().mkpath(LibraryPaths::applicationSupport("Tallyo")));
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"0 A", "pi"}, {"0 B", "3.14"}},
+                                    LibraryPaths::applicationSupport("Tallyo") + "/Constants.plist"));
+    openWith(conversionsFile({{"in", "cm", "2.54"}}));
+    EXPECT_EQ(row(0), (Row{"in", "cm", "2.54"}));
+    EXPECT_EQ(table->sourcePath(), filePath());
 }
 
 } // namespace

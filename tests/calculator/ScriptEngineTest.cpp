@@ -64,6 +64,11 @@ const double e = 2.718281828459045;
 INSTANTIATE_TEST_SUITE_P(Operands, Scripts, ::testing::Values(
     ScriptCase{"TextOutsideStatementsIsSkipped", "Comment\r:set(var[1],5)\r:add(val,var[1],2)\r", 7, "", {{1, 5}}},
     ScriptCase{"WordsAndOperandsIgnoreCase", ":SET(Var[1],1):ADD(VAL,Var[1],PI)", 1 + pi},
+    // Flow words and operand prefixes too; a constant's name alone keeps its case.
+    ScriptCase{"FlowWordsAndPrefixesIgnoreCase",
+               ":LOOP(2):If(var[0],EQUAL,0):Display(\"a\"):ELSE;:DISPLAY(\"b\"):EndIf;:INCREMENT(VAR[0]):EndLoop;"
+               ":SET(val,LIST[1]):ADD(Val,val,CONST[Ratio]):Add(Val,val,Const[RATIO]):MODE(HEX):DISPLAY(LENGTH)",
+               11 + 1.5, "ab3", {{0, 2}}},
     ScriptCase{"BlankBeforeWordIsAnotherWord", ": add(val,1,2)", 0, "Unrecognized command."},
     ScriptCase{"BlankBeforeVarReadsAsNumber", ":set(var[1],5):add(val, var[1],2)", 2},
     ScriptCase{"VarWithoutBracketsIsVariableZero", ":set(var1,7):set(val,var[0])", 7},
@@ -90,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Operands, Scripts, ::testing::Values(
     ScriptCase{"ConstantsAndNumbersTakeNoAssignment", ":set(5,3):set(pi,3):set(const[Ratio],3):set(length,3)", 0, "",
                {{0, 0}, {3, 0}, {5, 0}}},
     ScriptCase{"CommaInsideQuotes", ":display(\"a, b\")", 0, "a, b"},
+    ScriptCase{"QuotesHideEveryCuttingCharacter", ":display(\"f(x); g:1\"):set(val,2)", 2, "f(x); g:1"},
     ScriptCase{"TextFormsAndLineBreak", ":set(var[0],5):display(\"Total: \"):display(var[0]):display(\\)", 0,
                "Total: 5\r"},
     ScriptCase{"FifthPieceIsDropped", ":add(var[0],1,2,3)", 0, "", {{0, 3}}},

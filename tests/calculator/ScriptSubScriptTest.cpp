@@ -74,6 +74,15 @@ TEST_F(SubScripts, ArgumentsReadAndWriteTheCallersOperands)
     EXPECT_EQ(host.list, std::vector<double>({6}));
 }
 
+// Words of the language ignore case; a file name is spelled as the statement writes it.
+TEST_F(SubScripts, ArgIgnoresCaseButTheFileNameDoesNot)
+{
+    library("Twice", ":MULT(ARG[0],Arg[0],2)");
+    run(":set(var[2],4):Twice(var[2]):TWICE(var[2])");
+    EXPECT_EQ(state.vars[2], 8);
+    EXPECT_EQ(host.output, "Unrecognized command.");
+}
+
 TEST_F(SubScripts, MissingArgumentsReadZeroAndTakeNothing)
 {
     library("args", ":set(var[0],arg[1]):set(arg[1],5):set(arg[7],5):display(var[0])");
