@@ -6,10 +6,12 @@
 #include "KLSkinManager.h"
 #include "KavelArchiving.h"
 #include "KavelDocumentHost.h"
+#include "KavelWindowData.h"
 #include "NotificationCenter.h"
 #include "PluginLoader.h"
 #include "SkinController.h"
 #include "UserDefaults.h"
+#include "Workspace.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -201,16 +203,18 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
             return refuse(QStringLiteral("a block of its root array is not data"), notADockFile());
     }
 
-    KavelSkinDataPtr window =
-        ArchiveReader::unarchiveObjectOf<KavelSkinData>(blocks.at(1).toByteArray(), KavelArchiving::allowedClasses(), &why);
-    if (!window)
+    const ArchiveObjectPtr object = ArchiveReader::unarchiveObjectOf<ArchiveObject>(
+        blocks.at(1).toByteArray(), KavelArchiving::allowedClasses() + KavelFirstFormat::classNames(), &why);
+    if (!object)
         return refuse(QStringLiteral("its window block: ") + why, notADockFile());
-    window = window->copy();
-    if (window->getTabLocation() != kThisFormat) {
+    KavelSkinDataPtr window = std::dynamic_pointer_cast<KavelSkinData>(object);
+    if (window)
+        window = window->copy();
+    if (!window || window->getTabLocation() != kThisFormat) {
         QString conversionError;
-        window = convertBeta1(window, &conversionError);
+        window = convertBeta1(object, &conversionError);
         if (!window)
-            return refuse(QStringLiteral("first-format window data"), conversionError);
+            return refuse(QStringLiteral("its window block holds no window data"), conversionError);
     }
 
     m_dataArray = blocks;
@@ -221,16 +225,101 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
     return true;
 }
 
-KavelSkinDataPtr KavelDocument::convertBeta1(const KavelSkinDataPtr&, QString* error)
+namespace {
+
+QString linkTypeOf(const KavelItemData& item)
 {
+    return item.getType();
+}
+
+QString linkTypeOf(const KavelLauncherData& item)
+{
+    return item.getLinkType();
+}
+
+// The conversion reads the old window through the accessors the two window classes share.
+template<class Window>
+KavelSkinDataPtr convertWindow(Window& old)
+{
+    auto window = KavelSkinData::create();
+    window->setWindowFrameName(old.getWindowFrameName());
+    window->setType(old.getType());
+    window->setWindowColor(old.getWindowColor());
+    window->setCanModifyBackground(old.getCanModifyBackground());
+    window->setUsingDefaultColor(old.getUsingDefaultColor());
+    window->setNotes(old.getNotes());
+    window->setDefaultColor(old.getDefaultColor());
+    window->setCurrentView(old.getCurrentView());
+    window->setSkinName(old.getSkinName());
+    window->setTabViewLabelFont(old.getTabViewLabelFont());
+    window->setButtonSizeName(old.getButtonSizeName());
+    window->setSpacing(old.getSpacing());
+
+    QList<KavelViewDataPtr> tabs;
+    for (const auto& oldTab : old.getTabData()) {
+        if (!oldTab)
+            continue;
+        auto tab = KavelViewData::create();
+        tab->setLabel(oldTab->getLabel());
+        tab->setNotes(oldTab->getNotes());
+        tab->setType(oldTab->getType());
+        tab->setColorPath(oldTab->getColorPath());
+        tab->setTabColor(oldTab->getTabColor());
+        tab->setOrder(oldTab->getOrder());
+        tab->setDefaultFont(oldTab->getDefaultFont());
+        tab->setDefaultSound(oldTab->getDefaultSound());
+        tab->setSpacing(oldTab->getSpacing());
+        tab->setButtonSizeName(oldTab->getButtonSizeName());
+        tab->setSoundChoice(oldTab->getSoundChoice());
+        QList<KavelItemDataPtr> items;
+        for (const auto& oldItem : oldTab->getItemData()) {
+            if (!oldItem)
+                continue;
+            // Icon, click sound, label font and sizes are left behind: the item starts plain.
+            auto item = KavelItemData::create();
+            item->setLabel(oldItem->getLabel());
+            item->setRawLink(oldItem->getRawLink());
+            item->setNotes(oldItem->getNotes());
+            item->setLaunchApp(oldItem->getLaunchApp());
+            item->setCustomFont(false);
+            item->setKlItemType(oldItem->getKlItemType());
+            item->setType(linkTypeOf(*oldItem));
+            item->setNotFound(oldItem->getNotFound());
+            item->setSoundChoice(oldItem->getSoundChoice());
+            items.append(item);
+        }
+        tab->setItemData(items);
+        tabs.append(tab);
+    }
+    window->setTabData(tabs);
+    window->setVersion(QStringLiteral("2"));
+    return window;
+}
+
+} // namespace
+
+KavelSkinDataPtr KavelDocument::convertBeta1(const ArchiveObjectPtr& oldData, QString* error)
+{
+    if (auto old = std::dynamic_pointer_cast<KavelWindowData>(oldData))
+        return convertWindow(*old);
+    if (auto old = std::dynamic_pointer_cast<KavelSkinData>(oldData))
+        return convertWindow(*old);
     if (error)
-        *error = tr("It was made by an earlier version of KavelDock that this version cannot read.");
+        *error = notADockFile();
     return nullptr;
 }
 
 void KavelDocument::updateAppInfo(const KavelSkinDataPtr& windowData)
 {
-    // The check of file items for applications comes with the first-format conversion.
+    const Workspace& workspace = Workspace::shared();
+    for (const KavelViewDataPtr& tab : windowData->getTabData()) {
+        if (!tab)
+            continue;
+        for (const KavelItemDataPtr& item : tab->getItemData()) {
+            if (item && item->getType() == QLatin1String("File"))
+                item->setType(workspace.isApplication(item->getRawLink()) ? QStringLiteral("App") : QStringLiteral("File"));
+        }
+    }
     windowData->setVersion(QStringLiteral("2.1"));
 }
 

@@ -72,9 +72,12 @@ public slots:
     void autosave() override;
 
 protected:
-    // Window data of the first format; nothing when it cannot be converted.
-    virtual KavelSkinDataPtr convertBeta1(const KavelSkinDataPtr& oldData, QString* error);
-    // Brings window data of version "2" (or none) up to "2.1".
+    // Current window data made from first-format window data (a KavelWindowData, or a
+    // KavelSkinData whose tab location is not "Obsolete"), of version "2"; nothing when the
+    // object is neither.
+    virtual KavelSkinDataPtr convertBeta1(const ArchiveObjectPtr& oldData, QString* error);
+    // Brings window data of version "2" (or none) up to "2.1": every "File" item that is an
+    // application becomes "App".
     virtual void updateAppInfo(const KavelSkinDataPtr& windowData);
 
 private:

@@ -371,8 +371,6 @@ TEST_F(KavelDocumentTest, FilesThatAreNotDockArchivesAreRefusedAndLeaveEverythin
         const QByteArray paths = archive(QVariant(QVariantList{}));
         return archive(QVariantList{paths, archive(windowBlockRoot)});
     };
-    auto firstFormat = KavelSkinData::create();
-    firstFormat->setTabLocation("Top");
     struct Case
     {
         const char* file;
@@ -388,7 +386,6 @@ TEST_F(KavelDocumentTest, FilesThatAreNotDockArchivesAreRefusedAndLeaveEverythin
         {"NotData.kldock", archive(QVariantList{QByteArray(), QString("x")})},
         {"WrongClass.kldock", dockFile(QVariant::fromValue(ArchiveObjectPtr(KavelViewData::create())))},
         {"NilWindow.kldock", dockFile(QVariant())},
-        {"FirstFormat.kldock", dockFile(QVariant::fromValue(ArchiveObjectPtr(firstFormat)))},
         {"Garbage.kldock", archive(QVariantList{QByteArray(), QByteArray("SARC\x01junk")})},
     };
     for (const Case& c : cases) {

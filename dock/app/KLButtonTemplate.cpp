@@ -1,0 +1,270 @@
+#include "KLButtonTemplate.h"
+
+#include "ArchiveReader.h"
+#include "ArchiveRegistry.h"
+#include "ArchiveWriter.h"
+#include "KLButtonCell.h"
+#include "KavelArchiving.h"
+#include "KavelItemData.h"
+#include "KavelResources.h"
+#include "KavelViewData.h"
+#include "Workspace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSaveFile>
+#include <QToolTip>
+#include <QtDebug>
+
+#include <tuple>
+
+namespace {
+
+// Template files hold one small template; anything larger is not one.
+constexpr qint64 kMaxTemplateFileSize = 16 * 1024 * 1024;
+
+QImage iconImage(const QIcon& icon, const QSizeF& size)
+{
+    if (icon.isNull())
+        return {};
+    const QSize pixels = size.toSize().isEmpty() ? QSize(32, 32) : size.toSize();
+    return icon.pixmap(pixels).toImage();
+}
+
+QFont tooltipFont()
+{
+    QFont font = QToolTip::font();
+    font.setPointSizeF(10);
+    return font;
+}
+
+// The built-in values every built-in template shares.
+void setBuiltInLooks(KLButtonTemplate& t, const QString& name, QSizeF button, QSizeF image, int position, int alignment)
+{
+    t.setTemplateName(name);
+    t.setButtonSize(button);
+    t.setImageSize(image);
+    t.setGradient(KLButtonCell::GradientConcaveWeak);
+    t.setBezel(KLButtonCell::BezelRegularSquare);
+    t.setImagePosition(position);
+    t.setBordered(true);
+    t.setTextAlignment(alignment);
+    t.setPublic(true);
+    t.setSound(ArchivedSound::named(QStringLiteral("Default.aiff")));
+    t.setFont(tooltipFont());
+}
+
+void registerClass()
+{
+    static const bool registered = [] {
+        KavelArchiving::registerClasses();
+        ArchiveRegistry::registerObjectClass(KLButtonTemplate::kClassName, &KLButtonTemplate::createForReading);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
+KLButtonTemplate::KLButtonTemplate()
+{
+    registerClass();
+}
+
+KLButtonTemplate::~KLButtonTemplate() = default;
+
+ArchiveObjectPtr KLButtonTemplate::createForReading()
+{
+    return std::make_shared<KLButtonTemplate>();
+}
+
+KLButtonTemplatePtr KLButtonTemplate::copy() const
+{
+    auto t = create();
+    t->setImageSize(getImageSize());
+    t->setButtonSize(getButtonSize());
+    t->setTemplateName(m_templateName);
+    t->setGradient(m_gradient);
+    t->setBezel(m_bezel);
+    t->setImagePosition(m_imagePosition);
+    t->setBordered(m_bordered);
+    t->setTextAlignment(m_textAlignment);
+    t->setSound(m_sound);
+    t->setFont(m_font);
+    t->setPublic(m_public);
+    t->setSkinName(m_skinName);
+    return t;
+}
+
+void KLButtonTemplate::setImageSize(const QSizeF& size)
+{
+    m_imageWidth = float(size.width());
+    m_imageHeight = float(size.height());
+}
+
+void KLButtonTemplate::setButtonSize(const QSizeF& size)
+{
+    m_buttonWidth = float(size.width());
+    m_buttonHeight = float(size.height());
+}
+
+bool KLButtonTemplate::isAvailableToSkin(const QString& skinName) const
+{
+    return m_public || (!skinName.isEmpty() && skinName == m_skinName);
+}
+
+QImage KLButtonTemplate::sizedIcon(const QImage& icon) const
+{
+    const QSize size = getImageSize().toSize();
+    if (icon.isNull() || size.isEmpty() || icon.size() == size)
+        return icon;
+    return icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
+                                    bool allowCustom)
+{
+    const Workspace& workspace = Workspace::shared();
+    const QString rawLink = item.getRawLink();
+    const QString linkType = item.getType();
+    const auto fileIcon = [&] {
+        return item.getNotFound() ? KavelResources::image(QStringLiteral("question.tiff"))
+                                  : iconImage(workspace.iconForFile(rawLink), getImageSize());
+    };
+
+    QImage icon;
+    if (allowCustom) {
+        cell.setFont(item.getCustomFont() ? item.getLabelFont() : tab.getDefaultFont());
+
+        const QString choice = item.getSoundChoice();
+        if (choice == KavelArchiving::localized(QStringLiteral("Default")))
+            cell.setSound(tab.getDefaultSound());
+        if (choice == KavelArchiving::localized(QStringLiteral("Custom")))
+            cell.setSound(item.getClickSound());
+        if (choice == KavelArchiving::localized(QStringLiteral("None")))
+            cell.setSound(ArchivedSound());
+
+        if (item.getCustomIcon())
+            icon = item.getIconPicture();
+        else if (linkType == QLatin1String("Web Link"))
+            icon = iconImage(workspace.iconForFileType(QStringLiteral("html")), getImageSize());
+        else if (linkType == QLatin1String("Group Email"))
+            icon = KavelResources::image(QStringLiteral("groupEmail"));
+        else if (linkType == QLatin1String("Email"))
+            icon = KavelResources::image(QStringLiteral("email"));
+        else
+            icon = fileIcon();
+    } else {
+        cell.setFont(m_font);
+        cell.setSound(m_sound);
+        if (linkType == QLatin1String("Web Link"))
+            icon = iconImage(workspace.iconForFileType(QStringLiteral("html")), getImageSize());
+        else
+            icon = fileIcon();
+    }
+
+    // A scaled copy: the named images stay as they are for every other cell.
+    m_image = sizedIcon(icon);
+
+    cell.setImage(m_image);
+    cell.setTransparent(false);
+    cell.setGradientType(m_gradient);
+    cell.setBordered(m_bordered);
+    cell.setButtonType(KLButtonCell::MomentaryPushIn);
+    cell.setTitle(item.getLabel());
+    cell.setAlignment(m_textAlignment);
+    cell.setImagePosition(m_imagePosition);
+    cell.setBezelStyle(m_bezel);
+}
+
+bool KLButtonTemplate::saveTemplateToFile(const QString& folder)
+{
+    const QString name = m_templateName;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QChar(0))) {
+        qWarning().noquote() << "KLButtonTemplate: a template named" << name << "cannot be a file name";
+        return false;
+    }
+    QString why;
+    const std::optional<QByteArray> bytes = ArchiveWriter::archive(ArchiveObjectPtr(ArchiveObjectPtr(), this), &why);
+    if (!bytes) {
+        qWarning().noquote() << "KLButtonTemplate: cannot archive" << name << why;
+        return false;
+    }
+    QSaveFile file(folder + QLatin1Char('/') + name + QLatin1Char('.') + kExtension);
+    return file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
+}
+
+KLButtonTemplatePtr KLButtonTemplate::readTemplateFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (file.size() > kMaxTemplateFileSize || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return nullptr;
+    }
+    return ArchiveReader::unarchiveObjectOf<KLButtonTemplate>(file.readAll(), allowedClasses(), error);
+}
+
+QStringList KLButtonTemplate::allowedClasses()
+{
+    registerClass();
+    return {kClassName, QStringLiteral("Font"), QStringLiteral("Sound")};
+}
+
+void KLButtonTemplate::encodeWithArchiver(ArchiveWriter& writer)
+{
+    writer.encodeFloatPair(m_imageWidth, m_imageHeight);
+    writer.encodeFloatPair(m_buttonWidth, m_buttonHeight);
+    writer.encodeString(m_templateName);
+    writer.encodeInt(m_gradient);
+    writer.encodeInt(m_bezel);
+    writer.encodeInt(m_imagePosition);
+    writer.encodeBool(m_bordered);
+    writer.encodeInt(m_textAlignment);
+    writer.encodeObject(QVariant::fromValue(m_sound));
+    writer.encodeObject(m_font ? QVariant::fromValue(*m_font) : QVariant());
+    writer.encodeBool(m_public);
+    writer.encodeString(m_skinName);
+}
+
+void KLButtonTemplate::initWithArchiver(ArchiveReader& reader)
+{
+    std::tie(m_imageWidth, m_imageHeight) = reader.decodeFloatPair();
+    std::tie(m_buttonWidth, m_buttonHeight) = reader.decodeFloatPair();
+    m_templateName = reader.decodeString();
+    m_gradient = reader.decodeInt();
+    m_bezel = reader.decodeInt();
+    m_imagePosition = reader.decodeInt();
+    m_bordered = reader.decodeBool();
+    m_textAlignment = reader.decodeInt();
+    m_sound = reader.decodeValueOf<ArchivedSound>().value_or(ArchivedSound());
+    m_font = reader.decodeValueOf<QFont>();
+    m_public = reader.decodeBool();
+    m_skinName = reader.decodeString();
+}
+
+KLStandardButton::KLStandardButton()
+{
+    setBuiltInLooks(*this, QStringLiteral("Default"), {80, 60}, {32, 32}, KLButtonCell::ImageAbove,
+                    KLButtonCell::AlignNatural);
+}
+
+KLSmallButton::KLSmallButton()
+{
+    setBuiltInLooks(*this, QStringLiteral("Small"), {50, 50}, {16, 16}, KLButtonCell::ImageAbove,
+                    KLButtonCell::AlignNatural);
+}
+
+KLLargeButton::KLLargeButton()
+{
+    setBuiltInLooks(*this, QStringLiteral("Large"), {80, 80}, {48, 48}, KLButtonCell::ImageAbove,
+                    KLButtonCell::AlignNatural);
+}
+
+KLTextButton::KLTextButton()
+{
+    setBuiltInLooks(*this, QStringLiteral("Text"), {120, 26}, {16, 16}, KLButtonCell::ImageLeft,
+                    KLButtonCell::AlignLeft);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "KavelDocumentHost.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class KavelAddLinkPanel;
+class KavelDocument;
+class KavelPrefsController;
+class KavelSkinChooser;
+class KLSkinManager;
+class QAction;
+class QMenu;
+
+// The application controller of KavelDock: it keeps the open docks (documents), the skin
+// registry and the current skin for new docks; prepares the library folders at launch; reopens
+// the docks open at the last quit or shows the skin chooser; installs skin bundles the user
+// opens; offers the add-link entry to other programs on the session bus; and asks every dock to
+// find its place again when the screens change. Main thread only.
+class KavelController : public QObject, public KavelDocumentHost
+{
+    Q_OBJECT
+public:
+    static inline const QString kServiceName = QStringLiteral("org.desksuite.KavelDock");
+    static inline const QString kServicePath = QStringLiteral("/KavelDock");
+    static inline const QString kServiceInterface = QStringLiteral("org.desksuite.KavelDock");
+    static inline const QString kDocsToOpen = QStringLiteral("KLDocsToOpen");
+    static inline const QString kShowTooltips = QStringLiteral("KLShowTooltips");
+
+    // With the registry of the running application.
+    explicit KavelController(QObject* parent = nullptr);
+    explicit KavelController(std::shared_ptr<KLSkinManager> skins, QObject* parent = nullptr);
+    ~KavelController() override;
+
+    // The controller of the running application (the last one made), or nullptr.
+    static KavelController* shared();
+
+    std::shared_ptr<KLSkinManager> getSkinManager() override { return m_skinManager; }
+    QString getSkinType() const override { return m_skinType; }
+    void setSkinType(const QString& skinType) { m_skinType = skinType; }
+    QWidget* getChangingSkinsPanel() override;
+
+    // ~/Library/KavelDock and its folders "Skins", "SkinsInstalled", "Icons", "Backgrounds", "Sounds".
+    static QString libraryFolder();
+    static QStringList libraryFolders();
+
+    // Creates the library folders, titles the tooltip item and offers the add-link entry.
+    void applicationDidFinishLaunching();
+    void createLibraryDirectories();
+    // Registers the add-link entry on the session bus; false (with one log line) when there is
+    // no session bus or the name is taken.
+    bool registerServicesProvider(const QString& serviceName = kServiceName);
+    // Reopens the docks of "KLDocsToOpen" or shows the skin chooser; always true.
+    bool applicationOpenUntitledFile();
+
+    QList<KavelDocument*> documents() const;
+    // A new untitled dock in the current skin type, shown.
+    KavelDocument* makeUntitledDocument();
+    // A dock file is opened (or the open one brought forward); a skin bundle is installed and
+    // gives no document; any other file gives none.
+    KavelDocument* openDocumentWithContentsOfFile(const QString& path, bool display);
+    // Copies a skin bundle into "SkinsInstalled" under its own name and reloads the registry;
+    // an alert tells why when it cannot, and nothing changes then.
+    bool installSkin(const QString& bundlePath);
+
+    // Records the open dock files in "KLDocsToOpen" (the key goes when none is open), then asks
+    // about each dock with unsaved changes; false when the person cancels.
+    bool reviewUnsavedDocuments();
+
+    // Skin chooser.
+    void getNewSkinWindow();
+    KavelSkinChooser* skinChooser();
+    // The name at the chooser's selected row; empty when none.
+    QString selectedSkinName() const;
+
+    // Add-link entry: text that is null does nothing.
+    void serviceAddLink(const QString& text);
+    KavelAddLinkPanel* addLinkPanel();
+
+    KavelPrefsController* prefsController();
+    QAction* tooltipMenuItem() const { return m_tooltipItem; }
+    // New Dock, Open, Add Link, Preferences, the tooltip item and Quit, with their shortcuts.
+    QList<QAction*> applicationActions() const { return m_actions; }
+    QMenu* applicationMenu() const;
+
+public slots:
+    // Reloads the skin list and shows the chooser; the dock is made when the person confirms.
+    void newDocument();
+    // The open panel for dock files.
+    void openDocument();
+    void selectSkin();
+    void okCreateNewWindow();
+    void getAddLinkPanel();
+    void addLinkViaService();
+    void applicationDidChangeScreenParameters();
+    // Reviews the docks and quits unless the person cancels.
+    void terminate();
+
+private:
+    void setUpActions();
+    void showSkinOfSelectedRow();
+    void loadDockColumn();
+    void loadTabColumn(int dockRow);
+    void adoptDocument(KavelDocument* document);
+    void documentClosed(KavelDocument* document);
+    void watchScreens();
+    void recordDocsToOpen();
+
+    std::shared_ptr<KLSkinManager> m_skinManager;
+    QString m_skinType;
+    QList<KavelDocument*> m_documents;
+    QPointer<KavelSkinChooser> m_chooser;
+    QPointer<KavelAddLinkPanel> m_addLinkPanel;
+    QList<QPointer<KavelDocument>> m_browserDocuments; // the dock column's rows
+    QPointer<QWidget> m_changingSkinsPanel;
+    KavelPrefsController* m_prefs = nullptr;
+    QObject* m_serviceAdaptor = nullptr;
+    QString m_registeredService;
+    QAction* m_tooltipItem = nullptr;
+    QList<QAction*> m_actions;
+    QMenu* m_menu = nullptr;
+    bool m_recordedForQuit = false;
+    bool m_terminating = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTextBrowser;
+
+// The window in which the user picks the skin of a new dock: the list of skins, a picture and a
+// description of the selected one. It keeps one row selected whenever it has rows; what a
+// selection or a choice does is the application controller's business.
+class KavelSkinChooser : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KavelSkinChooser(QWidget* parent = nullptr);
+
+    // Fills the list, keeping the selected row when it still exists, else selecting the first.
+    void setSkinNames(const QStringList& names);
+    QStringList skinNames() const;
+    // -1 when the list is empty.
+    int selectedRow() const;
+    void selectRow(int row);
+
+    void setDescription(const QString& text);
+    QString description() const;
+    void setPicture(const QImage& picture);
+    QImage picture() const { return m_picture; }
+
+    QListWidget* list() const { return m_list; }
+    QPushButton* chooseButton() const { return m_choose; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+signals:
+    void selectionChanged();
+    // The choose button or a double click in the list.
+    void chosen();
+
+private:
+    QListWidget* m_list;
+    QLabel* m_pictureLabel;
+    QTextBrowser* m_description;
+    QPushButton* m_choose;
+    QPushButton* m_cancel;
+    QImage m_picture;
+};

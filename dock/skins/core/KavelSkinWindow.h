@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+// A dock window: tells its skin controller when it was resized (after its layout has placed the
+// children), moved or made active, and cannot be zoomed (maximized).
+class KavelSkinWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KavelSkinWindow(QWidget* parent = nullptr);
+
+signals:
+    // Only resizes of a window on screen from one real size to another.
+    void resized(const QSize& oldSize, const QSize& newSize);
+    void moved();
+    void becameKey();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};

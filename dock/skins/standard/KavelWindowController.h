@@ -1,0 +1,39 @@
+#pragma once
+
+#include "KavelSkinController.h"
+
+class KavelSkinWindow;
+class KavelTabView;
+
+// The standard skin: a dock as an ordinary resizable window holding a tab view whose own tabs
+// are the dock's tabs, followed by the fixed tabs "+" and "info".
+class KavelWindowController final : public KavelSkinController
+{
+    Q_OBJECT
+public:
+    static inline const QString kSkinName = QStringLiteral("KLStandard");
+
+    KavelWindowController();
+    ~KavelWindowController() override;
+
+    QObject* initWithData(const KavelSkinDataPtr& windowData) override;
+    void updateTabData(const KavelViewDataPtr& tabData, bool andItems) override;
+    void updateSkinData(const KavelSkinDataPtr& windowData) override;
+    void openSkinDataPref(QObject* sender) override;
+    void updateTabDefaults() override;
+
+    QDialog* getAddTabWindow() const { return addTabWindow(); }
+    void windowResize(const QSize& oldSize, const QSize& newSize);
+    void windowDidMove();
+    void windowDidBecomeKey();
+
+protected:
+    void loadWindow() override;
+    void windowDidLoad() override;
+    int tabInsertionIndex() const override;
+    void didCreateTab(TabViewItem* item) override;
+    void refreshTab(TabViewItem* item) override;
+
+private:
+    KavelTabView* standardTabView() const;
+};

@@ -1,0 +1,486 @@
+#include "ButtonMatrix.h"
+
+#include "SoundService.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolTip>
+#include <cmath>
+
+ButtonCell::~ButtonCell() = default;
+
+void ButtonCell::changed()
+{
+    if (m_matrix)
+        m_matrix->updateCell(this);
+}
+
+void ButtonCell::setTransparent(bool transparent)
+{
+    m_transparent = transparent;
+    changed();
+}
+
+void ButtonCell::setTitle(const QString& title)
+{
+    m_title = title;
+    changed();
+}
+
+void ButtonCell::setImage(const QImage& image)
+{
+    m_image = image;
+    changed();
+}
+
+void ButtonCell::setFont(const std::optional<QFont>& font)
+{
+    m_font = font;
+    changed();
+}
+
+void ButtonCell::setSound(const ArchivedSound& sound)
+{
+    m_sound = sound;
+}
+
+void ButtonCell::setImagePosition(int position)
+{
+    m_imagePosition = position;
+    changed();
+}
+
+void ButtonCell::setTitleAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    changed();
+}
+
+void ButtonCell::setBordered(bool bordered)
+{
+    m_bordered = bordered;
+    changed();
+}
+
+void ButtonCell::setBezelStyle(int bezel)
+{
+    m_bezel = bezel;
+    changed();
+}
+
+void ButtonCell::setGradientType(int gradient)
+{
+    m_gradient = gradient;
+    changed();
+}
+
+void ButtonCell::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    changed();
+}
+
+void ButtonCell::layout(const QRect& frame, const QSize& imageSize, const QFontMetrics& metrics, QRect* imageRect,
+                        QRect* titleRect) const
+{
+    const QRect inner = frame.adjusted(3, 3, -3, -3);
+    const int textHeight = m_title.isEmpty() ? 0 : metrics.height();
+    const QSize image = imageSize.boundedTo(inner.size());
+    const auto centred = [&](const QRect& area) {
+        return QRect(area.x() + (area.width() - image.width()) / 2, area.y() + (area.height() - image.height()) / 2,
+                     image.width(), image.height());
+    };
+    switch (m_imagePosition) {
+    case NoImage:
+        *imageRect = QRect();
+        *titleRect = inner;
+        break;
+    case ImageOnly:
+    case ImageOverlaps:
+        *imageRect = centred(inner);
+        *titleRect = m_imagePosition == ImageOnly ? QRect() : inner;
+        break;
+    case ImageLeft:
+    case ImageRight: {
+        const int gap = 4;
+        const int titleWidth = qMax(0, inner.width() - image.width() - gap);
+        const int imageX = m_imagePosition == ImageLeft ? inner.x() : inner.right() + 1 - image.width();
+        *imageRect = QRect(imageX, inner.y() + (inner.height() - image.height()) / 2, image.width(), image.height());
+        const int titleX = m_imagePosition == ImageLeft ? imageX + image.width() + gap : inner.x();
+        *titleRect = QRect(titleX, inner.y(), titleWidth, inner.height());
+        break;
+    }
+    case ImageBelow:
+    case ImageAbove:
+    default: {
+        // The image and the title as one block, centred in the cell.
+        const int gap = textHeight ? 2 : 0;
+        const int block = qMin(inner.height(), image.height() + gap + textHeight);
+        const int top = inner.y() + (inner.height() - block) / 2;
+        const int imageHeight = qMax(0, qMin(image.height(), block - gap - textHeight));
+        const QRect imageArea(inner.x(), m_imagePosition == ImageBelow ? top + textHeight + gap : top, inner.width(),
+                              imageHeight);
+        *imageRect = QRect(imageArea.x() + (imageArea.width() - image.width()) / 2, imageArea.y(), image.width(),
+                           imageHeight);
+        *titleRect = QRect(inner.x(), m_imagePosition == ImageBelow ? top : top + imageHeight + gap, inner.width(),
+                           textHeight);
+        break;
+    }
+    }
+}
+
+void ButtonCell::draw(QPainter& painter, const QRect& frame, const QWidget* view) const
+{
+    if (m_transparent)
+        return;
+    painter.save();
+    const QPalette palette = view ? view->palette() : QPalette();
+    if (m_bordered) {
+        QStyleOptionButton option;
+        if (view)
+            option.initFrom(view);
+        option.rect = frame;
+        option.state |= m_highlighted ? QStyle::State_Sunken : QStyle::State_Raised;
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (m_gradient != 0) {
+            // Concave cells lighten towards the bottom, convex ones towards the top.
+            const bool convex = m_gradient >= 3;
+            const int strength = (m_gradient == 2 || m_gradient == 4) ? 30 : 15;
+            QColor base = palette.color(QPalette::Button);
+            if (m_highlighted)
+                base = base.darker(115);
+            QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
+            fill.setColorAt(0, convex ? base.lighter(100 + strength) : base.darker(100 + strength / 2));
+            fill.setColorAt(1, convex ? base.darker(100 + strength / 2) : base.lighter(100 + strength));
+            const qreal radius = m_bezel == 1 ? 6 : 2;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(palette.color(QPalette::Mid), m_bezel >= 3 ? m_bezel - 1 : 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        } else if (view) {
+            view->style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, view);
+        }
+    } else if (m_highlighted) {
+        painter.fillRect(frame, palette.color(QPalette::Highlight).lighter(160));
+    }
+
+    const QFont font = m_font.value_or(view ? view->font() : QFont());
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QSize imageSize = m_image.isNull() ? QSize() : m_image.size();
+    QRect imageRect;
+    QRect titleRect;
+    layout(frame, imageSize, metrics, &imageRect, &titleRect);
+    if (!m_image.isNull() && imageRect.isValid())
+        painter.drawImage(imageRect, m_image);
+    if (!m_title.isEmpty() && titleRect.isValid()) {
+        painter.setPen(palette.color(QPalette::ButtonText));
+        const QString shown = metrics.elidedText(m_title, Qt::ElideMiddle, titleRect.width());
+        painter.drawText(titleRect, int(m_alignment | Qt::AlignVCenter), shown);
+    }
+    painter.restore();
+}
+
+ButtonMatrix::ButtonMatrix(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(false);
+}
+
+ButtonMatrix::~ButtonMatrix() = default;
+
+void ButtonMatrix::setCellFactory(CellFactory factory)
+{
+    m_factory = std::move(factory);
+}
+
+std::unique_ptr<ButtonCell> ButtonMatrix::makeCell() const
+{
+    std::unique_ptr<ButtonCell> cell = m_factory ? m_factory() : std::make_unique<ButtonCell>();
+    if (!cell)
+        cell = std::make_unique<ButtonCell>();
+    cell->m_matrix = const_cast<ButtonMatrix*>(this);
+    return cell;
+}
+
+void ButtonMatrix::renewRows(int rows, int columns)
+{
+    m_selected = nullptr;
+    m_pressed = nullptr;
+    m_cells.clear();
+    m_rows = qMax(0, rows);
+    m_columns = qMax(0, columns);
+    for (int i = 0; i < m_rows * m_columns; ++i)
+        m_cells.push_back(makeCell());
+    updateGeometry();
+    update();
+}
+
+void ButtonMatrix::addRow()
+{
+    // A matrix without columns still counts its rows; they hold no cells.
+    for (int i = 0; i < m_columns; ++i)
+        m_cells.push_back(makeCell());
+    ++m_rows;
+    updateGeometry();
+    update();
+}
+
+void ButtonMatrix::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    const auto first = m_cells.begin() + qsizetype(row) * m_columns;
+    for (auto it = first; it != first + m_columns; ++it) {
+        if (it->get() == m_selected)
+            m_selected = nullptr;
+        if (it->get() == m_pressed)
+            m_pressed = nullptr;
+    }
+    m_cells.erase(first, first + m_columns);
+    --m_rows;
+    updateGeometry();
+    update();
+}
+
+ButtonCell* ButtonMatrix::cellAt(int row, int column) const
+{
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+        return nullptr;
+    return m_cells.at(size_t(row) * size_t(m_columns) + size_t(column)).get();
+}
+
+QList<ButtonCell*> ButtonMatrix::cells() const
+{
+    QList<ButtonCell*> list;
+    list.reserve(qsizetype(m_cells.size()));
+    for (const auto& cell : m_cells)
+        list << cell.get();
+    return list;
+}
+
+bool ButtonMatrix::getRowColumn(const ButtonCell* cell, int* row, int* column) const
+{
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (m_cells[i].get() == cell && m_columns > 0) {
+            if (row)
+                *row = int(i) / m_columns;
+            if (column)
+                *column = int(i) % m_columns;
+            return true;
+        }
+    }
+    return false;
+}
+
+QRect ButtonMatrix::cellFrame(int row, int column) const
+{
+    const qreal x = column * (m_cellSize.width() + m_spacing.width());
+    const qreal y = row * (m_cellSize.height() + m_spacing.height());
+    return QRectF(x, y, m_cellSize.width(), m_cellSize.height()).toAlignedRect();
+}
+
+ButtonCell* ButtonMatrix::cellAtPoint(const QPoint& point, int* row, int* column) const
+{
+    const qreal pitchX = m_cellSize.width() + m_spacing.width();
+    const qreal pitchY = m_cellSize.height() + m_spacing.height();
+    if (point.x() < 0 || point.y() < 0 || pitchX <= 0 || pitchY <= 0)
+        return nullptr;
+    const int c = int(std::floor(point.x() / pitchX));
+    const int r = int(std::floor(point.y() / pitchY));
+    if (point.x() - c * pitchX >= m_cellSize.width() || point.y() - r * pitchY >= m_cellSize.height())
+        return nullptr;
+    ButtonCell* cell = cellAt(r, c);
+    if (cell) {
+        if (row)
+            *row = r;
+        if (column)
+            *column = c;
+    }
+    return cell;
+}
+
+void ButtonMatrix::setCellSize(const QSizeF& size)
+{
+    m_cellSize = size;
+    updateGeometry();
+    update();
+}
+
+void ButtonMatrix::setIntercellSpacing(const QSizeF& spacing)
+{
+    m_spacing = spacing;
+    updateGeometry();
+    update();
+}
+
+QSize ButtonMatrix::cellsSize() const
+{
+    const qreal w = m_columns * m_cellSize.width() + qMax(0, m_columns - 1) * m_spacing.width();
+    const qreal h = m_rows * m_cellSize.height() + qMax(0, m_rows - 1) * m_spacing.height();
+    return QSizeF(qMax<qreal>(0, w), qMax<qreal>(0, h)).toSize();
+}
+
+void ButtonMatrix::sizeToCells()
+{
+    resize(cellsSize());
+}
+
+QSize ButtonMatrix::sizeHint() const
+{
+    return cellsSize();
+}
+
+void ButtonMatrix::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    update();
+}
+
+void ButtonMatrix::setBackgroundColor(const QColor& color)
+{
+    m_background = color;
+    update();
+}
+
+void ButtonMatrix::selectCell(ButtonCell* cell)
+{
+    m_selected = cell;
+}
+
+void ButtonMatrix::performClick(ButtonCell* cell)
+{
+    if (!cell || cell->isTransparent())
+        return;
+    m_selected = cell;
+    if (!cell->sound().isNull())
+        SoundService::shared().play(cell->sound());
+    emit cellClicked(cell);
+}
+
+void ButtonMatrix::updateCell(const ButtonCell* cell)
+{
+    int row = 0;
+    int column = 0;
+    if (getRowColumn(cell, &row, &column))
+        update(cellFrame(row, column));
+}
+
+void ButtonMatrix::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (m_drawsBackground) {
+        painter.fillRect(rect(), m_background.isValid() ? m_background : palette().color(QPalette::Window));
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            const QRect frame = cellFrame(row, column);
+            if (frame.intersects(event->rect()))
+                cellAt(row, column)->draw(painter, frame, this);
+        }
+    }
+}
+
+void ButtonMatrix::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    ButtonCell* cell = cellAtPoint(event->position().toPoint());
+    if (!cell || cell->isTransparent())
+        return;
+    m_selected = cell;
+    m_pressed = cell;
+    cell->setHighlighted(true);
+}
+
+void ButtonMatrix::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed->setHighlighted(cellAtPoint(event->position().toPoint()) == m_pressed);
+}
+
+void ButtonMatrix::mouseReleaseEvent(QMouseEvent* event)
+{
+    ButtonCell* pressed = m_pressed;
+    m_pressed = nullptr;
+    if (!pressed || event->button() != Qt::LeftButton)
+        return;
+    pressed->setHighlighted(false);
+    if (cellAtPoint(event->position().toPoint()) == pressed)
+        performClick(pressed);
+}
+
+bool ButtonMatrix::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        ButtonCell* cell = cellAtPoint(help->pos());
+        if (cell && !cell->isTransparent() && !cell->toolTip().isEmpty())
+            QToolTip::showText(help->globalPos(), cell->toolTip(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+ButtonMatrixScrollView::ButtonMatrixScrollView(QWidget* parent) : QScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setFrameShape(QFrame::NoFrame);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ButtonMatrixScrollView::setDocumentView(QWidget* view)
+{
+    QWidget* old = takeWidget();
+    if (view) {
+        view->setAutoFillBackground(false);
+        setWidget(view);
+    }
+    if (old && old != view)
+        old->deleteLater();
+}
+
+QRect ButtonMatrixScrollView::contentViewFrame() const
+{
+    // The viewport's size as it will be with the scroll bar shown, also before the first layout.
+    const int scroller = verticalScrollBar()->sizeHint().width();
+    const QMargins margins = contentsMargins();
+    return QRect(margins.left(), margins.top(), qMax(0, width() - margins.left() - margins.right() - scroller),
+                 qMax(0, height() - margins.top() - margins.bottom()));
+}
+
+void ButtonMatrixScrollView::setBackgroundColor(const QColor& color)
+{
+    m_background = color;
+    setDrawsBackground(m_drawsBackground);
+}
+
+void ButtonMatrixScrollView::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    QPalette palette = viewport()->palette();
+    if (m_background.isValid())
+        palette.setColor(QPalette::Window, m_background);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(draws);
+    viewport()->update();
+}
+
+void ButtonMatrixScrollView::scrollToTop()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}

@@ -1,0 +1,238 @@
+#include "Sheet.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+struct PendingSheet
+{
+    QPointer<QDialog> dialog;
+    Sheet::EndHandler didEnd;
+};
+
+struct WindowSheets
+{
+    PendingSheet current;
+    QList<PendingSheet> waiting;
+};
+
+QHash<QWidget*, WindowSheets>& sheetsByWindow()
+{
+    static QHash<QWidget*, WindowSheets> table;
+    return table;
+}
+
+const char* const kAlertReturnProperty = "sheetAlertReturn";
+const char* const kWatchedProperty = "sheetWatched";
+
+QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
+
+void present(QWidget* window, const PendingSheet& pending)
+{
+    QDialog* dialog = pending.dialog;
+    WindowSheets& sheets = sheetsByWindow()[window];
+    sheets.current = pending;
+    if (dialog->parentWidget() != window) {
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        dialog->setParent(window);
+        dialog->setWindowFlags(flags | Qt::Sheet | Qt::Dialog);
+    }
+    dialog->setWindowModality(Qt::WindowModal);
+    if (!dialog->property(kWatchedProperty).toBool()) {
+        // A dialog that closes itself (Escape, its own buttons) ends its sheet too.
+        dialog->setProperty(kWatchedProperty, true);
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int code) {
+            bool isCurrent = false;
+            if (windowShowing(dialog, &isCurrent))
+                Sheet::endSheet(dialog, code);
+        });
+    }
+    // The sheet drops down from the top of the window, centred, as the old platform's did.
+    dialog->adjustSize();
+    const QRect frame = window->frameGeometry();
+    dialog->move(frame.center().x() - dialog->width() / 2, window->geometry().top());
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void showNext(QWidget* window)
+{
+    auto it = sheetsByWindow().find(window);
+    if (it == sheetsByWindow().end())
+        return;
+    while (!it->waiting.isEmpty()) {
+        PendingSheet next = it->waiting.takeFirst();
+        if (next.dialog) {
+            present(window, next);
+            return;
+        }
+    }
+    sheetsByWindow().erase(it);
+}
+
+QWidget* windowShowing(QDialog* dialog, bool* isCurrent)
+{
+    for (auto it = sheetsByWindow().begin(); it != sheetsByWindow().end(); ++it) {
+        if (it->current.dialog == dialog) {
+            *isCurrent = true;
+            return it.key();
+        }
+        for (const PendingSheet& waiting : std::as_const(it->waiting)) {
+            if (waiting.dialog == dialog) {
+                *isCurrent = false;
+                return it.key();
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Sheet::beginSheet(QDialog* sheet, QWidget* window, EndHandler didEnd)
+{
+    if (!sheet)
+        return;
+    if (!window) {
+        // No window to attach to: the dialog runs on its own, still without blocking.
+        sheet->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(sheet, &QDialog::finished, sheet, [didEnd](int code) { if (didEnd) didEnd(code); },
+                         Qt::SingleShotConnection);
+        sheet->show();
+        return;
+    }
+    const bool busy = sheetsByWindow().contains(window) && sheetsByWindow().value(window).current.dialog;
+    // A window that goes takes its sheets' bookkeeping with it.
+    if (!sheetsByWindow().contains(window)) {
+        QObject::connect(window, &QObject::destroyed, [window]() { sheetsByWindow().remove(window); });
+    }
+    if (busy)
+        sheetsByWindow()[window].waiting.append({sheet, std::move(didEnd)});
+    else
+        present(window, {sheet, std::move(didEnd)});
+}
+
+void Sheet::endSheet(QDialog* sheet, int returnCode)
+{
+    if (!sheet)
+        return;
+    bool isCurrent = false;
+    QWidget* window = windowShowing(sheet, &isCurrent);
+    if (!window) {
+        sheet->hide();
+        return;
+    }
+    WindowSheets& sheets = sheetsByWindow()[window];
+    EndHandler handler;
+    if (isCurrent) {
+        handler = std::move(sheets.current.didEnd);
+        sheets.current = {};
+    } else {
+        for (int i = 0; i < sheets.waiting.size(); ++i) {
+            if (sheets.waiting.at(i).dialog == sheet) {
+                handler = std::move(sheets.waiting[i].didEnd);
+                sheets.waiting.removeAt(i);
+                break;
+            }
+        }
+    }
+    sheet->hide();
+    if (handler)
+        handler(returnCode);
+    if (isCurrent)
+        showNext(window);
+}
+
+QMessageBox* Sheet::beginAlertSheet(const QString& title, const QString& defaultButton, const QString& alternateButton,
+                                    const QString& otherButton, QWidget* window, EndHandler didEnd,
+                                    const QString& message)
+{
+    auto* box = new QMessageBox(window);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(message);
+
+    const auto addButton = [box](const QString& text, QMessageBox::ButtonRole role, int code) {
+        QPushButton* button = box->addButton(text, role);
+        button->setProperty(kAlertReturnProperty, code);
+        return button;
+    };
+    QPushButton* defaultOne = addButton(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton,
+                                        QMessageBox::AcceptRole, DefaultReturn);
+    QPushButton* alternateOne = nullptr;
+    if (!alternateButton.isEmpty())
+        alternateOne = addButton(alternateButton, QMessageBox::RejectRole, AlternateReturn);
+    if (!otherButton.isEmpty())
+        addButton(otherButton, QMessageBox::DestructiveRole, OtherReturn);
+    box->setDefaultButton(defaultOne);
+    box->setEscapeButton(alternateOne ? static_cast<QAbstractButton*>(alternateOne) : defaultOne);
+
+    // The message box closes itself on a click; the sheet's end is ours to run, once.
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [box](QAbstractButton* button) {
+        box->setProperty(kAlertReturnProperty, button->property(kAlertReturnProperty));
+    });
+    QObject::connect(box, &QDialog::finished, box, [box]() {
+        const QVariant chosen = box->property(kAlertReturnProperty);
+        bool isCurrent = false;
+        if (windowShowing(box, &isCurrent))
+            Sheet::endSheet(box, chosen.isValid() ? chosen.toInt() : int(DefaultReturn));
+        box->deleteLater();
+    });
+    Sheet::beginSheet(box, window, std::move(didEnd));
+    return box;
+}
+
+QDialog* Sheet::attachedSheet(QWidget* window)
+{
+    const auto it = sheetsByWindow().constFind(window);
+    return it == sheetsByWindow().cend() ? nullptr : it->current.dialog.data();
+}
+
+int Sheet::waitingSheets(QWidget* window)
+{
+    const auto it = sheetsByWindow().constFind(window);
+    if (it == sheetsByWindow().cend())
+        return 0;
+    int count = 0;
+    for (const PendingSheet& waiting : it->waiting)
+        count += waiting.dialog ? 1 : 0;
+    return count;
+}
+
+QStringList Sheet::alertButtons(QDialog* alert)
+{
+    QStringList titles;
+    auto* box = qobject_cast<QMessageBox*>(alert);
+    if (!box)
+        return titles;
+    for (int code : {int(DefaultReturn), int(AlternateReturn), int(OtherReturn)}) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->property(kAlertReturnProperty).toInt() == code)
+                titles << button->text();
+        }
+    }
+    return titles;
+}
+
+bool Sheet::answerAlert(QDialog* alert, const QString& buttonTitle)
+{
+    auto* box = qobject_cast<QMessageBox*>(alert);
+    if (!box)
+        return false;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == buttonTitle) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}

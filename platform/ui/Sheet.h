@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+// Window-modal dialogs attached to a document window ("sheets"). A window shows one sheet at a
+// time: a sheet begun while another is up on the same window waits until that one has ended.
+// Nothing here blocks: the end handler runs when the sheet ends. Main thread only.
+class Sheet
+{
+public:
+    // What an alert sheet's end handler receives, by the button chosen.
+    enum AlertReturn { DefaultReturn = 1, AlternateReturn = 0, OtherReturn = -1 };
+    using EndHandler = std::function<void(int returnCode)>;
+
+    // Shows the dialog as a sheet on window (at once, or when the window's current sheet ends).
+    // The dialog stays its owner's: ending the sheet hides it and runs didEnd with the code.
+    static void beginSheet(QDialog* sheet, QWidget* window, EndHandler didEnd = {});
+    // Ends a sheet that is up (or forgets one that waits); its end handler runs with the code.
+    static void endSheet(QDialog* sheet, int returnCode = 0);
+
+    // An alert sheet: a title, a message and up to three buttons (empty titles are left out;
+    // with no default title the button is "OK"). The default button is the Return key's, the
+    // alternate one the Escape key's. The alert deletes itself when it has ended.
+    static QMessageBox* beginAlertSheet(const QString& title, const QString& defaultButton,
+                                        const QString& alternateButton, const QString& otherButton,
+                                        QWidget* window, EndHandler didEnd, const QString& message);
+
+    // The sheet up on the window, nullptr when none.
+    static QDialog* attachedSheet(QWidget* window);
+    // How many sheets wait behind it.
+    static int waitingSheets(QWidget* window);
+
+    // The button titles of an alert sheet, default first; answering one ends the alert as a
+    // click on it would. False when the alert has no such button.
+    static QStringList alertButtons(QDialog* alert);
+    static bool answerAlert(QDialog* alert, const QString& buttonTitle);
+};

@@ -1,0 +1,325 @@
+#include "TabView.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QStyleOptionTabWidgetFrame>
+
+namespace {
+
+constexpr int kTabPadding = 24;  // label to tab edges, both sides together
+constexpr int kMinimumTab = 36;
+constexpr int kFrameMargin = 2;
+
+} // namespace
+
+TabViewItem::TabViewItem(QObject* identifier)
+{
+    setIdentifier(identifier);
+}
+
+TabViewItem::~TabViewItem()
+{
+    delete m_view.data();
+    delete m_identifier.data();
+}
+
+void TabViewItem::setIdentifier(QObject* identifier)
+{
+    if (identifier == m_identifier)
+        return;
+    delete m_identifier.data();
+    m_identifier = identifier;
+    if (identifier)
+        identifier->setParent(nullptr);
+}
+
+void TabViewItem::setLabel(const QString& label)
+{
+    m_label = label;
+    if (m_tabView)
+        m_tabView->itemChanged(this);
+}
+
+void TabViewItem::setView(QWidget* view)
+{
+    if (view == m_view)
+        return;
+    QWidget* old = m_view;
+    m_view = view;
+    if (m_tabView)
+        m_tabView->placeView(this);
+    else if (view)
+        view->hide();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+TabView::TabView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+TabView::~TabView()
+{
+    const QList<TabViewItem*> items = m_items;
+    m_items.clear();
+    qDeleteAll(items);
+}
+
+void TabView::addTabViewItem(TabViewItem* item)
+{
+    insertTabViewItem(item, int(m_items.size()));
+}
+
+void TabView::insertTabViewItem(TabViewItem* item, int index)
+{
+    if (!item || m_items.contains(item))
+        return;
+    if (item->m_tabView)
+        item->m_tabView->takeTabViewItem(item);
+    m_items.insert(qBound(0, index, int(m_items.size())), item);
+    item->m_tabView = this;
+    placeView(item);
+    if (!m_selected)
+        selectTabViewItem(item);
+    updateGeometry();
+    update();
+}
+
+TabViewItem* TabView::takeTabViewItem(TabViewItem* item)
+{
+    const int index = indexOfTabViewItem(item);
+    if (index < 0)
+        return nullptr;
+    m_items.removeAt(index);
+    item->m_tabView = nullptr;
+    if (QWidget* view = item->view()) {
+        view->hide();
+        view->setParent(nullptr);
+    }
+    if (m_selected == item) {
+        m_selected = nullptr;
+        // As the old tab views did, the neighbour takes the selection.
+        if (!m_items.isEmpty())
+            selectTabViewItem(m_items.at(qMin(index, int(m_items.size()) - 1)));
+    }
+    updateGeometry();
+    update();
+    return item;
+}
+
+void TabView::removeTabViewItem(TabViewItem* item)
+{
+    if (takeTabViewItem(item))
+        item->deleteLater();
+}
+
+TabViewItem* TabView::tabViewItemAtIndex(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+int TabView::indexOfTabViewItem(const TabViewItem* item) const
+{
+    return int(m_items.indexOf(const_cast<TabViewItem*>(item)));
+}
+
+int TabView::indexOfTabViewItemWithIdentifier(const QObject* identifier) const
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (identifier && m_items.at(i)->identifier() == identifier)
+            return i;
+    }
+    return -1;
+}
+
+TabViewItem* TabView::tabViewItemAtPoint(const QPoint& point) const
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (tabRect(i).contains(point))
+            return m_items.at(i);
+    }
+    return nullptr;
+}
+
+void TabView::selectTabViewItem(TabViewItem* item)
+{
+    if (!item || item == m_selected || !m_items.contains(item))
+        return;
+    if (m_selected && m_selected->view())
+        m_selected->view()->hide();
+    m_selected = item;
+    placeView(item);
+    update();
+    emit didSelectTabViewItem(item);
+}
+
+void TabView::selectTabViewItemAtIndex(int index)
+{
+    selectTabViewItem(tabViewItemAtIndex(index));
+}
+
+void TabView::selectFirstTabViewItem()
+{
+    selectTabViewItemAtIndex(0);
+}
+
+int TabView::tabBarHeight() const
+{
+    return fontMetrics().height() + 10;
+}
+
+QRect TabView::contentRect() const
+{
+    const int top = tabBarHeight();
+    return QRect(0, top, width(), height() - top).adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
+}
+
+QList<int> TabView::tabWidths() const
+{
+    QList<int> widths;
+    int total = 0;
+    for (const TabViewItem* item : m_items) {
+        const int w = qMax(kMinimumTab, fontMetrics().horizontalAdvance(item->label()) + kTabPadding);
+        widths << w;
+        total += w;
+    }
+    const int available = width() - 2 * kFrameMargin;
+    if (m_truncate && total > available && !widths.isEmpty()) {
+        // Narrow the widest tabs first, so short labels stay whole as long as they can.
+        int excess = total - available;
+        while (excess > 0) {
+            int widest = 0;
+            for (int i = 1; i < widths.size(); ++i) {
+                if (widths.at(i) > widths.at(widest))
+                    widest = i;
+            }
+            if (widths.at(widest) <= kMinimumTab)
+                break;
+            --widths[widest];
+            --excess;
+        }
+    }
+    return widths;
+}
+
+QRect TabView::tabRect(int index) const
+{
+    const QList<int> widths = tabWidths();
+    if (index < 0 || index >= widths.size())
+        return {};
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    int x = (width() - total) / 2;
+    for (int i = 0; i < index; ++i)
+        x += widths.at(i);
+    return QRect(x, 0, widths.at(index), tabBarHeight());
+}
+
+QString TabView::shownLabel(int index, int width) const
+{
+    const QString label = m_items.at(index)->label();
+    if (!m_truncate)
+        return label;
+    return fontMetrics().elidedText(label, Qt::ElideMiddle, qMax(0, width - kTabPadding));
+}
+
+void TabView::setAllowsTruncatedLabels(bool truncate)
+{
+    m_truncate = truncate;
+    update();
+}
+
+QSize TabView::sizeHint() const
+{
+    int total = 0;
+    for (int w : tabWidths())
+        total += w;
+    return QSize(qMax(260, total + 2 * kFrameMargin), 200);
+}
+
+QSize TabView::minimumSizeHint() const
+{
+    return QSize(kMinimumTab, tabBarHeight() + 2 * kFrameMargin);
+}
+
+void TabView::placeView(TabViewItem* item)
+{
+    QWidget* view = item->view();
+    if (!view)
+        return;
+    if (view->parentWidget() != this)
+        view->setParent(this);
+    view->setGeometry(contentRect());
+    view->setVisible(item == m_selected);
+}
+
+void TabView::itemChanged(TabViewItem*)
+{
+    updateGeometry();
+    update();
+}
+
+void TabView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(0, tabBarHeight() - 1, width(), height() - tabBarHeight() + 1);
+    frame.shape = QTabBar::RoundedNorth;
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+
+    for (int i = 0; i < m_items.size(); ++i) {
+        QStyleOptionTab tab;
+        tab.initFrom(this);
+        tab.rect = tabRect(i);
+        tab.shape = QTabBar::RoundedNorth;
+        tab.text = shownLabel(i, tab.rect.width());
+        tab.position = m_items.size() == 1 ? QStyleOptionTab::OnlyOneTab
+                       : i == 0             ? QStyleOptionTab::Beginning
+                       : i == m_items.size() - 1 ? QStyleOptionTab::End
+                                                 : QStyleOptionTab::Middle;
+        if (m_items.at(i) == m_selected)
+            tab.state |= QStyle::State_Selected;
+        else
+            tab.state &= ~QStyle::State_Selected;
+        if (!tab.rect.contains(mapFromGlobal(QCursor::pos())))
+            tab.state &= ~QStyle::State_MouseOver;
+        style()->drawControl(QStyle::CE_TabBarTab, &tab, &painter, this);
+    }
+}
+
+void TabView::resizeEvent(QResizeEvent*)
+{
+    for (TabViewItem* item : std::as_const(m_items)) {
+        if (item->view())
+            item->view()->setGeometry(contentRect());
+    }
+}
+
+void TabView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (TabViewItem* item = tabViewItemAtPoint(event->position().toPoint())) {
+            selectTabViewItem(item);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TabView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        for (TabViewItem* item : std::as_const(m_items))
+            placeView(item);
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}

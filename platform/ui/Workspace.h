@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// What the desktop does with files, folders, links and applications: open them with their
+// handler, launch an application, tell whether a path is an application, and give a file's icon.
+// Nothing goes through a shell: the desktop's handler is "xdg-open" with the path or link as its
+// one argument. Tests install FakeWorkspace, which records what would have been started.
+// Main thread only.
+class Workspace
+{
+public:
+    virtual ~Workspace();
+
+    // The workspace in use: the desktop's unless another was installed.
+    static Workspace& shared();
+    // Installs a workspace for everyone; nullptr puts the desktop's back.
+    static void install(std::unique_ptr<Workspace> workspace);
+
+    // Opens an existing file or folder with the desktop's handler.
+    virtual bool openFile(const QString& path) = 0;
+    // Opens an existing file with an application (see isApplication).
+    virtual bool openFile(const QString& path, const QString& application) = 0;
+    // Opens a link; only links that isLaunchableLink accepts are opened, a "file://" link as the
+    // local path it names.
+    virtual bool openURL(const QString& link) = 0;
+    // Starts an application (see isApplication) without files.
+    virtual bool launchApplication(const QString& path) = 0;
+
+    // A folder with the extension "app", a ".desktop" file of the type Application, or an ELF
+    // executable.
+    virtual bool isApplication(const QString& path) const;
+    // The icon the desktop shows for the file, or a generic file icon when it does not exist.
+    virtual QIcon iconForFile(const QString& path) const;
+    // The icon of files with that extension ("html").
+    virtual QIcon iconForFileType(const QString& extension) const;
+
+    // True when the text, after leading white space, begins with "http://", "https://",
+    // "ftp://", "news://", "mailto:" or "file://", in any letter case.
+    static bool isLaunchableLink(const QString& link);
+    static const QStringList& launchableLinkPrefixes();
+};
+
+// The desktop's workspace. Programs are started detached with an argument list; the starter can
+// be replaced to see what would be started.
+class SystemWorkspace : public Workspace
+{
+public:
+    using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    SystemWorkspace();
+    explicit SystemWorkspace(Starter starter);
+
+    bool openFile(const QString& path) override;
+    bool openFile(const QString& path, const QString& application) override;
+    bool openURL(const QString& link) override;
+    bool launchApplication(const QString& path) override;
+
+    // The program and arguments that start the application with the files, or an empty program
+    // when it is not an application that can be started.
+    QStringList commandForApplication(const QString& application, const QStringList& files) const;
+
+    // The arguments of a desktop entry's Exec value (quoting and escapes of the Desktop Entry
+    // Specification), with the field codes replaced by the files; the files are appended when the
+    // value has no field code for them. Empty when the value is malformed.
+    static QStringList execArguments(const QString& exec, const QStringList& files, const QString& entryPath = {},
+                                     const QString& name = {}, const QString& icon = {});
+
+private:
+    Starter m_start;
+};
+
+// Records what would have been opened or launched; answers with `succeed`. isApplication and the
+// icons are the real ones unless the lists below say otherwise.
+class FakeWorkspace final : public Workspace
+{
+public:
+    struct Request
+    {
+        QString kind; // "openFile", "openFileWith", "openURL", "launchApplication"
+        QString path;
+        QString application;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+
+    bool succeed = true;
+    QList<Request> requests;
+    // Paths that count as applications in addition to the real ones.
+    QStringList applications;
+
+    bool openFile(const QString& path) override;
+    bool openFile(const QString& path, const QString& application) override;
+    bool openURL(const QString& link) override;
+    bool launchApplication(const QString& path) override;
+    bool isApplication(const QString& path) const override;
+};

@@ -1,0 +1,146 @@
+#include "SkinTestSupport.h"
+
+#include "QtPrinters.h"
+
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+class SkinStandardTest : public SkinFixture
+{
+public:
+    // Presses on a tab and moves the pointer by the offset with the button held.
+    void dragTab(KavelDocument* dock, const QString& label, const QPoint& offset)
+    {
+        TabView* tabs = tabViewOf(dock);
+        const QPoint start = tabs->tabRect(tabs->indexOfTabViewItem(tabItem(dock, label))).center();
+        QTest::mousePress(tabs, Qt::LeftButton, {}, start);
+        QTest::mouseMove(tabs, start + offset);
+        if (drags.session->drags.isEmpty())
+            QTest::mouseRelease(tabs, Qt::LeftButton, {}, start + offset);
+    }
+
+    // Drops the drag on a tab of the same window.
+    void dropOnTab(KavelDocument* dock, const QString& label)
+    {
+        drags.session->onDrag = [this, dock, label](QWidget*, QMimeData* mime) {
+            TabView* tabs = tabViewOf(dock);
+            const QPoint at = tabs->tabRect(tabs->indexOfTabViewItem(tabItem(dock, label))).center();
+            return ScriptedDragSession::dropOn(tabs, at, mime, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        };
+    }
+
+    static bool pasteboardHoldsADockObject()
+    {
+        return !DragPasteboard::dragPasteboard().dataForType("KLDockPboardType").isEmpty();
+    }
+};
+
+TEST_F(SkinStandardTest, APressThatMovesThreePointsOrLessSelectsTheTabAndDragsNothing)
+{
+    KavelDocument* dock = newDock({tabData("A"), tabData("B")});
+    flush();
+    dragTab(dock, "B", {3, -3});
+    EXPECT_TRUE(drags.session->drags.isEmpty());
+    EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "B");
+
+    dragTab(dock, "A", {4, 0});
+    ASSERT_EQ(drags.session->drags.size(), 1);
+    EXPECT_EQ(drags.session->drags.first().source, tabViewOf(dock));
+}
+
+TEST_F(SkinStandardTest, DraggingATabOffTheWindowAsksBeforeDeletingIt)
+{
+    KavelDocument* dock = newDock({tabData("A"), tabData("B")});
+    flush();
+    dragTab(dock, "A", {0, 40});
+    EXPECT_EQ(sheetMessage(dock), "Are you sure you wish to delete this tab?");
+    EXPECT_EQ(Sheet::alertButtons(Sheet::attachedSheet(windowOf(dock))), QStringList({"OK", "Cancel"}));
+    EXPECT_FALSE(pasteboardHoldsADockObject());
+    answerSheet(dock, "Cancel");
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B"}));
+    EXPECT_FALSE(dock->isDocumentEdited());
+
+    dragTab(dock, "A", {0, 40});
+    answerSheet(dock, "OK");
+    flush();
+    EXPECT_EQ(dataLabels(dock), QStringList({"B"}));
+    EXPECT_EQ(dataOrders(dock), QList<int>({0}));
+    EXPECT_EQ(tabLabels(dock), QStringList({"B", "+", "info"}));
+    EXPECT_TRUE(dock->isDocumentEdited());
+    EXPECT_FALSE(pasteboardHoldsADockObject());
+}
+
+TEST_F(SkinStandardTest, TheOnlyTabIsNeverDeletedByDragging)
+{
+    KavelDocument* dock = newDock({tabData("A")});
+    flush();
+    dragTab(dock, "A", {0, 40});
+    EXPECT_EQ(drags.session->drags.size(), 1);
+    EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr);
+    EXPECT_EQ(dataLabels(dock), QStringList({"A"}));
+    EXPECT_FALSE(pasteboardHoldsADockObject());
+}
+
+TEST_F(SkinStandardTest, DroppingATabOnAnotherTabMovesItThere)
+{
+    KavelDocument* dock = newDock({tabData("A"), tabData("B"), tabData("C")});
+    flush();
+    dropOnTab(dock, "A");
+    dragTab(dock, "C", {-6, 0});
+    EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr) << "a drop on the dock keeps the tab";
+    EXPECT_EQ(dataLabels(dock), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(dataOrders(dock), QList<int>({0, 1, 2}));
+    EXPECT_EQ(tabLabels(dock), QStringList({"C", "A", "B", "+", "info"}));
+    EXPECT_FALSE(pasteboardHoldsADockObject());
+}
+
+TEST_F(SkinStandardTest, DroppingATabOnItselfOrOnThePlusTabChangesNothing)
+{
+    KavelDocument* dock = newDock({tabData("A"), tabData("B")});
+    flush();
+    for (const char* target : {"B", "+"}) {
+        SCOPED_TRACE(target);
+        dropOnTab(dock, target);
+        dragTab(dock, "B", {5, 0});
+        EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr);
+        EXPECT_EQ(dataLabels(dock), QStringList({"A", "B"}));
+    }
+    EXPECT_FALSE(dock->isDocumentEdited());
+}
+
+TEST_F(SkinStandardTest, TheFixedTabsCannotBeDragged)
+{
+    KavelDocument* dock = newDock({tabData("A")});
+    flush();
+    dragTab(dock, "+", {0, 40});
+    dragTab(dock, "info", {0, 40});
+    EXPECT_TRUE(drags.session->drags.isEmpty());
+    EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr) << "no add-tab sheet after a drag over '+'";
+}
+
+TEST_F(SkinStandardTest, OnlyAResizeOfItsOwnWindowEditsTheDock)
+{
+    KavelDocument* dock = newDock({tabData("A")});
+    flush();
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.resize(300, 150);
+    EXPECT_FALSE(dock->isDocumentEdited());
+    windowOf(dock)->resize(windowOf(dock)->width() + 85, windowOf(dock)->height());
+    EXPECT_TRUE(dock->isDocumentEdited());
+}
+
+TEST_F(SkinStandardTest, TheWindowRefusesToZoom)
+{
+    KavelDocument* dock = newDock({tabData("A")});
+    flush();
+    windowOf(dock)->setWindowState(Qt::WindowMaximized);
+    flush();
+    EXPECT_FALSE(windowOf(dock)->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(windowOf(dock)->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "ButtonMatrix.h"
+#include "DockTestSupport.h"
+#include "DragPasteboard.h"
+#include "KLSkinManager.h"
+#include "KavelArchiving.h"
+#include "KavelDocument.h"
+#include "Sheet.h"
+#include "SheetOpenPanel.h"
+#include "SkinController.h"
+#include "SoundService.h"
+#include "TabView.h"
+#include "TestEnvironment.h"
+#include "ViewController.h"
+#include "Workspace.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A home of its own, KavelDock's real skins and views, and fakes for whatever waits for a person
+// or starts another program.
+class SkinFixture : public ::testing::Test
+{
+public:
+    SkinFixture()
+    {
+        home = TestEnvironment::freshHome();
+        KavelArchiving::registerClasses();
+        auto fakeWorkspace = std::make_unique<FakeWorkspace>();
+        workspace = fakeWorkspace.get();
+        Workspace::install(std::move(fakeWorkspace));
+        auto panel = std::make_unique<FakeSheetOpenPanel>();
+        locatePanel = panel.get();
+        SheetOpenPanel::install(std::move(panel));
+        host = std::make_unique<FakeDocumentHost>(std::make_shared<KLSkinManager>());
+    }
+    ~SkinFixture() override
+    {
+        documents.clear();
+        flush();
+        Workspace::install(nullptr);
+        SheetOpenPanel::install(nullptr);
+    }
+
+    // A new dock in the standard skin, as the application makes one.
+    KavelDocument* newDock(const QList<KavelViewDataPtr>& tabs = {})
+    {
+        auto document = std::make_unique<KavelDocument>(*host);
+        if (!tabs.isEmpty()) {
+            KavelSkinDataPtr data = KavelSkinData::create();
+            data->setTabData(tabs);
+            data->setType(QStringLiteral("KLStandard"));
+            document->setWindowData(data);
+        }
+        document->makeWindowControllers();
+        EXPECT_EQ(document->windowControllers().size(), 1);
+        document->showWindows();
+        documents.push_back(std::move(document));
+        return documents.back().get();
+    }
+
+    static void flush()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static void clickTab(KavelDocument* document, const QString& label)
+    {
+        TabView* tabs = tabViewOf(document);
+        const int index = tabs->indexOfTabViewItem(tabItem(document, label));
+        ASSERT_GE(index, 0) << label.toStdString();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+
+    static DocumentWindowController* controllerOf(KavelDocument* document)
+    {
+        return document->windowControllers().value(0);
+    }
+    static SkinController* skinOf(KavelDocument* document) { return qobject_cast<SkinController*>(controllerOf(document)); }
+    static QWidget* windowOf(KavelDocument* document) { return controllerOf(document)->window(); }
+    static TabView* tabViewOf(KavelDocument* document) { return windowOf(document)->findChild<TabView*>(); }
+
+    static QStringList tabLabels(KavelDocument* document)
+    {
+        QStringList labels;
+        for (TabViewItem* item : tabViewOf(document)->tabViewItems())
+            labels << item->label();
+        return labels;
+    }
+    static QStringList dataLabels(KavelDocument* document)
+    {
+        QStringList labels;
+        for (const KavelViewDataPtr& tab : document->getWindowData()->getTabData())
+            labels << tab->getLabel();
+        return labels;
+    }
+    static QList<int> dataOrders(KavelDocument* document)
+    {
+        QList<int> orders;
+        for (const KavelViewDataPtr& tab : document->getWindowData()->getTabData())
+            orders << tab->getOrder();
+        return orders;
+    }
+
+    static TabViewItem* tabItem(KavelDocument* document, const QString& label)
+    {
+        for (TabViewItem* item : tabViewOf(document)->tabViewItems()) {
+            if (item->label() == label)
+                return item;
+        }
+        return nullptr;
+    }
+    static ViewController* viewOf(KavelDocument* document, const QString& label)
+    {
+        TabViewItem* item = tabItem(document, label);
+        return item ? qobject_cast<ViewController*>(item->identifier()) : nullptr;
+    }
+    static ButtonMatrix* matrixOf(KavelDocument* document, const QString& label)
+    {
+        TabViewItem* item = tabItem(document, label);
+        return item && item->view() ? item->view()->findChild<ButtonMatrix*>() : nullptr;
+    }
+    static QStringList buttonTitles(ButtonMatrix* matrix)
+    {
+        QStringList titles;
+        for (ButtonCell* cell : matrix->cells()) {
+            if (!cell->isTransparent())
+                titles << cell->title();
+        }
+        return titles;
+    }
+    static QStringList itemLabels(const KavelViewDataPtr& tab)
+    {
+        QStringList labels;
+        for (const KavelItemDataPtr& item : tab->getItemData())
+            labels << item->getLabel();
+        return labels;
+    }
+
+    // The text of the alert sheet up on the window, empty when none.
+    static QString sheetMessage(KavelDocument* document)
+    {
+        auto* box = qobject_cast<QMessageBox*>(Sheet::attachedSheet(windowOf(document)));
+        return box ? box->informativeText() : QString();
+    }
+    static void answerSheet(KavelDocument* document, const QString& button)
+    {
+        QDialog* sheet = Sheet::attachedSheet(windowOf(document));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(Sheet::answerAlert(sheet, button)) << button.toStdString();
+    }
+
+    static KavelViewDataPtr tabData(const QString& label, const QString& type = QStringLiteral("Flinger"))
+    {
+        KavelViewDataPtr tab = KavelViewData::create();
+        tab->setLabel(label);
+        tab->setType(type);
+        return tab;
+    }
+    static KavelItemDataPtr fileItem(const QString& path, const QString& type = QStringLiteral("File"))
+    {
+        KavelItemDataPtr item = KavelItemData::create();
+        item->setRawLink(path);
+        item->setLabel(QFileInfo(path).completeBaseName());
+        item->setType(type);
+        return item;
+    }
+
+    QString makeFile(const QString& name, const QByteArray& content = "text")
+    {
+        const QString path = home + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    QString home;
+    FakeWorkspace* workspace = nullptr;
+    FakeSheetOpenPanel* locatePanel = nullptr;
+    SoundRecorder sounds;
+    PanelsInstaller panels;
+    ScriptedDragInstaller drags;
+    std::unique_ptr<FakeDocumentHost> host;
+    std::vector<std::unique_ptr<KavelDocument>> documents;
+};

@@ -1,0 +1,118 @@
+#include "ButtonMatrix.h"
+
+#include "QtPrinters.h"
+#include "SoundService.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ButtonMatrixTest : public ::testing::Test
+{
+protected:
+    ButtonMatrixTest()
+    {
+        matrix.setCellSize({80, 60});
+        matrix.setIntercellSpacing({5, 5});
+        matrix.renewRows(2, 3);
+        matrix.sizeToCells();
+        matrix.show();
+    }
+
+    ButtonCell* fill(int row, int column, const QString& title)
+    {
+        ButtonCell* cell = matrix.cellAt(row, column);
+        cell->setTitle(title);
+        cell->setTransparent(false);
+        return cell;
+    }
+
+    ButtonMatrix matrix;
+    SoundRecorder sounds;
+};
+
+TEST_F(ButtonMatrixTest, CellsAreFoundByPointButNotOnTheSpacing)
+{
+    EXPECT_EQ(matrix.size(), QSize(3 * 80 + 2 * 5, 2 * 60 + 5));
+    int row = -1;
+    int column = -1;
+    EXPECT_EQ(matrix.cellAtPoint({85 + 79, 65 + 10}, &row, &column), matrix.cellAt(1, 1));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(matrix.cellAtPoint({82, 10}), nullptr);      // between columns
+    EXPECT_EQ(matrix.cellAtPoint({10, 62}), nullptr);      // between rows
+    EXPECT_EQ(matrix.cellAtPoint({10, 200}), nullptr);     // below the last row
+    EXPECT_EQ(matrix.cellFrame(1, 2), QRect(170, 65, 80, 60));
+}
+
+TEST_F(ButtonMatrixTest, AddingARowKeepsTheCellsAndAddsFreeOnes)
+{
+    ButtonCell* first = fill(0, 0, "Mail");
+    matrix.addRow();
+    EXPECT_EQ(matrix.numberOfRows(), 3);
+    EXPECT_EQ(matrix.cells().size(), 9);
+    EXPECT_EQ(matrix.cellAt(0, 0), first);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_TRUE(matrix.cellAt(2, column)->isTransparent());
+    matrix.removeRow(0);
+    EXPECT_EQ(matrix.cells().size(), 6);
+    EXPECT_NE(matrix.cellAt(0, 0), first);
+}
+
+TEST_F(ButtonMatrixTest, AClickOnAnOpaqueCellPlaysItsSoundAndReportsTheCell)
+{
+    ButtonCell* mail = fill(0, 1, "Mail");
+    mail->setSound(ArchivedSound("Pop.aiff", "bytes"));
+    QSignalSpy clicked(&matrix, &ButtonMatrix::cellClicked);
+
+    QTest::mouseClick(&matrix, Qt::LeftButton, {}, matrix.cellFrame(0, 1).center());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).value<ButtonCell*>(), mail);
+    EXPECT_EQ(matrix.selectedCell(), mail);
+    EXPECT_EQ(sounds.recorder->played, QStringList({"sound:Pop.aiff"}));
+
+    QTest::mouseClick(&matrix, Qt::LeftButton, {}, matrix.cellFrame(0, 0).center()); // a free cell
+    QTest::mouseClick(&matrix, Qt::LeftButton, {}, {82, 10});                        // the spacing
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(ButtonMatrixTest, ReleasingAwayFromThePressedCellIsNoClick)
+{
+    ButtonCell* mail = fill(0, 0, "Mail");
+    QSignalSpy clicked(&matrix, &ButtonMatrix::cellClicked);
+    QTest::mousePress(&matrix, Qt::LeftButton, {}, matrix.cellFrame(0, 0).center());
+    EXPECT_TRUE(mail->isHighlighted());
+    QTest::mouseRelease(&matrix, Qt::LeftButton, {}, matrix.cellFrame(1, 2).center());
+    EXPECT_FALSE(mail->isHighlighted());
+    EXPECT_EQ(clicked.count(), 0);
+}
+
+TEST(ButtonCellLayout, ImageAndTitleGoWhereTheImagePositionSays)
+{
+    ButtonCell cell;
+    cell.setTitle("Mail");
+    const QFontMetrics metrics(QFont("DejaVu Sans", 10));
+    const QRect frame(0, 0, 80, 60);
+    QRect image;
+    QRect title;
+
+    cell.setImagePosition(ButtonCell::ImageAbove);
+    cell.layout(frame, {32, 32}, metrics, &image, &title);
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(image.center().x(), title.center().x());
+    EXPECT_LE(image.bottom(), title.top());
+    EXPECT_TRUE(frame.contains(image.united(title)));
+
+    cell.setImagePosition(ButtonCell::ImageLeft);
+    cell.layout(QRect(0, 0, 120, 26), {16, 16}, metrics, &image, &title);
+    EXPECT_LT(image.right(), title.left());
+    EXPECT_EQ(image.size(), QSize(16, 16));
+
+    cell.setImagePosition(ButtonCell::ImageOnly);
+    cell.layout(frame, {32, 32}, metrics, &image, &title);
+    EXPECT_TRUE(title.isNull());
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "Sheet.h"
+
+#include "QtPrinters.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SheetTest : public ::testing::Test
+{
+protected:
+    SheetTest()
+    {
+        window.resize(300, 200);
+        window.show();
+    }
+    QWidget window;
+};
+
+TEST_F(SheetTest, AnAlertAnswersWithTheCodeOfTheButtonChosen)
+{
+    struct Case
+    {
+        QString button;
+        int code;
+    };
+    for (const Case& c : {Case{"Locate", Sheet::DefaultReturn}, Case{"Cancel", Sheet::AlternateReturn},
+                          Case{"Delete", Sheet::OtherReturn}}) {
+        SCOPED_TRACE(c.button.toStdString());
+        QList<int> ended;
+        Sheet::beginAlertSheet("Warning", "Locate", "Cancel", "Delete", &window,
+                               [&](int code) { ended << code; }, "Cannot find it");
+        QDialog* sheet = Sheet::attachedSheet(&window);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(Sheet::alertButtons(sheet), QStringList({"Locate", "Cancel", "Delete"}));
+        EXPECT_EQ(static_cast<QMessageBox*>(sheet)->informativeText(), "Cannot find it");
+        ASSERT_TRUE(Sheet::answerAlert(sheet, c.button));
+        EXPECT_EQ(ended, QList<int>({c.code}));
+        EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
+    }
+}
+
+TEST_F(SheetTest, EscapeChoosesTheAlternateButtonAndReturnTheDefault)
+{
+    QList<int> ended;
+    Sheet::beginAlertSheet("Warning", "OK", "Cancel", "", &window, [&](int code) { ended << code; }, "Sure?");
+    QTest::keyClick(Sheet::attachedSheet(&window), Qt::Key_Escape);
+    Sheet::beginAlertSheet("Error!", "", "", "", &window, [&](int code) { ended << code; }, "Taken");
+    EXPECT_EQ(Sheet::alertButtons(Sheet::attachedSheet(&window)), QStringList({"OK"}));
+    QTest::keyClick(Sheet::attachedSheet(&window), Qt::Key_Return);
+    EXPECT_EQ(ended, QList<int>({Sheet::AlternateReturn, Sheet::DefaultReturn}));
+}
+
+TEST_F(SheetTest, ASecondSheetWaitsUntilTheFirstHasEnded)
+{
+    QDialog addTab;
+    QStringList order;
+    Sheet::beginSheet(&addTab, &window, [&](int code) { order << QString("add tab %1").arg(code); });
+    Sheet::beginAlertSheet("Error!", "OK", "", "", &window, [&](int) { order << "alert"; }, "Taken");
+    EXPECT_EQ(Sheet::attachedSheet(&window), &addTab);
+    EXPECT_EQ(Sheet::waitingSheets(&window), 1);
+
+    Sheet::endSheet(&addTab, 7);
+    EXPECT_FALSE(addTab.isVisible());
+    QDialog* alert = Sheet::attachedSheet(&window);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    Sheet::answerAlert(alert, "OK");
+    EXPECT_EQ(order, QStringList({"add tab 7", "alert"}));
+    EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
+}
+
+TEST_F(SheetTest, ADialogThatClosesItselfEndsItsSheetOnce)
+{
+    QDialog dialog;
+    QList<int> ended;
+    Sheet::beginSheet(&dialog, &window, [&](int code) { ended << code; });
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    Sheet::endSheet(&dialog, 3);
+    EXPECT_EQ(ended, QList<int>({QDialog::Rejected}));
+    EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
+}
+
+} // namespace

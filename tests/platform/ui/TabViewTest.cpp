@@ -1,0 +1,128 @@
+#include "TabView.h"
+
+#include "QtPrinters.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TabViewTest : public ::testing::Test
+{
+protected:
+    TabViewTest()
+    {
+        tabs.resize(400, 300);
+        tabs.show();
+    }
+
+    TabViewItem* add(const QString& label)
+    {
+        auto* item = new TabViewItem(new QObject);
+        item->setLabel(label);
+        item->setView(new QWidget);
+        tabs.addTabViewItem(item);
+        return item;
+    }
+
+    QStringList labels() const
+    {
+        QStringList list;
+        for (TabViewItem* item : tabs.tabViewItems())
+            list << item->label();
+        return list;
+    }
+
+    TabView tabs;
+};
+
+TEST_F(TabViewTest, TheFirstItemIsSelectedAndOnlyTheSelectedViewShowsInTheContentArea)
+{
+    TabViewItem* apps = add("Apps");
+    TabViewItem* docs = add("Docs");
+    EXPECT_EQ(tabs.selectedTabViewItem(), apps);
+    EXPECT_TRUE(apps->view()->isVisible());
+    EXPECT_FALSE(docs->view()->isVisible());
+    EXPECT_EQ(apps->view()->geometry(), tabs.contentRect());
+
+    QSignalSpy selected(&tabs, &TabView::didSelectTabViewItem);
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    EXPECT_EQ(tabs.selectedTabViewItem(), docs);
+    EXPECT_TRUE(docs->view()->isVisible());
+    EXPECT_FALSE(apps->view()->isVisible());
+    tabs.selectTabViewItem(docs);
+    EXPECT_EQ(selected.count(), 1);
+
+    tabs.resize(500, 350);
+    EXPECT_EQ(docs->view()->geometry(), tabs.contentRect());
+}
+
+TEST_F(TabViewTest, TabsAreFoundByPointAndNotBetweenOrBelowThem)
+{
+    add("Apps");
+    add("Documents");
+    add("+");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tabs.tabViewItemAtPoint(tabs.tabRect(i).center()), tabs.tabViewItemAtIndex(i));
+    EXPECT_EQ(tabs.tabViewItemAtPoint(tabs.contentRect().center()), nullptr);
+    EXPECT_EQ(tabs.tabViewItemAtPoint({1, 1}), nullptr);
+    EXPECT_EQ(tabs.tabRect(0).right() + 1, tabs.tabRect(1).left());
+}
+
+TEST_F(TabViewTest, RemovingAnItemDeletesItsViewAndIdentifierAndSelectsANeighbour)
+{
+    add("Apps");
+    TabViewItem* docs = add("Docs");
+    add("Web");
+    tabs.selectTabViewItem(docs);
+    QPointer<QObject> identifier = docs->identifier();
+    QPointer<QWidget> view = docs->view();
+
+    tabs.removeTabViewItem(docs);
+    EXPECT_EQ(labels(), QStringList({"Apps", "Web"}));
+    EXPECT_EQ(tabs.selectedTabViewItem()->label(), "Web");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(identifier.isNull());
+    EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(TabViewTest, ATakenItemCanBeInsertedElsewhereWithItsViewAndIdentifier)
+{
+    add("Apps");
+    add("Docs");
+    TabViewItem* web = add("Web");
+    QObject* identifier = web->identifier();
+    tabs.insertTabViewItem(tabs.takeTabViewItem(web), 0);
+    EXPECT_EQ(labels(), QStringList({"Web", "Apps", "Docs"}));
+    EXPECT_EQ(tabs.indexOfTabViewItemWithIdentifier(identifier), 0);
+    tabs.selectTabViewItemAtIndex(0);
+    EXPECT_TRUE(web->view()->isVisible());
+    EXPECT_EQ(web->view()->parentWidget(), &tabs);
+}
+
+TEST_F(TabViewTest, ANewViewReplacesTheOldOneInPlace)
+{
+    TabViewItem* apps = add("Apps");
+    QPointer<QWidget> old = apps->view();
+    auto* fresh = new QWidget;
+    apps->setView(fresh);
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_EQ(fresh->geometry(), tabs.contentRect());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+}
+
+TEST_F(TabViewTest, TruncatedLabelsKeepEveryTabInsideTheView)
+{
+    tabs.resize(260, 200);
+    for (const QString& label : {"Applications and more", "Documents of the week", "Bookmarks everywhere", "+", "info"})
+        add(label);
+    tabs.setAllowsTruncatedLabels(true);
+    EXPECT_GE(tabs.tabRect(0).left(), 0);
+    EXPECT_LE(tabs.tabRect(4).right(), tabs.width());
+    EXPECT_EQ(tabs.tabViewItemAtPoint(tabs.tabRect(4).center())->label(), "info");
+}
+
+} // namespace
