@@ -12,6 +12,7 @@ namespace {
 const QString kUriList = QStringLiteral("text/uri-list");
 const QString kPlainText = QStringLiteral("text/plain");
 const QChar kFileSeparator = QLatin1Char('\n');
+const QString kOwnPrefix = QStringLiteral("application/x-desksuite-");
 
 // The desktop's drag and drop.
 class QtDragSession final : public DragPasteboard::Session
@@ -59,11 +60,13 @@ QString DragPasteboard::mimeTypeFor(const QString& type)
         return kPlainText;
     if (type == FilenamesType)
         return kUriList;
-    // Our own types between programs of the suite; the name keeps only safe characters.
-    QString safe;
-    for (const QChar c : type)
-        safe += (c.isLetterOrNumber() && c.unicode() < 128) ? c.toLower() : QLatin1Char('-');
-    return QStringLiteral("application/x-desksuite-") + safe;
+    // Types of the suite's own programs; a name with other characters than ASCII letters and
+    // digits has no MIME type and stays inside the program.
+    for (const QChar c : type) {
+        if (c.unicode() >= 128 || !c.isLetterOrNumber())
+            return {};
+    }
+    return type.isEmpty() ? QString() : kOwnPrefix + type;
 }
 
 void DragPasteboard::declareTypes(const QStringList& types, QObject* owner)
@@ -134,7 +137,7 @@ QMimeData* DragPasteboard::makeMimeData() const
             mime->setUrls(urls);
         } else if (type == StringType) {
             mime->setText(stringForType(type));
-        } else {
+        } else if (!mimeTypeFor(type).isEmpty()) {
             mime->setData(mimeTypeFor(type), m_contents.value(type));
         }
     }
@@ -148,15 +151,12 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     QStringList types;
     QHash<QString, QByteArray> contents;
     for (const QString& format : mime->formats()) {
-        if (!format.startsWith(QLatin1String("application/x-desksuite-")))
+        if (!format.startsWith(kOwnPrefix))
             continue;
-        // Only types whose MIME name maps back; the type names are those of our own programs.
-        for (const QString& type : {QStringLiteral("KLDockPboardType"), QStringLiteral("KLDockInfo"),
-                                    QStringLiteral("KLDockTab")}) {
-            if (mimeTypeFor(type) == format) {
-                types << type;
-                contents.insert(type, mime->data(format));
-            }
+        const QString type = format.mid(kOwnPrefix.size());
+        if (!type.isEmpty() && mimeTypeFor(type) == format) {
+            types << type;
+            contents.insert(type, mime->data(format));
         }
     }
     QStringList paths;

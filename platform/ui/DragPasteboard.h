@@ -37,7 +37,8 @@ public:
 
     static DragPasteboard& dragPasteboard();
 
-    // The MIME type that carries a pasteboard type between programs.
+    // The MIME type that carries a pasteboard type between programs; empty for a type that stays
+    // inside the program.
     static QString mimeTypeFor(const QString& type);
 
     // Forgets every type and its contents, then offers these (without contents yet).

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,6 +32,7 @@ QHash<QWidget*, WindowSheets>& sheetsByWindow()
 
 const char* const kAlertReturnProperty = "sheetAlertReturn";
 const char* const kWatchedProperty = "sheetWatched";
+const char* const kWindowWatchedProperty = "sheetWindowWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
@@ -66,6 +69,9 @@ void showNext(QWidget* window)
 {
     auto it = sheetsByWindow().find(window);
     if (it == sheetsByWindow().end())
+        return;
+    // An end handler may have begun a sheet of its own; it is up now.
+    if (it->current.dialog)
         return;
     while (!it->waiting.isEmpty()) {
         PendingSheet next = it->waiting.takeFirst();
@@ -110,7 +116,8 @@ void Sheet::beginSheet(QDialog* sheet, QWidget* window, EndHandler didEnd)
     }
     const bool busy = sheetsByWindow().contains(window) && sheetsByWindow().value(window).current.dialog;
     // A window that goes takes its sheets' bookkeeping with it.
-    if (!sheetsByWindow().contains(window)) {
+    if (!window->property(kWindowWatchedProperty).toBool()) {
+        window->setProperty(kWindowWatchedProperty, true);
         QObject::connect(window, &QObject::destroyed, [window]() { sheetsByWindow().remove(window); });
     }
     if (busy)
@@ -173,6 +180,10 @@ QMessageBox* Sheet::beginAlertSheet(const QString& title, const QString& default
         alternateOne = addButton(alternateButton, QMessageBox::RejectRole, AlternateReturn);
     if (!otherButton.isEmpty())
         addButton(otherButton, QMessageBox::DestructiveRole, OtherReturn);
+    // A short title would make the message box as narrow as its buttons; sheets read better wider.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(340, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box->setDefaultButton(defaultOne);
     box->setEscapeButton(alternateOne ? static_cast<QAbstractButton*>(alternateOne) : defaultOne);
 

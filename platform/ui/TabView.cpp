@@ -225,7 +225,8 @@ QRect TabView::tabRect(int index) const
 QString TabView::shownLabel(int index, int width) const
 {
     const QString label = m_items.at(index)->label();
-    if (!m_truncate)
+    // Only a tab narrowed below its label's own width shows less than the label.
+    if (!m_truncate || width >= qMax(kMinimumTab, fontMetrics().horizontalAdvance(label) + kTabPadding))
         return label;
     return fontMetrics().elidedText(label, Qt::ElideMiddle, qMax(0, width - kTabPadding));
 }

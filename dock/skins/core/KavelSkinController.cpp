@@ -467,11 +467,10 @@ void KavelSkinController::tabViewDidSelectTabViewItem(TabViewItem* item)
         m_windowData->setCurrentView(m_tabView->indexOfTabViewItem(item));
 }
 
-void KavelSkinController::openTabDataPref(const KavelViewDataPtr& tabData)
+// The item, tab and skin sheets are made by their own controllers, which the skins do not carry
+// yet: until then these open nothing.
+void KavelSkinController::openTabDataPref(const KavelViewDataPtr&)
 {
-    // The tab sheet works on the live tab, not on the dropped copy; the sheets come with their
-    // own controllers.
-    Q_UNUSED(getViewControllerForData(tabData));
 }
 
 void KavelSkinController::openItemDataPref(const KavelItemDataPtr&)

@@ -112,11 +112,6 @@ void KavelWindowController::didCreateTab(TabViewItem* item)
     tabView()->selectTabViewItem(item);
 }
 
-void KavelWindowController::updateTabData(const KavelViewDataPtr& tabData, bool andItems)
-{
-    KavelSkinController::updateTabData(tabData, andItems);
-}
-
 void KavelWindowController::refreshTab(TabViewItem* item)
 {
     if (ViewController* controller = viewControllerOf(item))
@@ -130,11 +125,6 @@ void KavelWindowController::updateSkinData(const KavelSkinDataPtr& windowData)
     const std::optional<QFont> font = windowData->getTabViewLabelFont();
     if (font && tabView()->font() != *font)
         tabView()->setFont(*font);
-}
-
-void KavelWindowController::openSkinDataPref(QObject*)
-{
-    openSkinPrefs();
 }
 
 void KavelWindowController::updateTabDefaults()

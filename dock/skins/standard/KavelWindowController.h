@@ -17,9 +17,7 @@ public:
     ~KavelWindowController() override;
 
     QObject* initWithData(const KavelSkinDataPtr& windowData) override;
-    void updateTabData(const KavelViewDataPtr& tabData, bool andItems) override;
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
-    void openSkinDataPref(QObject* sender) override;
     void updateTabDefaults() override;
 
     QDialog* getAddTabWindow() const { return addTabWindow(); }

@@ -54,7 +54,7 @@ TEST_F(SkinStandardTest, DraggingATabOffTheWindowAsksBeforeDeletingIt)
 {
     KavelDocument* dock = newDock({tabData("A"), tabData("B")});
     flush();
-    dragTab(dock, "A", {0, 40});
+    dragTab(dock, "A", {4, 4});
     EXPECT_EQ(sheetMessage(dock), "Are you sure you wish to delete this tab?");
     EXPECT_EQ(Sheet::alertButtons(Sheet::attachedSheet(windowOf(dock))), QStringList({"OK", "Cancel"}));
     EXPECT_FALSE(pasteboardHoldsADockObject());
@@ -62,7 +62,7 @@ TEST_F(SkinStandardTest, DraggingATabOffTheWindowAsksBeforeDeletingIt)
     EXPECT_EQ(dataLabels(dock), QStringList({"A", "B"}));
     EXPECT_FALSE(dock->isDocumentEdited());
 
-    dragTab(dock, "A", {0, 40});
+    dragTab(dock, "A", {4, 4});
     answerSheet(dock, "OK");
     flush();
     EXPECT_EQ(dataLabels(dock), QStringList({"B"}));
@@ -76,7 +76,7 @@ TEST_F(SkinStandardTest, TheOnlyTabIsNeverDeletedByDragging)
 {
     KavelDocument* dock = newDock({tabData("A")});
     flush();
-    dragTab(dock, "A", {0, 40});
+    dragTab(dock, "A", {4, 4});
     EXPECT_EQ(drags.session->drags.size(), 1);
     EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr);
     EXPECT_EQ(dataLabels(dock), QStringList({"A"}));

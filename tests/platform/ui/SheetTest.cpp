@@ -76,6 +76,23 @@ TEST_F(SheetTest, ASecondSheetWaitsUntilTheFirstHasEnded)
     EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
 }
 
+TEST_F(SheetTest, ASheetBegunByAnEndHandlerComesUpAtOnce)
+{
+    QStringList order;
+    Sheet::beginAlertSheet("Warning", "Locate", "Cancel", "", &window, [&](int) {
+        order << "locate";
+        Sheet::beginAlertSheet("Error!", "OK", "", "", &window, [&](int) { order << "refusal"; }, "Taken");
+    }, "Missing");
+    Sheet::answerAlert(Sheet::attachedSheet(&window), "Locate");
+    QDialog* refusal = Sheet::attachedSheet(&window);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(static_cast<QMessageBox*>(refusal)->informativeText(), "Taken");
+    Sheet::answerAlert(refusal, "OK");
+    EXPECT_EQ(order, QStringList({"locate", "refusal"}));
+    EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
+}
+
 TEST_F(SheetTest, ADialogThatClosesItselfEndsItsSheetOnce)
 {
     QDialog dialog;
