@@ -2,6 +2,7 @@
 #include "ConstantsWindow.h"
 #include "Conversions.h"
 #include "KeypadFixture.h"
+#include "TableFixture.h"
 #include "LibraryPaths.h"
 #include "NumberText.h"
 #include "PropertyList.h"
@@ -37,53 +38,9 @@ QVariantMap constantsFile(const QList<QPair<QString, QString>>& rows)
     return map;
 }
 
-// A keypad whose constants outlet is a real table. The starter table is read from a temporary
-// resources folder; the user's copy lives in the Library of a fresh HOME.
-class ConstantsTable : public KeypadFixture {
+// A keypad whose constants outlet is a real table.
+class ConstantsTable : public TableFixture<Constants> {
 protected:
-    void SetUp() override
-    {
-        KeypadFixture::SetUp();
-        TestEnvironment::freshHome();
-    }
-
-    void TearDown() override
-    {
-        tableWindow.reset();
-        table.reset();
-        KeypadFixture::TearDown();
-    }
-
-    QString shippedPath() const { return QDir(resources.path()).filePath("Constants.plist"); }
-    static QString userPath() { return LibraryPaths::applicationSupport("Tallyo") + "/Constants.plist"; }
-
-    // Ships a starter table with these contents and opens it.
-    void openWith(const QVariant& contents)
-    {
-        ASSERT_TRUE(PropertyList::write(contents, shippedPath()));
-        open();
-    }
-
-    void openShipped()
-    {
-        ASSERT_TRUE(QFile::copy(shippedResources + "/Constants.plist", shippedPath()));
-        open();
-    }
-
-    void open()
-    {
-        table = std::make_unique<Constants>(resources.path());
-        table->setCommandGatherer(engine);
-        CommandGathererOutlets outlets = engine->outlets();
-        outlets.constants = table.get();
-        engine->setOutlets(outlets);
-        tableWindow = std::make_unique<ConstantsWindow>(table.get());
-        tableWindow->setAlert([this](QWidget*, const QString& title, const QString& text) {
-            alerts << title + ": " + text;
-        });
-        tableWindow->show();
-    }
-
     int rowNamed(const QString& name) const
     {
         for (int r = 0; r < table->rowCount(); ++r)
@@ -103,28 +60,6 @@ protected:
     }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    // Opens the cell's editor with F2 and types into it; Return unless the edit is left open.
-    void typeIntoCell(int row, int column, const QString& text, bool finish = true)
-    {
-        QTableView* view = tableWindow->tableView();
-        const QModelIndex index = table->index(row, column);
-        view->setCurrentIndex(index);
-        QTest::keyClick(view, Qt::Key_F2);
-        QWidget* editor = view->indexWidget(index);
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        if (finish) {
-            QTest::keyClick(editor, Qt::Key_Return);
-            QCoreApplication::processEvents(); // the delegate commits from a queued call
-        }
-    }
-
-    QTemporaryDir resources;
-    std::unique_ptr<Constants> table;
-    std::unique_ptr<ConstantsWindow> tableWindow;
-    QStringList alerts;
 };
 
 TEST_F(ConstantsTable, ShippedFileHoldsWellFormedRowsWithKnownValues)

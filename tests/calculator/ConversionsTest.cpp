@@ -1,6 +1,7 @@
 #include "ConstantsWindow.h"
 #include "Conversions.h"
 #include "KeypadFixture.h"
+#include "TableFixture.h"
 #include "LibraryPaths.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
@@ -33,49 +34,8 @@ QVariantMap conversionsFile(const QList<Row>& rows)
     return map;
 }
 
-// A keypad beside a real conversions table: the starter table in a temporary resources folder,
-// the user's copy in the Library of a fresh HOME.
-class ConversionsTable : public KeypadFixture {
+class ConversionsTable : public TableFixture<Conversions> {
 protected:
-    void SetUp() override
-    {
-        KeypadFixture::SetUp();
-        TestEnvironment::freshHome();
-    }
-
-    void TearDown() override
-    {
-        tableWindow.reset();
-        table.reset();
-        KeypadFixture::TearDown();
-    }
-
-    QString filePath() const { return QDir(folder.path()).filePath("Conversions.plist"); }
-    static QString userPath() { return LibraryPaths::applicationSupport("Tallyo") + "/Conversions.plist"; }
-
-    void openWith(const QVariant& contents)
-    {
-        ASSERT_TRUE(PropertyList::write(contents, filePath()));
-        open();
-    }
-
-    void openShipped()
-    {
-        ASSERT_TRUE(QFile::copy(SUITE_PRODUCTS_DIR "/Tallyo.app/Contents/Resources/Conversions.plist", filePath()));
-        open();
-    }
-
-    void open()
-    {
-        table = std::make_unique<Conversions>(folder.path());
-        table->setCommandGatherer(engine);
-        tableWindow = std::make_unique<ConstantsWindow>(table.get());
-        tableWindow->setAlert([this](QWidget*, const QString& title, const QString& text) {
-            alerts << title + ": " + text;
-        });
-        tableWindow->show();
-    }
-
     Row row(int r) const
     {
         return {table->entry(r, 'A').toString(), table->entry(r, 'B').toString(), table->entry(r, 'C').toString()};
@@ -97,24 +57,6 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table->index(r, 0)).center());
         QTest::mouseClick(tableWindow->getButton(), Qt::LeftButton);
     }
-
-    void typeIntoCell(int r, int column, const QString& text)
-    {
-        QTableView* view = tableWindow->tableView();
-        view->setCurrentIndex(table->index(r, column));
-        QTest::keyClick(view, Qt::Key_F2);
-        QWidget* editor = view->indexWidget(table->index(r, column));
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits from a queued call
-    }
-
-    QTemporaryDir folder;
-    std::unique_ptr<Conversions> table;
-    std::unique_ptr<ConstantsWindow> tableWindow;
-    QStringList alerts;
 };
 
 TEST_F(ConversionsTable, ShippedFileHoldsExactFactorsAndConsistentInverses)
@@ -209,13 +151,13 @@ TEST_F(ConversionsTable, ColumnsEditTheirOwnEntriesAndRowsRenumber)
 TEST_F(ConversionsTable, ClosingTheWindowWritesTheUsersCopy)
 {
     openWith(conversionsFile({{"in", "cm", "2.54"}}));
-    const QByteArray shipped = TestEnvironment::readFile(filePath());
+    const QByteArray shipped = TestEnvironment::readFile(shippedPath());
     typeIntoCell(0, 2, "2.5");
     tableWindow->close();
     EXPECT_TRUE(alerts.isEmpty());
-    EXPECT_EQ(TestEnvironment::readFile(filePath()), shipped) << "the shipped table is never rewritten";
+    EXPECT_EQ(TestEnvironment::readFile(shippedPath()), shipped) << "the shipped table is never rewritten";
     EXPECT_EQ(PropertyList::read(userPath()), QVariant(conversionsFile({{"in", "cm", "2.5"}})));
-    Conversions again(folder.path());
+    Conversions again(resources.path());
     EXPECT_EQ(again.sourcePath(), userPath());
     ASSERT_EQ(again.rowCount(), 1);
     EXPECT_EQ(again.entry(0, 'C'), QVariant(QString("2.5")));
@@ -225,12 +167,12 @@ TEST_F(ConversionsTable, ClosingTheWindowWritesTheUsersCopy)
 TEST_F(ConversionsTable, AFileThatIsNotADictionaryGivesAnEmptyTable)
 {
     openWith(QVariantList{"in", "cm", "2.54"});
-    const QByteArray before = TestEnvironment::readFile(filePath());
+    const QByteArray before = TestEnvironment::readFile(shippedPath());
     EXPECT_EQ(table->rowCount(), 0);
     QTest::mouseClick(tableWindow->addButton(), Qt::LeftButton);
     EXPECT_EQ(table->rowCount(), 0);
     tableWindow->close();
-    EXPECT_EQ(TestEnvironment::readFile(filePath()), before);
+    EXPECT_EQ(TestEnvironment::readFile(shippedPath()), before);
     EXPECT_FALSE(QFile::exists(userPath()));
 }
 
@@ -241,7 +183,7 @@ TEST_F(ConversionsTable, AUsersCopyOfTheConstantsIsNotTakenForTheConversions)
                                     LibraryPaths::applicationSupport("Tallyo") + "/Constants.plist"));
     openWith(conversionsFile({{"in", "cm", "2.54"}}));
     EXPECT_EQ(row(0), (Row{"in", "cm", "2.54"}));
-    EXPECT_EQ(table->sourcePath(), filePath());
+    EXPECT_EQ(table->sourcePath(), shippedPath());
 }
 
 } // namespace
