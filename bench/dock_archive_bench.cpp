@@ -1,5 +1,6 @@
 // A dock document of 50 tabs x 200 items written to and read from its ".kldock" bytes, per item,
 // with the file size as a counter.
+#include "BenchMain.h"
 #include "KLSkinManager.h"
 #include "KavelDocument.h"
 #include "KavelDocumentHost.h"
@@ -105,15 +106,5 @@ BENCHMARK(BM_ReadDock)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The document writes its first-run defaults; keep them out of the user's Library.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -1,4 +1,5 @@
 // Statistics and an element-wise operation on a list of 100,000 items, per item.
+#include "BenchMain.h"
 #include "ListManager.h"
 #include "RadioMatrix.h"
 #include "TapeManager.h"
@@ -117,15 +118,5 @@ BENCHMARK(medianScaling)->Name("median without tape")->RangeMultiplier(4)->Range
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shared.reset();
-    return 0;
+    return runQtBenchmarks(argc, argv, {}, [] { shared.reset(); });
 }

@@ -1,6 +1,7 @@
 // The script interpreter: statements per second for a count loop of 1,000,000 passes doing
 // arithmetic on variables, as the script window runs it (every statement first asks the script
 // library for a sub-script of its word).
+#include "BenchMain.h"
 #include "CommandGatherer.h"
 #include "KeypadWindow.h"
 #include "LibraryPaths.h"
@@ -87,25 +88,14 @@ BENCHMARK(keypadValue)->Name("count loop on the keypad value")->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A script library of the usual size, in a HOME of its own.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    const QString library = LibraryPaths::applicationSupport(QStringLiteral("Tallyo"));
-    QDir().mkpath(library);
-    for (const char* name : {"tax", "tip", "average"}) {
-        QFile file(QDir(library).filePath(QString::fromLatin1(name) + ".txt"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(":set(val,1)\r");
-    }
-
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // A script library of the usual size.
+    return runQtBenchmarks(argc, argv, [] {
+        const QString library = LibraryPaths::applicationSupport(QStringLiteral("Tallyo"));
+        QDir().mkpath(library);
+        for (const char* name : {"tax", "tip", "average"}) {
+            QFile file(QDir(library).filePath(QString::fromLatin1(name) + ".txt"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(":set(val,1)\r");
+        }
+    });
 }
