@@ -2,7 +2,7 @@
 
 #include "DocumentBase.h"
 #include "KavelPanels.h"
-#include "SkinController.h"
+#include "SkinControllerStub.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 class KavelDocument;
 
 // A skin window controller that records the links it is sent and the relayouts it is asked for.
-class RecordingSkin : public DocumentWindowController, public SkinController
+class RecordingSkin : public DocumentWindowController, public SkinControllerStub
 {
     Q_OBJECT
     Q_INTERFACES(SkinController)
@@ -29,21 +29,6 @@ public:
     int resets = 0;
 
     QObject* initWithData(const KavelSkinDataPtr&) override { return this; }
-    bool loadViewData(QObject*) override { return true; }
-    QObject* getViewControllerForData(const KavelViewDataPtr&) override { return nullptr; }
-    QObject* getViewControllerForTab(const QString&) override { return nullptr; }
-    void updateTabData(const KavelViewDataPtr&, bool) override {}
-    void addTabData(const KavelViewDataPtr&) override {}
-    void deleteTabData(const KavelViewDataPtr&) override {}
-    void updateTabOrder(const KavelViewDataPtr&, qint32) override {}
-    void updateSkinData(const KavelSkinDataPtr&) override {}
-    void updateItemData(const KavelItemDataPtr&, QObject*) override {}
-    void openTabDataPref(const KavelViewDataPtr&) override {}
-    void openItemDataPref(const KavelItemDataPtr&) override {}
-    void openSkinDataPref(QObject*) override {}
-    KLButtonManager* getButtonManager() override { return nullptr; }
-    QImage displayImage() override { return {}; }
-    QString skinDescription() override { return {}; }
     void addEmailLink(const QString& link, const QString& display, const QString& tab) override
     {
         links.append({QStringLiteral("email"), link, display, tab});

@@ -6,7 +6,7 @@ suite_test_area(dock_tests dock KavelDockCore)
 set_target_properties(dock_tests PROPERTIES ENABLE_EXPORTS ON)
 
 add_library(dock_test_skin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/dock/TestSkin/TestSkin.cpp)
-target_include_directories(dock_test_skin PRIVATE ${CMAKE_SOURCE_DIR}/dock/app)
+target_include_directories(dock_test_skin PRIVATE ${CMAKE_SOURCE_DIR}/dock/app ${CMAKE_CURRENT_SOURCE_DIR}/dock)
 target_link_libraries(dock_test_skin PRIVATE PlatformUi PlatformCore Qt6::Widgets)
 set(dock_test_bundles ${CMAKE_BINARY_DIR}/tests/bundles)
 suite_plugin_bundle(dock_test_skin NAME TestSkin EXTENSION klskin PRINCIPAL_CLASS TestSkinController

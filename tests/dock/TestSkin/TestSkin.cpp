@@ -3,14 +3,14 @@
 #include "KavelViewData.h"
 #include "NotificationCenter.h"
 #include "PluginClassTable.h"
-#include "SkinController.h"
+#include "SkinControllerStub.h"
 
 #include <QWidget>
 
 namespace {
 
 // A skin that makes a bare window and, like the real skins, a first tab when the dock has none.
-class TestSkinController : public DocumentWindowController, public SkinController
+class TestSkinController : public DocumentWindowController, public SkinControllerStub
 {
     Q_OBJECT
     Q_INTERFACES(SkinController)
@@ -27,24 +27,7 @@ public:
         setWindowFrameAutosaveName(QStringLiteral("TestSkin"));
         return this;
     }
-    bool loadViewData(QObject*) override { return true; }
-    QObject* getViewControllerForData(const KavelViewDataPtr&) override { return nullptr; }
-    QObject* getViewControllerForTab(const QString&) override { return nullptr; }
-    void updateTabData(const KavelViewDataPtr&, bool) override {}
-    void addTabData(const KavelViewDataPtr&) override {}
-    void deleteTabData(const KavelViewDataPtr&) override {}
-    void updateTabOrder(const KavelViewDataPtr&, qint32) override {}
-    void updateSkinData(const KavelSkinDataPtr&) override {}
-    void updateItemData(const KavelItemDataPtr&, QObject*) override {}
-    void openTabDataPref(const KavelViewDataPtr&) override {}
-    void openItemDataPref(const KavelItemDataPtr&) override {}
-    void openSkinDataPref(QObject*) override {}
-    KLButtonManager* getButtonManager() override { return nullptr; }
-    QImage displayImage() override { return {}; }
     QString skinDescription() override { return QStringLiteral("A skin for tests"); }
-    void addEmailLink(const QString&, const QString&, const QString&) override {}
-    void addWebLink(const QString&, const QString&, const QString&) override {}
-    void resetWindowLocation() override {}
 
 private:
     KavelSkinDataPtr m_data;
