@@ -147,18 +147,18 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
 
         if (item.getCustomIcon())
             icon = item.getIconPicture();
-        else if (linkType == QLatin1String("Web Link"))
+        else if (linkType == KavelLinkType::WebLink)
             icon = iconImage(workspace.iconForFileType(QStringLiteral("html")), getImageSize());
-        else if (linkType == QLatin1String("Group Email"))
+        else if (linkType == KavelLinkType::GroupEmail)
             icon = KavelResources::image(QStringLiteral("groupEmail"));
-        else if (linkType == QLatin1String("Email"))
+        else if (linkType == KavelLinkType::Email)
             icon = KavelResources::image(QStringLiteral("email"));
         else
             icon = fileIcon();
     } else {
         cell.setFont(m_font);
         cell.setSound(m_sound);
-        if (linkType == QLatin1String("Web Link"))
+        if (linkType == KavelLinkType::WebLink)
             icon = iconImage(workspace.iconForFileType(QStringLiteral("html")), getImageSize());
         else
             icon = fileIcon();

@@ -316,8 +316,8 @@ void KavelDocument::updateAppInfo(const KavelSkinDataPtr& windowData)
         if (!tab)
             continue;
         for (const KavelItemDataPtr& item : tab->getItemData()) {
-            if (item && item->getType() == QLatin1String("File"))
-                item->setType(workspace.isApplication(item->getRawLink()) ? QStringLiteral("App") : QStringLiteral("File"));
+            if (item && item->getType() == KavelLinkType::File)
+                item->setType(workspace.isApplication(item->getRawLink()) ? KavelLinkType::App : KavelLinkType::File);
         }
     }
     windowData->setVersion(QStringLiteral("2.1"));

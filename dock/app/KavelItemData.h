@@ -14,6 +14,17 @@
 class KavelItemData;
 using KavelItemDataPtr = std::shared_ptr<KavelItemData>;
 
+// The link types of an item, as documents store them.
+namespace KavelLinkType {
+inline const QString File = QStringLiteral("File");
+inline const QString App = QStringLiteral("App");
+inline const QString Folder = QStringLiteral("Folder");
+inline const QString WebLink = QStringLiteral("Web Link");
+inline const QString Email = QStringLiteral("Email");
+inline const QString GroupEmail = QStringLiteral("Group Email");
+inline const QString Unknown = QStringLiteral("Unknown");
+}
+
 // One button of a dock tab. A published class: skins and tab views make and change items by
 // these accessors and exchange them as archives.
 class KavelItemData : public ArchiveObject

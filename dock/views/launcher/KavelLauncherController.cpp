@@ -22,12 +22,6 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("File");
-const QString kApp = QStringLiteral("App");
-const QString kFolder = QStringLiteral("Folder");
-const QString kWebLink = QStringLiteral("Web Link");
-const QString kEmail = QStringLiteral("Email");
-const QString kGroupEmail = QStringLiteral("Group Email");
 const QString kSuccessSound = QStringLiteral("Submarine");
 
 // Shown texts come from KavelDock's strings; an untranslated key shows as itself.
@@ -38,7 +32,7 @@ QString localized(const QString& key)
 
 bool isLinkType(const QString& type)
 {
-    return type == kWebLink || type == kEmail || type == kGroupEmail;
+    return type == KavelLinkType::WebLink || type == KavelLinkType::Email || type == KavelLinkType::GroupEmail;
 }
 
 } // namespace
@@ -200,11 +194,11 @@ void KavelLauncherController::updateLinks(KavelItemData& item) const
 {
     const QString type = item.getType();
     const QString raw = item.getRawLink();
-    if (type == kFile || type == kApp || type == kFolder) {
+    if (type == KavelLinkType::File || type == KavelLinkType::App || type == KavelLinkType::Folder) {
         if (!raw.isEmpty() && QFileInfo::exists(raw)) {
             item.setLaunchLink(raw);
             item.setNotFound(false);
-        } else if (type == kApp) {
+        } else if (type == KavelLinkType::App) {
             const QString moved = KavelLauncherRules::fullPathForApplication(QFileInfo(raw).fileName());
             if (!moved.isEmpty()) {
                 item.setLaunchLink(moved);
@@ -324,7 +318,7 @@ bool KavelLauncherController::addEmailLink(const QString& link, const QString& d
             showRefusal(QStringLiteral("That email already exists in this tab."));
         return false;
     }
-    item->setType(isAGroup ? kGroupEmail : kEmail);
+    item->setType(isAGroup ? KavelLinkType::GroupEmail : KavelLinkType::Email);
     item->setRawLink(link);
     item->setLaunchLink(link);
     item->setLabel(display);
@@ -349,7 +343,7 @@ bool KavelLauncherController::addWebLink(const QString& link, const QString& dis
             showRefusal(QStringLiteral("That web link already exists in this tab."));
         return false;
     }
-    item->setType(kWebLink);
+    item->setType(KavelLinkType::WebLink);
     item->setRawLink(link);
     item->setLaunchLink(link);
     item->setLabel(KavelLauncherRules::webLinkLabel(display));
@@ -468,11 +462,11 @@ void KavelLauncherController::launch(const KavelItemData& item)
     const QString type = item.getType();
     const QString launchLink = item.getLaunchLink();
     const QString resolved = KavelLauncherRules::resolveAliasPath(launchLink);
-    if (type == kApp || type == kFile) {
-        if (type == kFile && !item.getLaunchApp().isEmpty()
+    if (type == KavelLinkType::App || type == KavelLinkType::File) {
+        if (type == KavelLinkType::File && !item.getLaunchApp().isEmpty()
             && workspace.openFile(resolved, KavelLauncherRules::resolveAliasPath(item.getLaunchApp())))
             return;
-        if (type == kApp)
+        if (type == KavelLinkType::App)
             workspace.launchApplication(resolved);
         else
             workspace.openFile(resolved);

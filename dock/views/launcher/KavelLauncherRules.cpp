@@ -88,18 +88,18 @@ QString linkTypeForPath(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("Unknown");
+        return KavelLinkType::Unknown;
     if (info.isDir()) {
         const QString extension = extensionOf(path);
         if (extension == QLatin1String("app"))
-            return QStringLiteral("App");
+            return KavelLinkType::App;
         static const QString folderCharacters = QStringLiteral("1234567890 ");
         bool onlyDigits = true;
         for (const QChar c : extension)
             onlyDigits = onlyDigits && folderCharacters.contains(c);
-        return onlyDigits ? QStringLiteral("Folder") : QStringLiteral("File");
+        return onlyDigits ? KavelLinkType::Folder : KavelLinkType::File;
     }
-    return Workspace::shared().isApplication(path) ? QStringLiteral("App") : QStringLiteral("File");
+    return Workspace::shared().isApplication(path) ? KavelLinkType::App : KavelLinkType::File;
 }
 
 void setAsFileButton(const QString& path, KavelItemData& item)
