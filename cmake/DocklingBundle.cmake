@@ -71,9 +71,5 @@ function(suite_dockling_bundle target)
 @info_entries@</dict>
 </plist>
 ]=])
-  file(MAKE_DIRECTORY ${contents}/Resources)
-  foreach(res IN LISTS B_RESOURCES)
-    get_filename_component(res_name ${res} NAME)
-    configure_file(${res} ${contents}/Resources/${res_name} COPYONLY)
-  endforeach()
+  suite_bundle_resources(${contents} ${B_RESOURCES})
 endfunction()
