@@ -209,6 +209,7 @@ void WindowController::prefsFloat(bool floatingState, float transparencyValue, c
 {
     m_prefs = {floatingState, transparencyValue, back, front, win, on, off};
 
+    UserDefaults::Batch oneWrite(*m_defaults);
     m_defaults->setBool(QStringLiteral("Floating"), floatingState);
     m_defaults->setInteger(QStringLiteral("Transparency"), truncatedTowardZero(transparencyValue));
     auto store = [this](const char* prefix, const DeviceRgb& colour, bool withAlpha) {

@@ -353,5 +353,6 @@ void UserDefaults::change(const QString& key, const QVariant& value)
     else
         m_values.remove(key);
     m_pending.insert(key, value);
-    synchronize();
+    if (m_batchDepth == 0)
+        synchronize();
 }

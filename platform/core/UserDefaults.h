@@ -72,6 +72,24 @@ public:
     // Returns false when a pending write failed.
     bool synchronize();
 
+    // While a batch lives, changes are kept and written together when the outermost batch ends,
+    // so a group of related settings costs one write of the file.
+    class Batch
+    {
+    public:
+        explicit Batch(UserDefaults& defaults) : m_defaults(defaults) { ++m_defaults.m_batchDepth; }
+        ~Batch()
+        {
+            if (--m_defaults.m_batchDepth == 0)
+                m_defaults.synchronize();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        UserDefaults& m_defaults;
+    };
+
 private:
     struct FileStamp
     {
@@ -96,4 +114,5 @@ private:
     QVariantMap m_values;
     QHash<QString, QVariant> m_pending; // key -> value not yet on disk; invalid means removed
     FileStamp m_stamp;                  // the file as last read or written
+    int m_batchDepth = 0;
 };

@@ -331,3 +331,21 @@ TEST_F(UserDefaultsTest, StandardFollowsTheApplicationDomainAndHome)
 }
 
 } // namespace
+
+TEST_F(UserDefaultsTest, ABatchWritesItsChangesTogetherWhenTheOutermostEnds)
+{
+    UserDefaults defaults(kDomain);
+    {
+        UserDefaults::Batch outer(defaults);
+        defaults.setInteger("Transparency", 73);
+        {
+            UserDefaults::Batch inner(defaults);
+            defaults.setBool("Floating", true);
+        }
+        EXPECT_FALSE(QFile::exists(prefsFile())) << "an inner batch does not write";
+        EXPECT_EQ(defaults.integerForKey("Transparency"), 73) << "the instance sees its own changes";
+    }
+    EXPECT_EQ(onDisk(), (QVariantMap{{"Transparency", qint64(73)}, {"Floating", true}}));
+    defaults.setInteger("Transparency", 50);
+    EXPECT_EQ(onDisk().value("Transparency"), qint64(50)) << "outside a batch every change is written";
+}
