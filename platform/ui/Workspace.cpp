@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 #include <QtDebug>
@@ -365,4 +366,21 @@ bool FakeWorkspace::launchApplication(const QString& path)
 bool FakeWorkspace::isApplication(const QString& path) const
 {
     return applications.contains(path) || Workspace::isApplication(path);
+}
+
+QString Workspace::fullPathForApplication(const QString& name) const
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    const QString suffix = QFileInfo(name).suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    const QString onPath = QStandardPaths::findExecutable(base);
+    if (!onPath.isEmpty())
+        return onPath;
+    for (const QString& entry : {name, base + QStringLiteral(".desktop")}) {
+        const QString found = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry);
+        if (!found.isEmpty() && isApplication(found))
+            return found;
+    }
+    return {};
 }

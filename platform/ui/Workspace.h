@@ -36,6 +36,9 @@ public:
     // A folder with the extension "app", a ".desktop" file of the type Application, or an ELF
     // executable.
     virtual bool isApplication(const QString& path) const;
+    // The application a bare name ("Reader.app", "gedit") stands for: an executable on PATH, or
+    // an application ".desktop" entry; empty when none is found or the name holds a "/".
+    virtual QString fullPathForApplication(const QString& name) const;
     // The icon the desktop shows for the file, or a generic file icon when it does not exist.
     virtual QIcon iconForFile(const QString& path) const;
     // The icon of files with that extension ("html").

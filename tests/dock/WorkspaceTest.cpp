@@ -126,3 +126,37 @@ TEST(WorkspaceTest, DesktopEntryExecValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WorkspaceTest, ApplicationNamesAreFoundOnThePathAndAmongDesktopEntries)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("bin"));
+    QDir().mkpath(dir.filePath("share/applications"));
+    QFile::copy("/bin/true", dir.filePath("bin/reader"));
+    QFile entry(dir.filePath("share/applications/editor.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %f\n");
+    entry.close();
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("PATH", dir.filePath("bin").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath("share").toLocal8Bit());
+
+    const SystemWorkspace workspace([](const QString&, const QStringList&) { return true; });
+    EXPECT_EQ(workspace.fullPathForApplication("reader"), dir.filePath("bin/reader"));
+    EXPECT_EQ(workspace.fullPathForApplication("reader.app"), dir.filePath("bin/reader"));
+    EXPECT_EQ(workspace.fullPathForApplication("Editor.app"), QString()) << "entry names are exact";
+    EXPECT_EQ(workspace.fullPathForApplication("editor.app"), dir.filePath("share/applications/editor.desktop"));
+    EXPECT_EQ(workspace.fullPathForApplication("bin/reader"), QString()) << "a name, never a path";
+    EXPECT_EQ(workspace.fullPathForApplication(""), QString());
+
+    qputenv("PATH", oldPath);
+    if (oldData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+}
+
+} // namespace

@@ -199,7 +199,7 @@ void KavelLauncherController::updateLinks(KavelItemData& item) const
             item.setLaunchLink(raw);
             item.setNotFound(false);
         } else if (type == KavelLinkType::App) {
-            const QString moved = KavelLauncherRules::fullPathForApplication(QFileInfo(raw).fileName());
+            const QString moved = Workspace::shared().fullPathForApplication(QFileInfo(raw).fileName());
             if (!moved.isEmpty()) {
                 item.setLaunchLink(moved);
                 item.setNotFound(false);

@@ -118,20 +118,4 @@ QString resolveAliasPath(const QString& path)
     return target.isEmpty() ? path : target;
 }
 
-QString fullPathForApplication(const QString& name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
-        return {};
-    const QString base = deletingExtension(name);
-    const QString onPath = QStandardPaths::findExecutable(base);
-    if (!onPath.isEmpty())
-        return onPath;
-    for (const QString& entry : {name, base + QStringLiteral(".desktop")}) {
-        const QString found = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry);
-        if (!found.isEmpty() && Workspace::shared().isApplication(found))
-            return found;
-    }
-    return {};
-}
-
 } // namespace KavelLauncherRules

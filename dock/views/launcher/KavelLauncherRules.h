@@ -32,8 +32,5 @@ void setAsFileButton(const QString& path, KavelItemData& item);
 // returned as it is. (Links stand where the old system had aliases.)
 QString resolveAliasPath(const QString& path);
 
-// The application of that name (the file name of a moved application) found where the desktop
-// keeps them: the executables on PATH and the applications' desktop entries. Empty when none.
-QString fullPathForApplication(const QString& name);
 
 } // namespace KavelLauncherRules
