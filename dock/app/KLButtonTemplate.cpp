@@ -224,7 +224,7 @@ void KLButtonTemplate::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeBool(m_bordered);
     writer.encodeInt(m_textAlignment);
     writer.encodeObject(QVariant::fromValue(m_sound));
-    writer.encodeObject(m_font ? QVariant::fromValue(*m_font) : QVariant());
+    writer.encodeObject(KavelArchiving::fontObject(m_font));
     writer.encodeBool(m_public);
     writer.encodeString(m_skinName);
 }

@@ -35,3 +35,8 @@ QString localized(const QString& key)
 }
 
 } // namespace KavelArchiving
+
+QVariant KavelArchiving::fontObject(const std::optional<QFont>& font)
+{
+    return font ? QVariant::fromValue(*font) : QVariant();
+}

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 // The dock's classes in the sequential archive.
 namespace KavelArchiving {
@@ -15,5 +19,8 @@ QStringList allowedClasses();
 // The localized string of a key in the application's own strings table ("Untitled", "Default",
 // "None", "Custom"), the key itself when the table has none.
 QString localized(const QString& key);
+
+// A font that may be missing, as an archived object (nil when missing).
+QVariant fontObject(const std::optional<QFont>& font);
 
 } // namespace KavelArchiving

@@ -8,11 +8,6 @@ namespace {
 
 const QString kFlinger = QStringLiteral("Flinger");
 
-QVariant fontObject(const std::optional<QFont>& font)
-{
-    return font ? QVariant::fromValue(*font) : QVariant();
-}
-
 } // namespace
 
 KavelItemData::KavelItemData()
@@ -89,7 +84,7 @@ void KavelItemData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_linkType);
     writer.encodeString(m_rawLink);
     writer.encodeObject(QVariant::fromValue(m_clickSound));
-    writer.encodeObject(fontObject(m_labelFont));
+    writer.encodeObject(KavelArchiving::fontObject(m_labelFont));
     writer.encodeString(m_launchApp);
     writer.encodeBool(m_customFont);
     writer.encodeString(m_soundChoice);

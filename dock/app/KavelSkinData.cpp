@@ -89,7 +89,7 @@ void KavelSkinData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_tabLocation);
     writer.encodeInt(m_currentView);
     writer.encodeString(m_skinName);
-    writer.encodeObject(m_tabViewLabelFont ? QVariant::fromValue(*m_tabViewLabelFont) : QVariant());
+    writer.encodeObject(KavelArchiving::fontObject(m_tabViewLabelFont));
     writer.encodeString(m_buttonSizeName);
     writer.encodeFloatPair(m_spacingWidth, m_spacingHeight);
     writer.encodeObject(QVariant(m_skinPrefsDictionary));

@@ -77,7 +77,7 @@ void KavelViewData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_colorPath);
     writer.encodeObject(QVariant::fromValue(m_tabColor));
     writer.encodeInt(m_order);
-    writer.encodeObject(m_defaultFont ? QVariant::fromValue(*m_defaultFont) : QVariant());
+    writer.encodeObject(KavelArchiving::fontObject(m_defaultFont));
     writer.encodeObject(QVariant::fromValue(m_defaultSound));
     writer.encodeFloatPair(m_spacingWidth, m_spacingHeight);
     writer.encodeString(m_buttonSizeName);

@@ -19,11 +19,6 @@ namespace {
 const QString kFlinger = QStringLiteral("Flinger");
 const QString kDefault = QStringLiteral("Default");
 
-QVariant fontObject(const std::optional<QFont>& font)
-{
-    return font ? QVariant::fromValue(*font) : QVariant();
-}
-
 QFont sized(QFont font, qreal points)
 {
     font.setPointSizeF(points);
@@ -120,7 +115,7 @@ void KavelLauncherData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_linkType);
     writer.encodeString(m_rawLink);
     writer.encodeObject(QVariant::fromValue(m_clickSound));
-    writer.encodeObject(fontObject(m_labelFont));
+    writer.encodeObject(KavelArchiving::fontObject(m_labelFont));
     writer.encodeString(m_launchApp);
     writer.encodeFloatPair(m_imageWidth, m_imageHeight);
     writer.encodeFloatPair(m_labelWidth, m_labelHeight);
@@ -177,7 +172,7 @@ void KavelTabData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_colorPath);
     writer.encodeObject(QVariant::fromValue(m_tabColor));
     writer.encodeInt(m_order);
-    writer.encodeObject(fontObject(m_defaultFont));
+    writer.encodeObject(KavelArchiving::fontObject(m_defaultFont));
     writer.encodeObject(QVariant::fromValue(m_defaultSound));
     writer.encodeFloatPair(m_spacingWidth, m_spacingHeight);
     writer.encodeString(m_buttonSizeName);
@@ -241,7 +236,7 @@ void KavelWindowData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_tabLocation);
     writer.encodeInt(m_currentView);
     writer.encodeString(m_skinName);
-    writer.encodeObject(fontObject(m_tabViewLabelFont));
+    writer.encodeObject(KavelArchiving::fontObject(m_tabViewLabelFont));
     writer.encodeString(m_buttonSizeName);
     writer.encodeFloatPair(m_spacingWidth, m_spacingHeight);
 }
