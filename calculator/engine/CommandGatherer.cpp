@@ -2,43 +2,48 @@
 
 #include "CNumberFormat.h"
 #include "ConstantsTarget.h"
-#include "ControlState.h"
 #include "NumberList.h"
-#include "PullDownButton.h"
-#include "RadioMatrix.h"
 #include "ScriptRecorder.h"
 #include "ScriptText.h"
 #include "TapeManager.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <cstdlib>
 #include <random>
 
-CommandGatherer::CommandGatherer(QObject* parent) : QObject(parent)
+CommandGatherer::CommandGatherer(QObject* parent)
+    : QObject(parent)
+    , m_display(QStringLiteral("0"))
 {
     setDigits(0);
     // Seeded from the system's entropy so two launches draw different numbers.
     std::srand(std::random_device{}());
 }
 
-void CommandGatherer::setOutlets(const CommandGathererOutlets& outlets)
+void CommandGatherer::setList(NumberList* list)
 {
-    o = outlets;
+    m_list = list;
+    if (m_list)
+        m_list->updateMode(m_mode, m_scientific);
 }
 
-bool CommandGatherer::deg() const
+QString CommandGatherer::letterTitle(int key) const
 {
-    return o.trigMode && o.trigMode->selectedTag() == 1;
+    static const char* const hex[6] = {"A", "B", "C", "D", "E", "F"};
+    static const char* const bin[6] = {"&", "|", "^", "~", "\u00ab", "\u00bb"};
+    if (key < 0 || key > 5)
+        return {};
+    switch (m_mode) {
+    case modeType::hex: return QString::fromUtf8(hex[key]);
+    case modeType::bin: return QString::fromUtf8(bin[key]);
+    case modeType::dec:
+    case modeType::oct: break;
+    }
+    return {};
 }
 
-modeType CommandGatherer::getMode() const
+bool CommandGatherer::lettersEnabled() const
 {
-    return modeForTag(o.modeMatrix ? o.modeMatrix->selectedTag() : 1);
+    return m_mode == modeType::hex || m_mode == modeType::bin;
 }
 
 void CommandGatherer::setRecording(bool recording)
@@ -47,61 +52,48 @@ void CommandGatherer::setRecording(bool recording)
     m_entered = false;
 }
 
-void CommandGatherer::lightColorsOn(const QColor& on, const QColor& off)
-{
-    m_onC = on;
-    m_offC = off;
-}
-
-bool CommandGatherer::listOn() const
-{
-    return ControlState::state(o.listMode) == 1;
-}
-
-bool CommandGatherer::sciOn() const
-{
-    return ControlState::state(o.scientific) == 1;
-}
-
-QString CommandGatherer::displayText() const
-{
-    return o.textBox ? o.textBox->text() : QString();
-}
-
 void CommandGatherer::setDisplayText(const QString& text)
 {
-    if (o.textBox)
-        o.textBox->setText(text);
+    m_display = text;
+    emit displayChanged(m_display);
+}
+
+void CommandGatherer::setPendingText(const QString& text)
+{
+    if (m_pending == text)
+        return;
+    m_pending = text;
+    emit pendingChanged(m_pending);
 }
 
 void CommandGatherer::tape(const QString& text)
 {
-    if (o.tapeManager)
-        o.tapeManager->addText(text);
+    if (m_tape)
+        m_tape->addText(text);
 }
 
 void CommandGatherer::record(const QString& word)
 {
-    if (m_recording && o.recorder)
-        o.recorder->addCommand(word);
+    if (m_recording && m_recorder)
+        m_recorder->addCommand(word);
 }
 
 void CommandGatherer::record(const QString& word, const QString& target)
 {
-    if (m_recording && o.recorder)
-        o.recorder->addCommand(word, target);
+    if (m_recording && m_recorder)
+        m_recorder->addCommand(word, target);
 }
 
 void CommandGatherer::record(const QString& word, const QString& target, const QString& arg)
 {
-    if (m_recording && o.recorder)
-        o.recorder->addCommand(word, target, arg);
+    if (m_recording && m_recorder)
+        m_recorder->addCommand(word, target, arg);
 }
 
 void CommandGatherer::record(const QString& word, const QString& target, const QString& arg, const QString& mod)
 {
-    if (m_recording && o.recorder)
-        o.recorder->addCommand(word, target, arg, mod);
+    if (m_recording && m_recorder)
+        m_recorder->addCommand(word, target, arg, mod);
 }
 
 QString CommandGatherer::operandText(double value)
@@ -112,7 +104,7 @@ QString CommandGatherer::operandText(double value)
 
 void CommandGatherer::numberToTextBox(double number)
 {
-    switch (getMode()) {
+    switch (m_mode) {
     case modeType::dec:
         setDisplayText(sciOn() && !m_newEntry ? CNumberFormat::e(number) : CNumberFormat::g(number, 9));
         break;
@@ -124,7 +116,7 @@ void CommandGatherer::numberToTextBox(double number)
 
 double CommandGatherer::numberFromTextBox() const
 {
-    return numberConvert(displayText(), getMode(), sciOn());
+    return numberConvert(m_display, m_mode, sciOn());
 }
 
 double CommandGatherer::getValue() const
@@ -154,106 +146,63 @@ void CommandGatherer::newEntry()
     m_newEntry = true;
 }
 
-void CommandGatherer::copyNum()
+void CommandGatherer::setDegrees(bool degrees)
 {
-    QApplication::clipboard()->setText(displayText());
+    m_degrees = degrees;
+    emit switchesChanged();
 }
 
-void CommandGatherer::updateMem()
+void CommandGatherer::setListMode(bool on)
 {
-    static const char* const titles[] = {"M+", "M-", "MR", "MC"};
-    for (int menu = 0; menu < 4; ++menu) {
-        PullDownButton* button = o.memoryMenus[menu];
-        if (!button)
-            continue;
-        button->removeAllItems();
-        button->insertItem(QString::fromLatin1(titles[menu]), 0);
-        for (int n = 1; n <= 5; ++n)
-            button->insertItem(QStringLiteral("Memory %1:%2").arg(n).arg(CNumberFormat::g(m_memory[n - 1])), n);
-    }
+    m_listMode = on;
+    emit switchesChanged();
 }
 
-void CommandGatherer::updateLights()
+void CommandGatherer::setInverse(bool on)
 {
-    auto colour = [this](QLabel* light, bool on) {
-        if (light && !light->text().isEmpty())
-            ControlState::setTextColor(light, on ? m_onC : m_offC);
-    };
-    auto relabel = [](QLabel* light, const QString& text) {
-        if (light && !light->text().isEmpty() && !text.isNull())
-            light->setText(text);
-    };
-
-    colour(o.lightList, listOn());
-
-    static const char* const modeNames[] = {"Dec", "Hex", "Oct", "Bin"};
-    colour(o.lightMode, true);
-    relabel(o.lightMode, QString::fromLatin1(modeNames[int(getMode())]));
-
-    colour(o.lightSci, sciOn());
-
-    const int trigTag = o.trigMode ? o.trigMode->selectedTag() : -1;
-    colour(o.lightTrig, true);
-    relabel(o.lightTrig, trigTag == 0 ? QStringLiteral("Rad") : trigTag == 1 ? QStringLiteral("Deg") : QString());
-
-    colour(o.lightInv, ControlState::state(o.invButton) == 1);
-    colour(o.lightHyp, ControlState::state(o.hypButton) == 1);
-
-    ControlState::setTextColor(o.message, m_onC);
+    m_inverse = on;
+    emit switchesChanged();
 }
 
-void CommandGatherer::changeSci()
+void CommandGatherer::setHyperbolic(bool on)
 {
+    m_hyperbolic = on;
+    emit switchesChanged();
+}
+
+void CommandGatherer::setScientific(bool on)
+{
+    m_scientific = on;
     setValue(getValue());
-    if (o.list)
-        o.list->updateMode();
-    const int state = ControlState::state(o.scientific);
-    if (state == 1)
-        tape(QStringLiteral("\rScientific notation on.\r"));
-    else if (state == 0)
-        tape(QStringLiteral("\rScientific notation off.\r"));
-    updateLights();
+    if (m_list)
+        m_list->updateMode(m_mode, m_scientific);
+    tape(on ? QStringLiteral("\rScientific notation on.\r") : QStringLiteral("\rScientific notation off.\r"));
+    emit switchesChanged();
 }
 
-void CommandGatherer::changeMode()
+void CommandGatherer::setMode(modeType mode)
 {
-    struct ModeSwitch {
+    static const struct {
         const char* tapeText;
-        bool keysEnabled;
-        const char* titles[6];
         const char* target;
-    };
-    static const ModeSwitch switches[] = {
-        {"\rSwitching to decimal.\r", false, {"", "", "", "", "", ""}, "dec"},
-        {"\rSwitching to hexadecimal.\r", true, {"A", "B", "C", "D", "E", "F"}, "hex"},
-        {"\rSwitching to octal.\r", false, {"", "", "", "", "", ""}, "oct"},
-        {"\rSwitching to binary.\r", true, {"&", "|", "^", "~", "\u00ab", "\u00bb"}, "bin"},
+    } switches[] = {
+        {"\rSwitching to decimal.\r", "dec"},
+        {"\rSwitching to hexadecimal.\r", "hex"},
+        {"\rSwitching to octal.\r", "oct"},
+        {"\rSwitching to binary.\r", "bin"},
     };
 
-    const int tag = o.modeMatrix ? o.modeMatrix->selectedTag() : -1;
-    if (tag >= 1 && tag <= 4) {
-        const ModeSwitch& s = switches[tag - 1];
-        tape(QString::fromUtf8(s.tapeText));
-        for (int i = 0; i < 6; ++i) {
-            if (QPushButton* key = o.letterButtons[i]) {
-                key->setEnabled(s.keysEnabled);
-                key->setText(QString::fromUtf8(s.titles[i]));
-                key->update();
-            }
-        }
-        record(QStringLiteral("mode"), QString::fromLatin1(s.target));
-    }
+    m_mode = mode;
+    tape(QString::fromUtf8(switches[int(mode)].tapeText));
+    emit modeChanged(m_mode);
+    record(QStringLiteral("mode"), QString::fromLatin1(switches[int(mode)].target));
 
     setValue(getValue());
 
-    const QString shown = displayText();
-    setDigits(CNumberFormat::leadingDouble(shown) == 0 ? 0 : int(shown.size()));
+    setDigits(CNumberFormat::leadingDouble(m_display) == 0 ? 0 : int(m_display.size()));
 
-    if (o.window)
-        o.window->update();
-    if (o.constants)
-        o.constants->setMode(tag - 1);
-    if (o.list)
-        o.list->updateMode();
-    updateLights();
+    if (m_constants)
+        m_constants->setMode(int(mode));
+    if (m_list)
+        m_list->updateMode(m_mode, m_scientific);
 }

@@ -1,78 +1,54 @@
 #include "TapeManager.h"
 
-#include "DocumentPrinter.h"
-#include "NumberText.h"
-#include "RtfWriter.h"
-#include "SavePanel.h"
+#include <algorithm>
 
-#include <QDir>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
-
-TapeManager::TapeManager(QPlainTextEdit* textBox, QWidget* window, QLineEdit* message, QObject* parent)
+TapeManager::TapeManager(QObject* parent)
     : QObject(parent)
-    , m_textBox(textBox)
-    , m_window(window)
-    , m_message(message)
 {
 }
 
-TapeManager::~TapeManager() = default;
-
-void TapeManager::setSavePanel(SavePanel* panel)
+QString TapeManager::lastLine() const
 {
-    m_files.setSavePanel(panel);
+    // As NumberText's lastLine, reading only the tape's last line.
+    const QStringView all(m_text);
+    for (qsizetype i = all.size() - 2; i >= 0; --i) {
+        if (all[i] == QLatin1Char('\r')) {
+            QStringView line = all.mid(i + 1);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            return line.toString();
+        }
+    }
+    return m_text;
 }
 
-void TapeManager::setPrinter(DocumentPrinter* printer)
+void TapeManager::setSelection(qsizetype start, qsizetype end)
 {
-    m_files.setPrinter(printer);
-}
-
-void TapeManager::setAlert(Alert alert)
-{
-    m_files.setAlert(std::move(alert));
-}
-
-QString TapeManager::text() const
-{
-    // The document turns every "\r" into a block break; raw text keeps those as paragraph
-    // separators (plain text would turn them into "\n" and non-breaking spaces into spaces).
-    QString raw = m_textBox->document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
-    return raw;
+    const qsizetype size = m_text.size();
+    start = std::clamp<qsizetype>(start, 0, size);
+    end = std::clamp<qsizetype>(end, 0, size);
+    m_start = std::min(start, end);
+    m_end = std::max(start, end);
 }
 
 void TapeManager::addText(const QString& text)
 {
-    QTextCursor cursor = m_textBox->textCursor();
-    cursor.insertText(text);
-    m_textBox->setTextCursor(cursor);
-    m_textBox->ensureCursorVisible();
-    m_message->setText(lastLine(this->text()));
+    const qsizetype position = m_start;
+    const qsizetype removed = m_end - m_start;
+    if (removed == 0 && position == m_text.size())
+        m_text += text;
+    else
+        m_text.replace(position, removed, text);
+    m_start = m_end = position + text.size();
+    emit changed(position, removed, text);
+    // The echo costs the last line's length; nobody listening, nobody pays.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TapeManager::lastLineChanged)))
+        emit lastLineChanged(lastLine());
 }
 
 void TapeManager::clear()
 {
-    m_textBox->setPlainText(QStringLiteral("Tallyo 1.0\r"));
-    // Later additions follow the title line rather than go before it.
-    m_textBox->moveCursor(QTextCursor::End);
-}
-
-void TapeManager::print()
-{
-    m_files.printer()->print(*m_textBox->document(), m_window);
-}
-
-void TapeManager::save()
-{
-    const std::optional<QString> path = m_files.savePanel()->runModal(m_window, QStringLiteral("rtf"));
-    if (!path)
-        return;
-    if (!RtfWriter::writePlainText(text(), *path))
-        m_files.alert(m_window, tr("Error"),
-                tr("The tape could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
+    m_text = QStringLiteral("Tallyo 1.0\r");
+    m_start = m_end = m_text.size();
+    emit reset(m_text);
 }

@@ -1,49 +1,43 @@
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
-#include "FileOutput.h"
 
-#include <functional>
-
-class DocumentPrinter;
-class QLineEdit;
-class QPlainTextEdit;
-class QWidget;
-class SavePanel;
-
-// Owner of the calculator's tape: a text view whose lines end with "\r", and the one-line
-// message field that echoes the tape's last line.
+// The calculator's tape: a text whose lines end with "\r", and its insertion point (or
+// selection), where the keypad and the list add their text; normally the end. Views show it
+// from its signals: each change hands over only the text that changed, never the whole tape.
 class TapeManager : public QObject {
     Q_OBJECT
 public:
-    TapeManager(QPlainTextEdit* textBox, QWidget* window, QLineEdit* message, QObject* parent = nullptr);
-    ~TapeManager() override;
-
-    // The panel and printer used by save and print; the real ones unless a test replaces them
-    // (the caller keeps ownership; nullptr brings the real one back).
-    void setSavePanel(SavePanel* panel);
-    void setPrinter(DocumentPrinter* printer);
-
-    // How a failed save is shown to the user: a warning box over the window unless replaced.
-    using Alert = FileOutput::Alert;
-    void setAlert(Alert alert);
+    explicit TapeManager(QObject* parent = nullptr);
 
     // The whole tape with "\r" line ends.
-    QString text() const;
+    const QString& text() const { return m_text; }
+    // The tape's last line, without its "\r" (what the message field echoes).
+    QString lastLine() const;
 
-    QPlainTextEdit* textBox() const { return m_textBox; }
-    QLineEdit* message() const { return m_message; }
+    // The insertion point is a selection of length 0. Positions are clamped to the text.
+    qsizetype selectionStart() const { return m_start; }
+    qsizetype selectionEnd() const { return m_end; }
+    void setSelection(qsizetype start, qsizetype end);
 
 public slots:
+    // Replaces the selection with the text and puts the insertion point after it; at the end of
+    // the tape this costs the added text's length (amortised), whatever the tape's.
     void addText(const QString& text);
+    // Starts a new tape holding the title line, with the insertion point at its end.
     void clear();
-    void print();
-    void save();
+
+signals:
+    // `removed` characters at `position` were replaced by `added`.
+    void changed(qsizetype position, qsizetype removed, const QString& added);
+    // The tape was replaced as a whole.
+    void reset(const QString& text);
+    void lastLineChanged(const QString& line);
 
 private:
-    QPlainTextEdit* m_textBox;
-    QWidget* m_window;
-    QLineEdit* m_message;
-    FileOutput m_files;
+    QString m_text;
+    qsizetype m_start = 0;
+    qsizetype m_end = 0;
 };
