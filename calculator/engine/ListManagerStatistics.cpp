@@ -36,6 +36,8 @@ QString ListManager::itemsText() const
 // the whole tape each time for a long list.
 void ListManager::statisticLine(const QString& title, double result)
 {
+    if (!tapeListens())
+        return;
     tape(title + itemsText() + QStringLiteral("} = ") + stringConvert(result, getMode(), sciOn())
          + QStringLiteral("\r"));
 }
@@ -94,14 +96,16 @@ double ListManager::getListMode()
         }
     }
 
-    QString line = QStringLiteral("\rMode of {") + itemsText() + QStringLiteral("} = {");
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-        if (i)
-            line += QStringLiteral(", ");
-        line += m_records[modes[i]].string();
+    if (tapeListens()) {
+        QString line = QStringLiteral("\rMode of {") + itemsText() + QStringLiteral("} = {");
+        for (std::size_t i = 0; i < modes.size(); ++i) {
+            if (i)
+                line += QStringLiteral(", ");
+            line += m_records[modes[i]].string();
+        }
+        line += QStringLiteral("}\r");
+        tape(line);
     }
-    line += QStringLiteral("}\r");
-    tape(line);
     return modes.empty() ? kNaN : m_records[modes.front()].numberValue();
 }
 
@@ -141,7 +145,8 @@ double ListManager::getDev()
 
 void ListManager::std()
 {
-    QString line = QStringLiteral("\rNormalized {") + itemsText() + QStringLiteral("} = {");
+    const bool writeLine = tapeListens();
+    QString line = writeLine ? QStringLiteral("\rNormalized {") + itemsText() + QStringLiteral("} = {") : QString();
     double squares = 0.0;
     for (const OrderedNumber& number : m_records)
         squares += number.numberValue() * number.numberValue();
@@ -149,12 +154,14 @@ void ListManager::std()
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const OrderedNumber& old = m_records[i];
         m_records[i] = makeItem(old.numberValue() / length, old.refNumber());
-        if (i)
-            line += QStringLiteral(", ");
-        line += m_records[i].string();
+        if (writeLine) {
+            if (i)
+                line += QStringLiteral(", ");
+            line += m_records[i].string();
+        }
     }
-    line += QStringLiteral("}\r");
-    tape(line);
+    if (writeLine)
+        tape(line + QStringLiteral("}\r"));
     reloadAll();
 }
 

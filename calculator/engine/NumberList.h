@@ -1,14 +1,14 @@
 #pragma once
 
-class QAbstractButton;
+#include "NumberText.h"
 
-// What the keypad asks of the number list: redraw in the current mode, element-wise operations,
-// the random fill and the statistics.
+// What the keypad asks of the number list: show itself in the current mode, element-wise
+// operations, the random fill and the statistics.
 class NumberList {
 public:
     virtual ~NumberList() = default;
 
-    virtual void updateMode() = 0;
+    virtual void updateMode(modeType mode, bool scientific) = 0;
 
     virtual void addList(double value) = 0;
     virtual void subtractList(double value) = 0;
@@ -34,12 +34,12 @@ public:
     virtual void bleftList() = 0;
     virtual void brightList() = 0;
 
-    virtual void sinListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
-    virtual void cosListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
-    virtual void tanListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
-    virtual void cscListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
-    virtual void secListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
-    virtual void cotListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) = 0;
+    virtual void sinListHyp(bool hyperbolic, bool inverse) = 0;
+    virtual void cosListHyp(bool hyperbolic, bool inverse) = 0;
+    virtual void tanListHyp(bool hyperbolic, bool inverse) = 0;
+    virtual void cscListHyp(bool hyperbolic, bool inverse) = 0;
+    virtual void secListHyp(bool hyperbolic, bool inverse) = 0;
+    virtual void cotListHyp(bool hyperbolic, bool inverse) = 0;
 
     // False when the list refused the fill (it has written why on the tape).
     virtual bool randoms(double count) = 0;

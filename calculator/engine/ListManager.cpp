@@ -2,22 +2,8 @@
 #include "ListManager.h"
 
 #include "CommandGatherer.h"
-#include "ControlState.h"
-#include "DocumentPrinter.h"
-#include "RadioMatrix.h"
-#include "RtfWriter.h"
-#include "SavePanel.h"
 #include "TapeManager.h"
 
-#include <QDir>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QTableView>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -28,69 +14,7 @@ ListManager::ListManager(QObject* parent)
     m_records.reserve(256);
 }
 
-ListManager::~ListManager()
-{
-    for (const QMetaObject::Connection& c : m_viewConnections)
-        disconnect(c);
-}
-
-void ListManager::setOutlets(const ListManagerOutlets& outlets)
-{
-    const bool newView = outlets.list != o.list;
-    o = outlets;
-    if (newView)
-        connectView();
-}
-
-void ListManager::connectView()
-{
-    for (const QMetaObject::Connection& c : m_viewConnections)
-        disconnect(c);
-    m_viewConnections.clear();
-    m_selectedColumn = -1;
-    QTableView* view = o.list;
-    if (!view)
-        return;
-    if (view->model() != this)
-        view->setModel(this);
-    m_viewConnections.push_back(connect(view, &QObject::destroyed, this, [this] {
-        o.list = nullptr;
-        m_viewConnections.clear();
-    }));
-    m_viewConnections.push_back(
-        connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListManager::selectColumn));
-    // Rows and columns are selected one kind at a time, as the list has always behaved.
-    m_viewConnections.push_back(connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                                        [this](const QItemSelection& selected) {
-                                            if (!selected.isEmpty())
-                                                m_selectedColumn = -1;
-                                        }));
-}
-
-void ListManager::setSavePanel(SavePanel* panel)
-{
-    m_files.setSavePanel(panel);
-}
-
-void ListManager::setPrinter(DocumentPrinter* printer)
-{
-    m_files.setPrinter(printer);
-}
-
-void ListManager::setAlert(Alert alert)
-{
-    m_files.setAlert(std::move(alert));
-}
-
-modeType ListManager::getMode() const
-{
-    return modeForTag(o.numMode ? o.numMode->selectedTag() : 1);
-}
-
-bool ListManager::sciOn() const
-{
-    return ControlState::state(o.sci) == 1;
-}
+ListManager::~ListManager() = default;
 
 OrderedNumber ListManager::makeItem(double value, int reference) const
 {
@@ -99,8 +23,8 @@ OrderedNumber ListManager::makeItem(double value, int reference) const
 
 void ListManager::tape(const QString& text)
 {
-    if (o.tape)
-        o.tape->addText(text);
+    if (m_tape)
+        m_tape->addText(text);
 }
 
 void ListManager::reloadAll()
@@ -139,25 +63,6 @@ void ListManager::set(qint64 index, double value)
     endInsertRows();
 }
 
-int ListManager::selectedRow() const
-{
-    if (!o.list || !o.list->selectionModel() || o.list->model() != this)
-        return -1;
-    const QModelIndexList selected = o.list->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return -1;
-    const QModelIndex current = o.list->selectionModel()->currentIndex();
-    const int row = current.isValid() && selected.contains(current) ? current.row() : selected.first().row();
-    return row < count() ? row : -1;
-}
-
-void ListManager::selectColumn(int column)
-{
-    if (o.list)
-        o.list->clearSelection();
-    m_selectedColumn = column == NumColumn || column == ValColumn ? column : -1;
-}
-
 namespace {
 
 // Ascending by value; NaN, which compares with nothing, goes last so the order stays strict.
@@ -177,14 +82,10 @@ bool referenceBefore(const OrderedNumber& a, const OrderedNumber& b)
 
 } // namespace
 
-void ListManager::sortByColumn(int column)
+bool ListManager::sortByColumn(int column)
 {
     if (column != NumColumn && column != ValColumn)
-        return;
-    if (o.list) {
-        o.list->horizontalHeader()->setSortIndicatorShown(true);
-        o.list->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
-    }
+        return false;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> order(m_records.size());
@@ -208,6 +109,7 @@ void ListManager::sortByColumn(int column)
         to.append(this->index(newRow[std::size_t(index.row())], index.column()));
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }
 
 int ListManager::rowCount(const QModelIndex& parent) const
@@ -268,8 +170,10 @@ bool ListManager::setData(const QModelIndex& index, const QVariant& value, int r
     return true;
 }
 
-void ListManager::updateMode()
+void ListManager::updateMode(modeType mode, bool scientific)
 {
+    m_mode = mode;
+    m_sci = scientific;
     for (std::size_t i = 0; i < m_records.size(); ++i)
         m_records[i] = makeItem(m_records[i].numberValue(), int(i + 1));
     reloadAll();
@@ -277,31 +181,29 @@ void ListManager::updateMode()
 
 void ListManager::addFromTextBox()
 {
-    const QString shown = o.textBox ? o.textBox->text() : QString();
+    const QString shown = m_engine ? m_engine->displayText() : QString();
     const double value = numberConvert(shown, getMode(), sciOn());
     const int size = count();
     beginInsertRows(QModelIndex(), size, size);
     m_records.push_back(makeItem(value, size + 1));
     endInsertRows();
-    if (o.commandGatherer)
-        o.commandGatherer->newEntry();
+    if (m_engine)
+        m_engine->newEntry();
     tape(QStringLiteral("\r"));
     tape(shown);
     tape(QStringLiteral(" Added to list.\r"));
 }
 
-void ListManager::putInTextBox()
+void ListManager::putInTextBox(int row)
 {
-    const int row = selectedRow();
-    if (m_records.empty() || row < 0 || !o.commandGatherer)
+    if (row < 0 || row >= count() || !m_engine)
         return;
-    o.commandGatherer->setValue(m_records[std::size_t(row)].numberValue());
+    m_engine->setValue(m_records[std::size_t(row)].numberValue());
 }
 
-void ListManager::deleteItem()
+void ListManager::deleteItem(int row)
 {
-    const int row = selectedRow();
-    if (row < 0)
+    if (row < 0 || row >= count())
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_records.erase(m_records.begin() + row);
@@ -316,11 +218,6 @@ void ListManager::clear()
     tape(QStringLiteral("\rList cleared.\r"));
 }
 
-void ListManager::sortSelectedColumn()
-{
-    sortByColumn(m_selectedColumn);
-}
-
 QString ListManager::listText() const
 {
     QString text;
@@ -333,37 +230,4 @@ QString ListManager::listText() const
         text += m_records[i].string();
     }
     return text;
-}
-
-void ListManager::print()
-{
-    // The table as the view shows it, through the same print path as the tape.
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    QTextTableFormat format;
-    format.setHeaderRowCount(1);
-    format.setCellPadding(2);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-    QTextTable* table = cursor.insertTable(count() + 1, 2, format);
-    for (int column = 0; column < 2; ++column)
-        table->cellAt(0, column).firstCursorPosition().insertText(
-            headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    for (int row = 0; row < count(); ++row) {
-        const OrderedNumber& number = m_records[std::size_t(row)];
-        table->cellAt(row + 1, NumColumn).firstCursorPosition().insertText(QString::number(number.refNumber()));
-        table->cellAt(row + 1, ValColumn).firstCursorPosition().insertText(number.string());
-    }
-    m_files.printer()->print(document, o.list ? o.list->window() : nullptr);
-}
-
-void ListManager::save()
-{
-    const QString text = listText();
-    QWidget* window = o.list ? o.list->window() : nullptr;
-    const std::optional<QString> path = m_files.savePanel()->runModal(window, QString());
-    if (!path)
-        return;
-    if (!RtfWriter::writePlainText(text, *path))
-        m_files.alert(window, tr("Error"),
-                tr("The list could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
 }

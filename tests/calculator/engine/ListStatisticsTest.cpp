@@ -39,8 +39,7 @@ class ListStatistic : public ListFixture, public ::testing::WithParamInterface<S
 TEST_P(ListStatistic, AnswersAndWritesItsLine)
 {
     const StatCase& c = GetParam();
-    modes->selectCellWithTag(c.modeTag);
-    sci->setChecked(c.sci);
+    setMode(c.modeTag, c.sci);
     fill(c.list);
     takeTape();
 
@@ -126,13 +125,12 @@ TEST_F(ListNormalise, ZerosBecomeNaNAndEmptyStaysEmpty)
 TEST_F(ListNormalise, TakesTheCurrentModeForTheNewItems)
 {
     fill({0, 5});
-    modes->selectCellWithTag(2); // the items still show decimal until redrawn
+    setMode(2);
     list.std();
     EXPECT_EQ(takeTape(), "\rNormalized {0, 5} = {0, 1}\r");
-    sci->setChecked(true);
-    modes->selectCellWithTag(1);
+    setMode(1, true);
     list.std();
-    EXPECT_EQ(takeTape(), "\rNormalized {0, 1} = {0.000000e+00, 1.000000e+00}\r");
+    EXPECT_EQ(takeTape(), "\rNormalized {0.000000e+00, 1.000000e+00} = {0.000000e+00, 1.000000e+00}\r");
 }
 
 // Sorting with a comparison that NaN breaks can run past the ends of the list.

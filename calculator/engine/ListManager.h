@@ -1,39 +1,20 @@
 #pragma once
 
-#include "FileOutput.h"
-
 #include "NumberList.h"
 #include "NumberText.h"
 #include "OrderedNumber.h"
 
 #include <QAbstractTableModel>
-#include <QMetaObject>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CommandGatherer;
-class DocumentPrinter;
-class QAbstractButton;
-class QLineEdit;
-class QTableView;
-class QWidget;
-class RadioMatrix;
-class SavePanel;
 class TapeManager;
 
-// The controls and objects the number list works with; any of them may be missing.
-struct ListManagerOutlets {
-    QTableView* list = nullptr;             // shows the list; the manager makes itself its model
-    QLineEdit* textBox = nullptr;           // the calculator's display
-    CommandGatherer* commandGatherer = nullptr;
-    TapeManager* tape = nullptr;
-    RadioMatrix* numMode = nullptr;         // tags 1 dec, 2 hex, 3 oct, 4 bin
-    QAbstractButton* sci = nullptr;         // scientific notation check box
-};
-
-// The calculator's number list: the table model behind the list view, its window actions,
-// the statistics and the element-wise operations the keypad sends in list mode.
+// The calculator's number list: the table model behind the list view, the list window's
+// actions, the statistics and the element-wise operations the keypad sends in list mode.
+// Results go to the tape as lines; a line is only made while a tape is connected.
 class ListManager : public QAbstractTableModel, public NumberList {
     Q_OBJECT
 public:
@@ -44,17 +25,14 @@ public:
     explicit ListManager(QObject* parent = nullptr);
     ~ListManager() override;
 
-    void setOutlets(const ListManagerOutlets& outlets);
-    const ListManagerOutlets& outlets() const { return o; }
+    // The keypad engine (its display is what Add adds) and the tape; either may be missing.
+    void setCommandGatherer(CommandGatherer* engine) { m_engine = engine; }
+    CommandGatherer* commandGatherer() const { return m_engine; }
+    void setTape(TapeManager* tape) { m_tape = tape; }
+    TapeManager* tape() const { return m_tape; }
 
-    // The panel and printer used by save and print; the real ones unless a test replaces them
-    // (the caller keeps ownership; nullptr brings the real one back).
-    void setSavePanel(SavePanel* panel);
-    void setPrinter(DocumentPrinter* printer);
-    using Alert = FileOutput::Alert;
-    void setAlert(Alert alert);
-
-    modeType getMode() const;
+    modeType getMode() const { return m_mode; }
+    bool isScientific() const { return m_sci; }
     int count() const { return int(m_records.size()); }
     const std::vector<OrderedNumber>& records() const { return m_records; }
     // The value at an index; 0 for an index outside the list.
@@ -62,11 +40,8 @@ public:
     // Sets the value at an index, filling any gap with zeros; a negative index does nothing.
     void set(qint64 index, double value);
 
-    // The table's selected row, or -1; the selected column (NumColumn, ValColumn), or -1.
-    int selectedRow() const;
-    int selectedColumn() const { return m_selectedColumn; }
-    // Ascending by reference (NumColumn) or by value (ValColumn); the header shows the column.
-    void sortByColumn(int column);
+    // Ascending by reference (NumColumn) or by value (ValColumn); false for any other column.
+    bool sortByColumn(int column);
     // What a save writes: reference, tab and text of each item, joined by "\r".
     QString listText() const;
 
@@ -77,7 +52,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    void updateMode() override;
+    void updateMode(modeType mode, bool scientific) override;
 
     void addList(double value) override;
     void subtractList(double value) override;
@@ -103,12 +78,12 @@ public:
     void bleftList() override;
     void brightList() override;
 
-    void sinListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) override;
-    void cosListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) override;
-    void tanListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) override;
-    void cscListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) override;
-    void secListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) override;
-    void cotListHyp(const QAbstractButton* hyp, const QAbstractButton* inv) override;
+    void sinListHyp(bool hyperbolic, bool inverse) override;
+    void cosListHyp(bool hyperbolic, bool inverse) override;
+    void tanListHyp(bool hyperbolic, bool inverse) override;
+    void cscListHyp(bool hyperbolic, bool inverse) override;
+    void secListHyp(bool hyperbolic, bool inverse) override;
+    void cotListHyp(bool hyperbolic, bool inverse) override;
 
     bool randoms(double count) override;
 
@@ -123,21 +98,17 @@ public:
     double getSum() override;
 
 public slots:
-    // The list window's buttons.
+    // The list window's buttons; a row outside the list does nothing.
     void addFromTextBox();
-    void putInTextBox();
-    void deleteItem();
+    void putInTextBox(int row);
+    void deleteItem(int row);
     void clear();
-    void sortSelectedColumn();
-    void print();
-    void save();
-    // A click on a column header selects that column (and no row).
-    void selectColumn(int column);
 
 private:
     struct TrigFamily;
 
-    bool sciOn() const;
+    bool sciOn() const { return m_sci; }
+    bool tapeListens() const { return m_tape != nullptr; }
     OrderedNumber makeItem(double value, int reference) const;
     void tape(const QString& text);
     QString itemsText() const;
@@ -145,12 +116,11 @@ private:
     void reloadAll();
     template <typename F> void applyToEach(QString line, F function);
     template <typename F> void valueOperation(const QString& first, double value, const QString& second, F function);
-    void trigOperation(const TrigFamily& family, const QAbstractButton* hyp, const QAbstractButton* inv);
-    void connectView();
+    void trigOperation(const TrigFamily& family, bool hyperbolic, bool inverse);
 
-    ListManagerOutlets o;
+    CommandGatherer* m_engine = nullptr;
+    TapeManager* m_tape = nullptr;
+    modeType m_mode = modeType::dec;
+    bool m_sci = false;
     std::vector<OrderedNumber> m_records;
-    int m_selectedColumn = -1;
-    std::vector<QMetaObject::Connection> m_viewConnections;
-    FileOutput m_files;
 };

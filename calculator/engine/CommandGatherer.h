@@ -3,68 +3,50 @@
 #include "CommandType.h"
 #include "NumberText.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 
 class ConstantsTarget;
 class NumberList;
-class PullDownButton;
-class QAbstractButton;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
-class RadioMatrix;
 class ScriptRecorder;
 class TapeManager;
 
-// The controls and objects the keypad engine works with; any of them may be missing.
-struct CommandGathererOutlets {
-    QAbstractButton* hypButton = nullptr;
-    QAbstractButton* invButton = nullptr;
-    QLineEdit* textBox = nullptr;
-    TapeManager* tapeManager = nullptr;
-    NumberList* list = nullptr;
-    QCheckBox* listMode = nullptr;
-    RadioMatrix* modeMatrix = nullptr;   // tags 1 dec, 2 hex, 3 oct, 4 bin
-    RadioMatrix* trigMode = nullptr;     // tags 0 radians, 1 degrees
-    QCheckBox* scientific = nullptr;
-    QLineEdit* text = nullptr;           // the pending operator
-    QWidget* message = nullptr;
-    std::array<QPushButton*, 6> letterButtons{};  // keys A to F
-    ConstantsTarget* constants = nullptr;
-    std::array<PullDownButton*, 4> memoryMenus{}; // "M+", "M-", "MR", "MC"
-    QLabel* lightList = nullptr;
-    QLabel* lightMode = nullptr;
-    QLabel* lightSci = nullptr;
-    QLabel* lightTrig = nullptr;
-    QLabel* lightInv = nullptr;
-    QLabel* lightHyp = nullptr;
-    ScriptRecorder* recorder = nullptr;
-    QWidget* window = nullptr;            // redrawn after a mode switch
-};
-
-// The keypad engine: the current value, one pending two-operand operation, five memories,
-// the entry flags, and every key of the keypad.
+// The keypad engine: what the display shows, the number mode, the angle unit, the scientific,
+// list, inverse and hyperbolic switches, one pending two-operand operation, five memories, the
+// entry flags, and every key of the keypad. Windows show its state and call its slots; its
+// signals say what changed.
 class CommandGatherer : public QObject {
     Q_OBJECT
 public:
     explicit CommandGatherer(QObject* parent = nullptr);
 
-    void setOutlets(const CommandGathererOutlets& outlets);
-    const CommandGathererOutlets& outlets() const { return o; }
+    // The objects the keypad works with; any may be missing (the caller keeps them).
+    void setTape(TapeManager* tape) { m_tape = tape; }
+    TapeManager* tape() const { return m_tape; }
+    // Also tells the list the current number mode.
+    void setList(NumberList* list);
+    NumberList* list() const { return m_list; }
+    void setConstants(ConstantsTarget* constants) { m_constants = constants; }
+    ConstantsTarget* constants() const { return m_constants; }
+    void setRecorder(ScriptRecorder* recorder) { m_recorder = recorder; }
 
-    bool deg() const;
-    NumberList* list() const { return o.list; }
-    ConstantsTarget* constants() const { return o.constants; }
-    modeType getMode() const;
+    // What the window shows.
+    QString displayText() const { return m_display; }
+    // The pending operation's sign ("+", "Cm", "?"), empty when none is pending.
+    QString pendingText() const { return m_pending; }
+    modeType getMode() const { return m_mode; }
+    bool deg() const { return m_degrees; }
+    bool isScientific() const { return m_scientific; }
+    bool isListMode() const { return m_listMode; }
+    bool isInverse() const { return m_inverse; }
+    bool isHyperbolic() const { return m_hyperbolic; }
+    // The titles of the letter keys A to F in the current mode, and whether they act.
+    QString letterTitle(int key) const;
+    bool lettersEnabled() const;
+
     void setRecording(bool recording);
     bool isRecording() const { return m_recording; }
-    void lightColorsOn(const QColor& on, const QColor& off);
 
     void numberToTextBox(double number);
     double numberFromTextBox() const;
@@ -80,6 +62,7 @@ public:
     // State, read by the list, the scripts and the tests.
     double curValue() const { return m_curValue; }
     double cmdValue() const { return m_cmdValue; }
+    // Memory 0 to 4 (the menus number them 1 to 5).
     double memory(int index) const { return m_memory.at(index); }
     commandType command() const { return m_command; }
     commandType lastCommand() const { return m_lastCommand; }
@@ -89,12 +72,15 @@ public:
     bool entered() const { return m_entered; }
 
 public slots:
-    void updateMem();
-    void updateLights();
-    void changeSci();
-    void changeMode();
+    // The switches. Each acts whenever it is set, also to the value it has (as a click does).
+    void setMode(modeType mode);
+    void setDegrees(bool degrees);
+    void setScientific(bool on);
+    void setListMode(bool on);
+    void setInverse(bool on);
+    void setHyperbolic(bool on);
+
     void newEntry();
-    void copyNum();
 
     // Pending operations
     void commandCm();
@@ -145,10 +131,11 @@ public slots:
     void commandPi2();
     void commande();
     void commandRound();
-    void commandMPlus();
-    void commandMMinus();
-    void commandMR();
-    void commandMC();
+    // The memory menus: item 1 to 5 is memory 1 to 5; any other item does nothing.
+    void commandMPlus(int item);
+    void commandMMinus(int item);
+    void commandMR(int item);
+    void commandMC(int item);
 
     // Function keys
     void commandSqrt();
@@ -168,14 +155,23 @@ public slots:
     void commandSec();
     void commandCot();
 
+signals:
+    void displayChanged(const QString& text);
+    void pendingChanged(const QString& text);
+    // The number mode changed (the letter keys' titles with it).
+    void modeChanged(modeType mode);
+    // The angle unit, scientific, list, inverse or hyperbolic switch was set.
+    void switchesChanged();
+    void memoriesChanged();
+
 private:
     struct FunctionKey;
     struct TrigKey;
 
-    bool listOn() const;
-    bool sciOn() const;
-    QString displayText() const;
+    bool listOn() const { return m_listMode; }
+    bool sciOn() const { return m_scientific; }
     void setDisplayText(const QString& text);
+    void setPendingText(const QString& text);
     void tape(const QString& text);
     void record(const QString& word);
     void record(const QString& word, const QString& target);
@@ -192,13 +188,23 @@ private:
     void rotateKey(bool left);
     void roundingKey();
     void constantKey(double value, const QString& recorded);
-    int chosenMemory(int menu) const;
     void functionKey(const FunctionKey& key);
     void trigKey(const TrigKey& key);
 
-    CommandGathererOutlets o;
-    QColor m_onC;
-    QColor m_offC;
+    TapeManager* m_tape = nullptr;
+    NumberList* m_list = nullptr;
+    ConstantsTarget* m_constants = nullptr;
+    ScriptRecorder* m_recorder = nullptr;
+
+    QString m_display;
+    QString m_pending;
+    modeType m_mode = modeType::dec;
+    bool m_degrees = true;
+    bool m_scientific = false;
+    bool m_listMode = false;
+    bool m_inverse = false;
+    bool m_hyperbolic = false;
+
     double m_curValue = 0;
     double m_cmdValue = 0;
     std::array<double, 5> m_memory{};

@@ -29,21 +29,23 @@ std::unique_ptr<ListScriptAdapter> listForScripts;
 TallyoApplication::TallyoApplication()
     : m_constants(std::make_unique<Constants>())
     , m_conversions(std::make_unique<Conversions>())
+    , m_list(std::make_unique<ListManager>())
     , m_window(std::make_unique<KeypadWindow>())
 {
     CommandGatherer* engine = m_window->engine();
-    const CommandGathererOutlets& keypad = engine->outlets();
 
     m_preferences = new PreferencesPanel(m_window.get());
     m_controller = std::make_unique<WindowController>(m_window.get(), m_preferences);
 
-    // The list lives in the keypad's left drawer and sets itself as the engine's list.
-    m_listPanel = new ListPanel(engine, m_window->tapeManager(), keypad.modeMatrix, keypad.scientific,
-                                keypad.textBox);
+    // The list shows in the keypad's left drawer.
+    m_list->setCommandGatherer(engine);
+    m_list->setTape(m_window->tapeManager());
+    engine->setList(m_list.get());
+    m_listPanel = new ListPanel(m_list.get(), engine);
     auto* drawerLayout = new QVBoxLayout(m_window->leftDrawer()->contentView());
     drawerLayout->setContentsMargins(0, 0, 0, 0);
     drawerLayout->addWidget(m_listPanel);
-    listForScripts = std::make_unique<ListScriptAdapter>(m_listPanel->listManager());
+    listForScripts = std::make_unique<ListScriptAdapter>(m_list.get());
 
     m_constants->setCommandGatherer(engine);
     m_conversions->setCommandGatherer(engine);
@@ -57,10 +59,8 @@ TallyoApplication::TallyoApplication()
     m_script->setList(listForScripts.get());
     m_script->setConstants(m_constants.get());
 
-    CommandGathererOutlets outlets = keypad;
-    outlets.constants = m_constants.get();
-    outlets.recorder = m_script.get();
-    engine->setOutlets(outlets);
+    engine->setConstants(m_constants.get());
+    engine->setRecorder(m_script.get());
 
     QAction* listAction = m_window->viewMenu()->addAction(QStringLiteral("List"));
     listAction->setCheckable(true);

@@ -2,22 +2,51 @@
 
 #include "CommandGatherer.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QWidget>
+#include <array>
 
 class Drawer;
+class PullDownButton;
 class QAction;
+class QCheckBox;
 class QFrame;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class RadioMatrix;
 class TapeManager;
+class TapeView;
+
+// The keypad window's controls that show the engine's state.
+struct KeypadControls {
+    QPushButton* hypButton = nullptr;
+    QPushButton* invButton = nullptr;
+    QLineEdit* textBox = nullptr;        // the display
+    QCheckBox* listMode = nullptr;
+    RadioMatrix* modeMatrix = nullptr;   // tags 1 dec, 2 hex, 3 oct, 4 bin
+    RadioMatrix* trigMode = nullptr;     // tags 0 radians, 1 degrees
+    QCheckBox* scientific = nullptr;
+    QLineEdit* text = nullptr;           // the pending operator
+    QLineEdit* message = nullptr;        // the tape's last line
+    std::array<QPushButton*, 6> letterButtons{};  // keys A to F
+    std::array<PullDownButton*, 4> memoryMenus{}; // "M+", "M-", "MR", "MC"
+    QLabel* lightList = nullptr;
+    QLabel* lightMode = nullptr;
+    QLabel* lightSci = nullptr;
+    QLabel* lightTrig = nullptr;
+    QLabel* lightInv = nullptr;
+    QLabel* lightHyp = nullptr;
+};
 
 // The calculator's main window: a menu bar over a content view with the display, the lights, the
 // keys and the mode selectors, laid out at fixed positions; the tape sits in the right drawer.
-// It creates the keypad engine and the tape and connects every control to them.
+// It creates the keypad engine and the tape, shows their state and sends them every key.
 class KeypadWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +54,14 @@ public:
 
     CommandGatherer* engine() const { return m_engine; }
     TapeManager* tapeManager() const { return m_tape; }
-    const CommandGathererOutlets& outlets() const { return m_engine->outlets(); }
+    // Shows the tape in its drawer and prints and saves it.
+    TapeView* tapeActions() const { return m_tapeActions; }
+    const KeypadControls& controls() const { return m_controls; }
+
+    // The lights' colours, on and off.
+    void setLightColors(const QColor& on, const QColor& off);
+    // Colours and labels the lights after the engine's switches.
+    void updateLights();
 
     // The key that sends an action, by its title ("7", "+", "sin", "Inv", ...); the letter keys,
     // whose titles change with the mode, are "keyA" to "keyF".
@@ -57,6 +93,10 @@ public:
     QAction* growShrinkAction() const { return m_growShrinkAction; }
     QAction* tapeAction() const { return m_tapeAction; }
 
+public slots:
+    // Copies the display's text.
+    void copyNum();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -69,10 +109,17 @@ private:
     void buildSwitches();
     void buildTape();
     void buildMenus();
+    void bindEngine();
+    void showMode();
+    void showSwitches();
+    void updateMem();
 
     CommandGatherer* m_engine;
     TapeManager* m_tape = nullptr;
-    CommandGathererOutlets m_outlets;
+    TapeView* m_tapeActions = nullptr;
+    KeypadControls m_controls;
+    QColor m_onC;
+    QColor m_offC;
     QHash<QString, QPushButton*> m_keys;
     QWidget* m_content = nullptr;
     QList<QWidget*> m_wideOnly;

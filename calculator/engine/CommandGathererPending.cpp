@@ -6,7 +6,6 @@
 #include "CNumberFormat.h"
 #include "NumberList.h"
 
-#include <QLineEdit>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,12 +83,12 @@ void CommandGatherer::runCommand()
         break;
     case commandType::rt: {
         if (!m_abbrev) {
-            tape(displayText());
+            tape(m_display);
             tape(QStringLiteral("\u221a "));
             tape(valueText(a));
         }
-        if (listOn() && o.list)
-            o.list->rtList(b);
+        if (listOn() && m_list)
+            m_list->rtList(b);
         m_curValue = compute(m_command, a, b);
         tape(QStringLiteral(" = "));
         record(QStringLiteral("root"), QStringLiteral("val"), QStringLiteral("val"), operandText(b));
@@ -97,12 +96,12 @@ void CommandGatherer::runCommand()
     }
     case commandType::rnd:
         // A fill the list refused has said so on the tape; claiming it was generated would be false.
-        if (o.list && !o.list->randoms(b))
+        if (m_list && !m_list->randoms(b))
             break;
         tape(QStringLiteral("\rGenerated "));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral(" random numbers.\r"));
-        if (m_recording && o.recorder) {
+        if (m_recording && m_recorder) {
             record(QStringLiteral("set"), QStringLiteral("var1"), QStringLiteral("0"));
             record(QStringLiteral("loop"), CNumberFormat::f(b));
             record(QStringLiteral("random"), QStringLiteral("list[var1]"));
@@ -112,12 +111,12 @@ void CommandGatherer::runCommand()
         break;
     default: {
         const Operation& op = operation(m_command);
-        if (listOn() && o.list && op.listOperation)
-            (o.list->*op.listOperation)(b);
+        if (listOn() && m_list && op.listOperation)
+            (m_list->*op.listOperation)(b);
         m_curValue = compute(m_command, a, b);
         if (!m_abbrev) {
             tape(utf8(op.tapeText));
-            tape(displayText());
+            tape(m_display);
         }
         tape(QStringLiteral(" = "));
         record(utf8(op.word), QStringLiteral("val"), QStringLiteral("val"), operandText(b));
@@ -133,11 +132,10 @@ void CommandGatherer::runCommand()
         m_command = commandType::none;
         m_output = true;
         numberToTextBox(m_curValue);
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
-    if (o.text)
-        o.text->clear();
+    setPendingText(QString());
     m_decimalIn = false;
     m_abbrev = false;
     m_newEntry = true;
@@ -156,11 +154,10 @@ void CommandGatherer::operatorKey(commandType command, const QString& indicator)
         recordTypedValue();
         tape(QStringLiteral("\r"));
         if (command != commandType::rt)
-            tape(displayText());
+            tape(m_display);
     }
     m_command = command;
-    if (o.text)
-        o.text->setText(indicator);
+    setPendingText(indicator);
 }
 
 void CommandGatherer::commandCm() { operatorKey(commandType::cm, utf8(operation(commandType::cm).indicator)); }
@@ -179,20 +176,18 @@ void CommandGatherer::bitOperatorKey(commandType command, const QString& indicat
     runCommand();
     if (!m_output && !listOn()) {
         tape(QStringLiteral("\r"));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
     m_command = command;
-    if (o.text)
-        o.text->setText(indicator);
+    setPendingText(indicator);
 }
 
 void CommandGatherer::cancelPending(const QString& tapeText)
 {
     m_newEntry = false;
     m_command = commandType::none;
-    if (o.text)
-        o.text->clear();
+    setPendingText(QString());
     tape(tapeText);
 }
 
@@ -209,8 +204,7 @@ void CommandGatherer::enter()
     }
     if (m_command != commandType::none)
         runCommand();
-    else if (o.text)
-        o.text->clear();
+    else setPendingText(QString());
 }
 
 void CommandGatherer::clear()
@@ -233,8 +227,7 @@ void CommandGatherer::commandRnd()
         runCommand();
         m_command = commandType::rnd;
         tape(QStringLiteral("\rHow many random numbers?\r"));
-        if (o.text)
-            o.text->setText(QStringLiteral("?"));
+        setPendingText(QStringLiteral("?"));
         return;
     }
     setValue(std::rand() / 2147483647.0);
@@ -244,9 +237,9 @@ void CommandGatherer::commandRnd()
 void CommandGatherer::statistic(double (NumberList::*get)(), const QString& word)
 {
     clear();
-    if (!o.list)
+    if (!m_list)
         return;
-    setValue((o.list->*get)());
+    setValue((m_list->*get)());
     record(word, QStringLiteral("val"));
 }
 
@@ -262,9 +255,9 @@ void CommandGatherer::listVar() { statistic(&NumberList::getVar, QStringLiteral(
 void CommandGatherer::listStd()
 {
     clear();
-    if (!o.list)
+    if (!m_list)
         return;
-    o.list->std();
+    m_list->std();
     record(QStringLiteral("normalize"));
 }
 
@@ -275,10 +268,10 @@ void CommandGatherer::multiplyBy(double factor)
     if (!m_output && !list) {
         recordTypedValue();
         tape(QStringLiteral("\r"));
-        tape(displayText());
+        tape(m_display);
     }
-    if (list && o.list)
-        o.list->multiplyList(factor);
+    if (list && m_list)
+        m_list->multiplyList(factor);
     m_curValue = m_curValue * factor;
     numberToTextBox(m_curValue);
     if (!list) {
@@ -293,7 +286,7 @@ void CommandGatherer::multiplyBy(double factor)
         tape(QStringLiteral("x "));
         tape(factorText);
         tape(QStringLiteral(" = "));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
 }

@@ -1,13 +1,17 @@
 #include "KeypadWindow.h"
 
+#include "CNumberFormat.h"
 #include "ControlState.h"
 #include "Drawer.h"
 #include "PullDownButton.h"
 #include "RadioMatrix.h"
 #include "TapeManager.h"
+#include "TapeView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -98,10 +102,10 @@ QLineEdit* makeField(const QString& name, QWidget* parent)
 } // namespace
 
 KeypadWindow::KeypadWindow(QWidget* parent)
-    : QWidget(parent), m_engine(new CommandGatherer(this))
+    : QWidget(parent), m_engine(new CommandGatherer(this)), m_tape(new TapeManager(this))
 {
     setWindowTitle(QStringLiteral("Tallyo"));
-    m_outlets.window = this;
+    m_engine->setTape(m_tape);
 
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
@@ -122,31 +126,110 @@ KeypadWindow::KeypadWindow(QWidget* parent)
     layout->setMenuBar(m_menuBar);
     setContentSize(compactContent);
 
-    m_engine->setOutlets(m_outlets);
+    // Until the shell hands over the user's light colours, the lights use the theme's.
+    setLightColors(palette().color(QPalette::Active, QPalette::WindowText),
+                   palette().color(QPalette::Disabled, QPalette::WindowText));
+    bindEngine();
+}
 
-    connect(m_outlets.modeMatrix, &RadioMatrix::changed, m_engine, &CommandGatherer::changeMode);
-    connect(m_outlets.trigMode, &RadioMatrix::changed, m_engine, &CommandGatherer::updateLights);
-    connect(m_outlets.scientific, &QCheckBox::clicked, m_engine, &CommandGatherer::changeSci);
-    connect(m_outlets.listMode, &QCheckBox::clicked, m_engine, &CommandGatherer::updateLights);
-    connect(m_outlets.invButton, &QAbstractButton::clicked, m_engine, &CommandGatherer::updateLights);
-    connect(m_outlets.hypButton, &QAbstractButton::clicked, m_engine, &CommandGatherer::updateLights);
-    static constexpr void (CommandGatherer::*memoryActions[4])() = {
+void KeypadWindow::bindEngine()
+{
+    CommandGatherer* e = m_engine;
+    const KeypadControls& c = m_controls;
+    connect(e, &CommandGatherer::displayChanged, c.textBox, &QLineEdit::setText);
+    connect(e, &CommandGatherer::pendingChanged, c.text, &QLineEdit::setText);
+    connect(e, &CommandGatherer::modeChanged, this, &KeypadWindow::showMode);
+    connect(e, &CommandGatherer::switchesChanged, this, &KeypadWindow::showSwitches);
+    connect(e, &CommandGatherer::memoriesChanged, this, &KeypadWindow::updateMem);
+
+    connect(c.modeMatrix, &RadioMatrix::changed, e, [e, c] { e->setMode(modeForTag(c.modeMatrix->selectedTag())); });
+    connect(c.trigMode, &RadioMatrix::changed, e, [e, c] { e->setDegrees(c.trigMode->selectedTag() == 1); });
+    connect(c.scientific, &QCheckBox::clicked, e, &CommandGatherer::setScientific);
+    connect(c.listMode, &QCheckBox::clicked, e, &CommandGatherer::setListMode);
+    connect(c.invButton, &QAbstractButton::clicked, e, &CommandGatherer::setInverse);
+    connect(c.hypButton, &QAbstractButton::clicked, e, &CommandGatherer::setHyperbolic);
+    static constexpr void (CommandGatherer::*memoryActions[4])(int) = {
         &CommandGatherer::commandMPlus, &CommandGatherer::commandMMinus,
         &CommandGatherer::commandMR, &CommandGatherer::commandMC};
     for (int i = 0; i < 4; ++i)
-        connect(m_outlets.memoryMenus[i], &PullDownButton::activated, m_engine, memoryActions[i]);
+        connect(c.memoryMenus[i], &PullDownButton::activated, e, memoryActions[i]);
 
-    // The window opens in decimal mode: the letter keys have no role yet. Nothing goes to the tape.
-    for (QPushButton* letter : m_outlets.letterButtons) {
-        letter->setEnabled(false);
-        letter->setText(QString());
+    c.textBox->setText(e->displayText());
+    c.text->setText(e->pendingText());
+    showMode();
+    showSwitches();
+    updateMem();
+}
+
+void KeypadWindow::showMode()
+{
+    const CommandGatherer* e = m_engine;
+    m_controls.modeMatrix->selectCellWithTag(int(e->getMode()) + 1);
+    for (int i = 0; i < 6; ++i) {
+        QPushButton* key = m_controls.letterButtons[i];
+        key->setEnabled(e->lettersEnabled());
+        key->setText(e->letterTitle(i));
+        key->update();
     }
-    m_engine->numberToTextBox(0);
-    m_engine->updateMem();
-    // Until the shell hands over the user's light colours, the lights use the theme's.
-    m_engine->lightColorsOn(palette().color(QPalette::Active, QPalette::WindowText),
-                            palette().color(QPalette::Disabled, QPalette::WindowText));
-    m_engine->updateLights();
+    updateLights();
+}
+
+void KeypadWindow::showSwitches()
+{
+    const CommandGatherer* e = m_engine;
+    m_controls.trigMode->selectCellWithTag(e->deg() ? 1 : 0);
+    ControlState::setState(m_controls.scientific, e->isScientific() ? 1 : 0);
+    ControlState::setState(m_controls.listMode, e->isListMode() ? 1 : 0);
+    m_controls.invButton->setChecked(e->isInverse());
+    m_controls.hypButton->setChecked(e->isHyperbolic());
+    updateLights();
+}
+
+void KeypadWindow::updateMem()
+{
+    static const char* const titles[] = {"M+", "M-", "MR", "MC"};
+    for (int menu = 0; menu < 4; ++menu) {
+        PullDownButton* button = m_controls.memoryMenus[menu];
+        button->removeAllItems();
+        button->insertItem(QString::fromLatin1(titles[menu]), 0);
+        for (int n = 1; n <= 5; ++n)
+            button->insertItem(QStringLiteral("Memory %1:%2").arg(n).arg(CNumberFormat::g(m_engine->memory(n - 1))), n);
+    }
+}
+
+void KeypadWindow::setLightColors(const QColor& on, const QColor& off)
+{
+    m_onC = on;
+    m_offC = off;
+}
+
+void KeypadWindow::updateLights()
+{
+    const CommandGatherer* e = m_engine;
+    const KeypadControls& c = m_controls;
+    auto colour = [this](QLabel* light, bool on) {
+        if (light && !light->text().isEmpty())
+            ControlState::setTextColor(light, on ? m_onC : m_offC);
+    };
+    auto relabel = [](QLabel* light, const QString& text) {
+        if (light && !light->text().isEmpty())
+            light->setText(text);
+    };
+    static const char* const modeNames[] = {"Dec", "Hex", "Oct", "Bin"};
+    colour(c.lightList, e->isListMode());
+    colour(c.lightMode, true);
+    relabel(c.lightMode, QString::fromLatin1(modeNames[int(e->getMode())]));
+    colour(c.lightSci, e->isScientific());
+    colour(c.lightTrig, true);
+    relabel(c.lightTrig, e->deg() ? QStringLiteral("Deg") : QStringLiteral("Rad"));
+    colour(c.lightInv, e->isInverse());
+    colour(c.lightHyp, e->isHyperbolic());
+    ControlState::setTextColor(c.message, m_onC);
+}
+
+void KeypadWindow::copyNum()
+{
+    QApplication::clipboard()->setText(m_engine->displayText());
 }
 
 QSize KeypadWindow::contentSize() const
@@ -213,9 +296,9 @@ void KeypadWindow::buildDisplay()
     m_growShrink->setToolTip(QStringLiteral("Wide or compact keypad"));
     m_growShrink->setGeometry(0, 18, buttonFrame.width(), 17);
 
-    m_outlets.textBox = textBox;
-    m_outlets.text = pending;
-    m_outlets.message = m_messageBox;
+    m_controls.textBox = textBox;
+    m_controls.text = pending;
+    m_controls.message = m_messageBox;
 }
 
 void KeypadWindow::buildLights()
@@ -233,12 +316,12 @@ void KeypadWindow::buildLights()
         light->setGeometry(margin + i * 35, lightsTop, 32, lightHeight);
         lights[i] = light;
     }
-    m_outlets.lightList = lights[0];
-    m_outlets.lightMode = lights[1];
-    m_outlets.lightSci = lights[2];
-    m_outlets.lightTrig = lights[3];
-    m_outlets.lightInv = lights[4];
-    m_outlets.lightHyp = lights[5];
+    m_controls.lightList = lights[0];
+    m_controls.lightMode = lights[1];
+    m_controls.lightSci = lights[2];
+    m_controls.lightTrig = lights[3];
+    m_controls.lightInv = lights[4];
+    m_controls.lightHyp = lights[5];
 }
 
 void KeypadWindow::buildCompactKeys()
@@ -250,7 +333,7 @@ void KeypadWindow::buildCompactKeys()
         const QString id = QStringLiteral("key") + QChar(u'A' + i);
         QPushButton* key = addKey(id, compactKey(i, 0), letterActions[i]);
         key->setObjectName(id);
-        m_outlets.letterButtons[i] = key;
+        m_controls.letterButtons[i] = key;
     }
 
     addKey(QStringLiteral("C"), compactKey(0, 1), &CommandGatherer::clear);
@@ -307,8 +390,8 @@ void KeypadWindow::buildWideKeys()
     addKey(QStringLiteral("n!"), wideKey(5, 1), &CommandGatherer::commandFactorial);
     addKey(QStringLiteral("\u03c0/2"), wideKey(5, 2), &CommandGatherer::commandPi2);
     addKey(QStringLiteral("?"), wideKey(5, 3), &CommandGatherer::commandRnd);
-    m_outlets.invButton = inv;
-    m_outlets.hypButton = hyp;
+    m_controls.invButton = inv;
+    m_controls.hypButton = hyp;
 
     // The memory menus fill the top row right of the display.
     for (int i = 0; i < 4; ++i) {
@@ -316,7 +399,7 @@ void KeypadWindow::buildWideKeys()
         menu->setFocusPolicy(Qt::NoFocus);
         menu->setFont(scaledFont(menu, 0.9));
         menu->setGeometry(304 + (i % 2) * 85, margin + (i / 2) * 19, 80, 16);
-        m_outlets.memoryMenus[i] = menu;
+        m_controls.memoryMenus[i] = menu;
         m_wideOnly << menu;
     }
 }
@@ -355,10 +438,10 @@ void KeypadWindow::buildSwitches()
     listMode->setFocusPolicy(Qt::NoFocus);
     m_wideOnly << trigMatrix << scientific << listMode;
 
-    m_outlets.modeMatrix = modeMatrix;
-    m_outlets.trigMode = trigMatrix;
-    m_outlets.scientific = scientific;
-    m_outlets.listMode = listMode;
+    m_controls.modeMatrix = modeMatrix;
+    m_controls.trigMode = trigMatrix;
+    m_controls.scientific = scientific;
+    m_controls.listMode = listMode;
 }
 
 void KeypadWindow::buildTape()
@@ -383,12 +466,11 @@ void KeypadWindow::buildTape()
     buttons->addWidget(save);
     layout->addLayout(buttons);
 
-    m_tape = new TapeManager(m_tapeView, this, m_messageBox, this);
     m_tape->clear();
-    m_outlets.tapeManager = m_tape;
+    m_tapeActions = new TapeView(m_tape, m_tapeView, this, m_messageBox, this);
     connect(clear, &QPushButton::clicked, m_tape, &TapeManager::clear);
-    connect(print, &QPushButton::clicked, m_tape, &TapeManager::print);
-    connect(save, &QPushButton::clicked, m_tape, &TapeManager::save);
+    connect(print, &QPushButton::clicked, m_tapeActions, &TapeView::print);
+    connect(save, &QPushButton::clicked, m_tapeActions, &TapeView::save);
 
     QPushButton* tapeKey = key(QStringLiteral("Tape"));
     connect(tapeKey, &QPushButton::clicked, m_rightDrawer, &Drawer::toggle);
@@ -412,7 +494,7 @@ void KeypadWindow::buildMenus()
     QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
     m_copyAction = edit->addAction(QStringLiteral("Copy"));
     m_copyAction->setShortcut(QKeySequence::Copy);
-    connect(m_copyAction, &QAction::triggered, m_engine, &CommandGatherer::copyNum);
+    connect(m_copyAction, &QAction::triggered, this, &KeypadWindow::copyNum);
 
     m_viewMenu = m_menuBar->addMenu(QStringLiteral("&View"));
     m_growShrinkAction = m_viewMenu->addAction(QStringLiteral("Wide Keypad"));
@@ -428,7 +510,7 @@ void KeypadWindow::keyPressEvent(QKeyEvent* event)
 {
     CommandGatherer* e = m_engine;
     if (event->matches(QKeySequence::Copy)) {
-        e->copyNum();
+        copyNum();
         return;
     }
     switch (event->key()) {

@@ -2,10 +2,8 @@
 #include "CommandGatherer.h"
 
 #include "BitOperations.h"
-#include "ControlState.h"
 #include "NumberList.h"
 
-#include <QAbstractButton>
 #include <cmath>
 
 struct CommandGatherer::FunctionKey {
@@ -51,20 +49,20 @@ void CommandGatherer::functionKey(const FunctionKey& key)
         if (m_newEntry)
             recordTypedValue();
         tape(key.echo == Echo::Reciprocal ? QStringLiteral("\r1/") : QStringLiteral("\r"));
-        tape(displayText());
+        tape(m_display);
     }
 
-    if (list && o.list && key.listOperation)
-        (o.list->*key.listOperation)();
+    if (list && m_list && key.listOperation)
+        (m_list->*key.listOperation)();
 
-    const QString operand = displayText();
+    const QString operand = m_display;
     m_curValue = key.function(m_curValue);
     if (key.shownInListMode || !list)
         numberToTextBox(m_curValue);
 
     if (key.result == Result::Reciprocal) {
         tape(QStringLiteral(" = "));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     } else if (!list) {
         switch (key.result) {
@@ -85,7 +83,7 @@ void CommandGatherer::functionKey(const FunctionKey& key)
         case Result::Reciprocal:
             break;
         }
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
 
@@ -151,7 +149,7 @@ struct CommandGatherer::TrigKey {
     double (*hyperbolic)(double);
     double (*inverseHyperbolic)(double);
     bool reciprocal;   // cosecant, secant, cotangent
-    void (NumberList::*listOperation)(const QAbstractButton*, const QAbstractButton*);
+    void (NumberList::*listOperation)(bool hyperbolic, bool inverse);
     const char* name;
     const char* words[4]; // plain, inverse, hyperbolic, inverse hyperbolic
 };
@@ -163,8 +161,8 @@ constexpr double radiansToDegrees = 57.29577951308231;
 
 void CommandGatherer::trigKey(const TrigKey& key)
 {
-    const auto inv = [this] { return ControlState::state(o.invButton) == 1; };
-    const auto hyp = [this] { return ControlState::state(o.hypButton) == 1; };
+    const auto inv = [this] { return m_inverse; };
+    const auto hyp = [this] { return m_hyperbolic; };
 
     runCommand();
     const bool list = listOn();
@@ -172,12 +170,12 @@ void CommandGatherer::trigKey(const TrigKey& key)
         if (m_newEntry)
             recordTypedValue();
         tape(QStringLiteral("\r"));
-        tape(displayText());
+        tape(m_display);
     }
     if (deg() && !inv())
         m_curValue *= degreesToRadians;
-    if (list && o.list)
-        (o.list->*key.listOperation)(o.hypButton, o.invButton);
+    if (list && m_list)
+        (m_list->*key.listOperation)(m_hyperbolic, m_inverse);
 
     const bool inverse = inv();
     const bool hyperbolic = hyp();
@@ -207,7 +205,7 @@ void CommandGatherer::trigKey(const TrigKey& key)
             tape(QStringLiteral("Hyperbolic "));
         numberToTextBox(m_curValue);
         tape(QString::fromLatin1(key.name));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
     record(QString::fromLatin1(key.words[form]), QStringLiteral("val"), QStringLiteral("val"));

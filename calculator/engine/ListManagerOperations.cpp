@@ -3,7 +3,6 @@
 
 #include "BitOperations.h"
 #include "CNumberFormat.h"
-#include "ControlState.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,24 +12,30 @@ void ListManager::applyToEach(QString line, F function)
 {
     const modeType mode = getMode();
     const bool sci = sciOn();
-    line.reserve(line.size() + qsizetype(m_records.size()) * 12 + 2);
+    const bool writeLine = tapeListens();
+    if (writeLine)
+        line.reserve(line.size() + qsizetype(m_records.size()) * 12 + 2);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (i)
-            line += QStringLiteral(", ");
         const OrderedNumber& old = m_records[i];
         m_records[i] = OrderedNumber(function(old.numberValue()), old.refNumber(), mode, sci);
-        line += m_records[i].string();
+        if (writeLine) {
+            if (i)
+                line += QStringLiteral(", ");
+            line += m_records[i].string();
+        }
     }
-    line += QStringLiteral("}\r");
-    // One tape write for the line: the tape echoes its last line after every write.
-    tape(line);
+    if (writeLine) {
+        line += QStringLiteral("}\r");
+        // One tape write for the line: the tape echoes its last line after every write.
+        tape(line);
+    }
     reloadAll();
 }
 
 template <typename F>
 void ListManager::valueOperation(const QString& first, double value, const QString& second, F function)
 {
-    applyToEach(first + stringConvert(value, getMode(), sciOn()) + second,
+    applyToEach(tapeListens() ? first + stringConvert(value, getMode(), sciOn()) + second : QString(),
                 [&](double item) { return function(item, value); });
 }
 
@@ -162,10 +167,8 @@ struct ListManager::TrigFamily {
 };
 
 // Items are radians whatever the keypad's angle unit.
-void ListManager::trigOperation(const TrigFamily& family, const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::trigOperation(const TrigFamily& family, bool hypOn, bool invOn)
 {
-    const bool hypOn = ControlState::state(hyp) == 1;
-    const bool invOn = ControlState::state(inv) == 1;
     double (*function)(double) = hypOn && invOn ? family.inverseHyperbolic
                                  : invOn        ? family.inverse
                                  : hypOn        ? family.hyperbolic
@@ -178,32 +181,32 @@ void ListManager::trigOperation(const TrigFamily& family, const QAbstractButton*
         applyToEach(title, [=](double x) { return reciprocal ? 1.0 / function(x) : function(x); });
 }
 
-void ListManager::sinListHyp(const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::sinListHyp(bool hyp, bool inv)
 {
     trigOperation({sinOp, asinOp, sinhOp, asinhOp, false, "\rSin List = {"}, hyp, inv);
 }
 
-void ListManager::cosListHyp(const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::cosListHyp(bool hyp, bool inv)
 {
     trigOperation({cosOp, acosOp, coshOp, acoshOp, false, "\rCos List = {"}, hyp, inv);
 }
 
-void ListManager::tanListHyp(const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::tanListHyp(bool hyp, bool inv)
 {
     trigOperation({tanOp, atanOp, tanhOp, atanhOp, false, "\rTan List = {"}, hyp, inv);
 }
 
-void ListManager::cscListHyp(const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::cscListHyp(bool hyp, bool inv)
 {
     trigOperation({sinOp, asinOp, sinhOp, asinhOp, true, "\rCsc List = {"}, hyp, inv);
 }
 
-void ListManager::secListHyp(const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::secListHyp(bool hyp, bool inv)
 {
     trigOperation({cosOp, acosOp, coshOp, acoshOp, true, "\rSec List = {"}, hyp, inv);
 }
 
-void ListManager::cotListHyp(const QAbstractButton* hyp, const QAbstractButton* inv)
+void ListManager::cotListHyp(bool hyp, bool inv)
 {
     trigOperation({tanOp, atanOp, tanhOp, atanhOp, true, "\rCot List = {"}, hyp, inv);
 }

@@ -7,6 +7,7 @@ class Constants;
 class ConstantsWindow;
 class Conversions;
 class KeypadWindow;
+class ListManager;
 class ListPanel;
 class PreferencesPanel;
 class ScriptingThingie;
@@ -36,6 +37,7 @@ public:
     ConstantsWindow* conversionsWindow() const { return m_conversionsWindow.get(); }
     ScriptingThingie* scriptWindow() const { return m_script.get(); }
     ListPanel* listPanel() const { return m_listPanel; }
+    ListManager* listManager() const { return m_list.get(); }
 
 private:
     QAction* addWindowAction(const QString& title, const QString& shortcut, QWidget* window);
@@ -43,6 +45,7 @@ private:
 
     std::unique_ptr<Constants> m_constants;
     std::unique_ptr<Conversions> m_conversions;
+    std::unique_ptr<ListManager> m_list; // outlives the windows that show it
     std::unique_ptr<KeypadWindow> m_window;
     PreferencesPanel* m_preferences = nullptr;
     std::unique_ptr<WindowController> m_controller;

@@ -4,9 +4,7 @@
 #include "BitOperations.h"
 #include "CNumberFormat.h"
 #include "NumberList.h"
-#include "PullDownButton.h"
 
-#include <QLineEdit>
 #include <cmath>
 
 namespace {
@@ -29,7 +27,7 @@ void CommandGatherer::digitKey(QChar digit)
 {
     const modeType mode = getMode();
     if (isDigitOf(digit, mode)) {
-        const bool fromZero = numberConvert(displayText(), mode, sciOn()) == 0 && !m_decimalIn;
+        const bool fromZero = numberConvert(m_display, mode, sciOn()) == 0 && !m_decimalIn;
         const bool startsNew = m_output || m_newEntry || (fromZero && mode != modeType::bin);
         if (startsNew) {
             setDisplayText(QString(digit));
@@ -38,13 +36,13 @@ void CommandGatherer::digitKey(QChar digit)
             m_decimalIn = false;
             m_entered = true;
         } else {
-            setDisplayText(displayText() + digit);
+            setDisplayText(m_display + digit);
             // Binary keeps the typed leading zeros, but a number typed from zero is still a typed
             // number, and the recorder must replay it.
             if (fromZero)
                 m_entered = true;
             if (digit == QLatin1Char('0') || digit == QLatin1Char('1'))
-                setDigits(int(displayText().size()));
+                setDigits(int(m_display.size()));
         }
     }
     setStoredValue(numberFromTextBox());
@@ -117,21 +115,21 @@ void CommandGatherer::rotateKey(bool left)
     const bool list = listOn();
     if (!m_output && !list) {
         tape(QStringLiteral("\r"));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
-    if (list && o.list) {
+    if (list && m_list) {
         if (left)
-            o.list->bleftList();
+            m_list->bleftList();
         else
-            o.list->brightList();
+            m_list->brightList();
     }
     m_curValue = left ? bleftOp(m_curValue) : brightOp(m_curValue);
     if (!list) {
         tape(left ? QStringLiteral("\r \u00ab") : QStringLiteral("\r \u00bb"));
         tape(QStringLiteral(" = "));
         numberToTextBox(m_curValue);
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
     record(left ? QStringLiteral("bleft") : QStringLiteral("bright"), QStringLiteral("val"), QStringLiteral("val"));
@@ -141,19 +139,19 @@ void CommandGatherer::roundingKey()
 {
     runCommand();
     const bool list = listOn();
-    if (list && o.list)
-        o.list->roundList();
+    if (list && m_list)
+        m_list->roundList();
     m_curValue = std::round(m_curValue);
     if (!list) {
         if (!m_output) {
             tape(QStringLiteral("\r"));
-            tape(displayText());
+            tape(m_display);
             tape(QStringLiteral("\r"));
         }
         numberToTextBox(m_curValue);
         tape(QStringLiteral("\r"));
         tape(QStringLiteral("Rounded = "));
-        tape(displayText());
+        tape(m_display);
         tape(QStringLiteral("\r"));
     }
     record(QStringLiteral("round"), QStringLiteral("val"), QStringLiteral("val"));
@@ -174,7 +172,7 @@ void CommandGatherer::commandDecimal()
         m_output = false;
         m_newEntry = false;
     } else {
-        setDisplayText(displayText() + QLatin1Char('.'));
+        setDisplayText(m_display + QLatin1Char('.'));
     }
     m_decimalIn = true;
 }
@@ -206,39 +204,40 @@ void CommandGatherer::commande()
     constantKey(2.718281828459045, QStringLiteral("2.718281828459045"));
 }
 
-int CommandGatherer::chosenMemory(int menu) const
+namespace {
+// Memory 1 to 5 of a menu item, as an index; -1 for the menu's title item or any other.
+int chosenMemory(int item)
 {
-    const PullDownButton* button = o.memoryMenus[menu];
-    const int index = button ? button->indexOfSelectedItem() : -1;
-    return index >= 1 && index <= 5 ? index - 1 : -1;
+    return item >= 1 && item <= 5 ? item - 1 : -1;
 }
+} // namespace
 
-void CommandGatherer::commandMPlus()
+void CommandGatherer::commandMPlus(int item)
 {
-    if (const int slot = chosenMemory(0); slot >= 0) {
+    if (const int slot = chosenMemory(item); slot >= 0) {
         m_memory[slot] += getValue();
-        updateMem();
+        emit memoriesChanged();
     }
 }
 
-void CommandGatherer::commandMMinus()
+void CommandGatherer::commandMMinus(int item)
 {
-    if (const int slot = chosenMemory(1); slot >= 0) {
+    if (const int slot = chosenMemory(item); slot >= 0) {
         m_memory[slot] -= getValue();
-        updateMem();
+        emit memoriesChanged();
     }
 }
 
-void CommandGatherer::commandMR()
+void CommandGatherer::commandMR(int item)
 {
-    if (const int slot = chosenMemory(2); slot >= 0)
+    if (const int slot = chosenMemory(item); slot >= 0)
         setValue(m_memory[slot]);
 }
 
-void CommandGatherer::commandMC()
+void CommandGatherer::commandMC(int item)
 {
-    if (const int slot = chosenMemory(3); slot >= 0) {
+    if (const int slot = chosenMemory(item); slot >= 0) {
         m_memory[slot] = 0;
-        updateMem();
+        emit memoriesChanged();
     }
 }

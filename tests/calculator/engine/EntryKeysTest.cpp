@@ -1,10 +1,5 @@
 #include "KeypadFixture.h"
 
-#include "PullDownButton.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -87,16 +82,12 @@ TEST_F(KeypadFixture, MemoriesAddSubtractRecallAndClear)
 {
     press("4 M+2 M+2");
     EXPECT_EQ(engine->memory(1), 8);
-    EXPECT_TRUE(engine->outlets().memoryMenus[0]->itemTitles().contains("Memory 2:8"));
-    EXPECT_EQ(engine->outlets().memoryMenus[3]->itemTitles().at(0), "MC");
     press("clear MR2");
     EXPECT_EQ(display(), "8");
     press("clear 3 M-2");
     EXPECT_EQ(engine->memory(1), 5);
     press("MC2");
     EXPECT_EQ(engine->memory(1), 0);
-    EXPECT_EQ(engine->outlets().memoryMenus[2]->itemTitles(),
-              (QStringList{"MR", "Memory 1:0", "Memory 2:0", "Memory 3:0", "Memory 4:0", "Memory 5:0"}));
     EXPECT_EQ(takeTape(), "\rCleared.\r\rCleared.\r") << "memory keys write nothing";
 }
 
@@ -111,18 +102,17 @@ TEST_F(KeypadFixture, ModeSwitchKeepsTheValueAndRetitlesTheLetterKeys)
     press("2 5 5 hex");
     EXPECT_EQ(display(), "FF");
     EXPECT_EQ(digits(), 0) << "FF reads as 0 in decimal";
-    EXPECT_EQ(window->key("keyA")->text(), "A");
-    EXPECT_TRUE(window->key("keyA")->isEnabled());
+    EXPECT_EQ(engine->letterTitle(0), "A");
+    EXPECT_TRUE(engine->lettersEnabled());
     press("bin");
     EXPECT_EQ(display(), "11111111");
     EXPECT_EQ(digits(), 8);
-    EXPECT_EQ(window->key("keyE")->text(), "«");
+    EXPECT_EQ(engine->letterTitle(4), "«");
     press("dec");
     EXPECT_EQ(display(), "255");
-    EXPECT_FALSE(window->key("keyA")->isEnabled());
-    EXPECT_EQ(window->key("keyA")->text(), "");
+    EXPECT_FALSE(engine->lettersEnabled());
+    EXPECT_EQ(engine->letterTitle(0), "");
     EXPECT_EQ(constants.modes, (QList<int>{1, 3, 0}));
-    EXPECT_EQ(engine->outlets().lightMode->text(), "Dec");
 }
 
 TEST_F(KeypadFixture, ModeSwitchIsRecorded)

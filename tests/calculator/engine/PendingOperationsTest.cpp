@@ -3,9 +3,6 @@
 
 #include <clocale>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
 #include <cmath>
 
 namespace {
@@ -162,23 +159,15 @@ TEST_F(PendingOperations, MultiplyByWritesTheFactorLine)
 
 TEST_F(PendingOperations, WithoutOutletsTheScalarWorkStillHappens)
 {
-    CommandGathererOutlets bare = engine->outlets();
-    bare.list = nullptr;
-    bare.recorder = nullptr;
-    bare.constants = nullptr;
-    engine->setOutlets(bare);
+    engine->setList(nullptr);
+    engine->setRecorder(nullptr);
+    engine->setConstants(nullptr);
     press("list rec 5 + 4 = hex");
     EXPECT_EQ(engine->getValue(), 9);
     engine->listMean();
     EXPECT_EQ(engine->getValue(), 0);
 }
 
-TEST_F(PendingOperations, CopyPutsTheShownTextOnTheClipboard)
-{
-    press("hex F F");
-    engine->copyNum();
-    EXPECT_EQ(QApplication::clipboard()->text(), "FF");
-}
 
 } // namespace
 

@@ -116,7 +116,7 @@ WindowController::WindowController(KeypadWindow* window, PreferencesPanel* panel
     : QObject(parent)
     , m_button(window->button())
     , m_floating(panel->floatingBox())
-    , m_textBox(window->outlets().textBox)
+    , m_textBox(window->controls().textBox)
     , m_textBack(window->textBack())
     , m_numColor(panel->numColor())
     , m_backColor(panel->backColor())
@@ -126,12 +126,12 @@ WindowController::WindowController(KeypadWindow* window, PreferencesPanel* panel
     , m_transparency(panel->transparencySlider())
     , m_leftDrawer(window->leftDrawer())
     , m_rightDrawer(window->rightDrawer())
-    , m_lightList(window->outlets().lightList)
-    , m_lightMode(window->outlets().lightMode)
-    , m_lightSci(window->outlets().lightSci)
-    , m_lightTrig(window->outlets().lightTrig)
-    , m_lightInv(window->outlets().lightInv)
-    , m_lightHyp(window->outlets().lightHyp)
+    , m_lightList(window->controls().lightList)
+    , m_lightMode(window->controls().lightMode)
+    , m_lightSci(window->controls().lightSci)
+    , m_lightTrig(window->controls().lightTrig)
+    , m_lightInv(window->controls().lightInv)
+    , m_lightHyp(window->controls().lightHyp)
     , m_commandGatherer(window->engine())
     , m_messageBox(window->messageBox())
     , m_coloredThingie(window->contentView())
@@ -242,8 +242,8 @@ void WindowController::prefsFloat(bool floatingState, float transparencyValue, c
     ControlState::setBackgroundColor(m_textBack, back.toColor());
     ControlState::setTextColor(m_textBox, front.toColor());
 
-    m_commandGatherer->lightColorsOn(on.toColor(), off.toColor());
-    m_commandGatherer->updateLights();
+    m_window->setLightColors(on.toColor(), off.toColor());
+    m_window->updateLights();
 
     const QColor shown = wellColor(win, true);
     setWindowColor(m_coloredThingie, shown);
@@ -298,7 +298,7 @@ void WindowController::setLayout(const Layout& layout)
     m_lightTrig->setText(QStringLiteral("Trig"));
     m_lightInv->setText(QStringLiteral("Inv"));
     m_lightHyp->setText(QStringLiteral("Hyp"));
-    m_commandGatherer->updateLights();
+    m_window->updateLights();
 
     m_window->setContentSize(layout.content);
     m_button->window()->update();

@@ -1,6 +1,5 @@
 #include "KeypadFixture.h"
 
-#include <QLineEdit>
 #include <cmath>
 
 namespace {
