@@ -54,13 +54,13 @@ TEST_F(PreferencesPanelTest, AChosenColourIsAppliedAndStoredAtOnce)
         {"display background", &PreferencesPanel::backColor, "Back",
          [](const Shell& s) { return s.window->textBack()->palette().color(QPalette::Window); }},
         {"display text", &PreferencesPanel::numColor, "Front",
-         [](const Shell& s) { return s.window->outlets().textBox->palette().color(QPalette::Text); }},
+         [](const Shell& s) { return s.window->controls().textBox->palette().color(QPalette::Text); }},
         {"window", &PreferencesPanel::winColor, "Win",
          [](const Shell& s) { return s.window->contentView()->palette().color(QPalette::Window); }},
         {"light on", &PreferencesPanel::onColor, "On",
-         [](const Shell& s) { return s.window->outlets().lightMode->palette().color(QPalette::WindowText); }},
+         [](const Shell& s) { return s.window->controls().lightMode->palette().color(QPalette::WindowText); }},
         {"light off", &PreferencesPanel::offColor, "Off",
-         [](const Shell& s) { return s.window->outlets().lightHyp->palette().color(QPalette::WindowText); }},
+         [](const Shell& s) { return s.window->controls().lightHyp->palette().color(QPalette::WindowText); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +109,26 @@ TEST_F(PreferencesPanelTest, TheSliderAppliesWhenReleasedAndOnEachKeyStep)
 
     QTest::keyClick(slider, Qt::Key_Right);
     EXPECT_NEAR(shell->alpha(), 0.31, 1e-6);
+}
+
+// The panel keys as a dialog: Return presses OK (apply and close), Escape closes and applies nothing.
+TEST_F(PreferencesPanelTest, ReturnPressesOkAndEscapeCloses)
+{
+    auto shell = launch();
+    PreferencesPanel* panel = shell->panel;
+    shell->window->preferencesAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    ControlState::setState(panel->floatingBox(), 1);
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(shell->floats()) << "OK applied the panel";
+
+    shell->window->preferencesAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    ControlState::setState(panel->floatingBox(), 0);
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(shell->floats()) << "Escape applies nothing";
 }
 
 } // namespace
