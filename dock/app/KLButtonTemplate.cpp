@@ -8,7 +8,7 @@
 #include "KavelItemData.h"
 #include "KavelResources.h"
 #include "KavelViewData.h"
-#include "Workspace.h"
+#include "WorkspaceIcons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -125,7 +125,7 @@ QImage KLButtonTemplate::sizedIcon(const QImage& icon) const
 void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
                                     bool allowCustom)
 {
-    const Workspace& workspace = Workspace::shared();
+    const WorkspaceIcons& workspace = WorkspaceIcons::shared();
     const QString rawLink = item.getRawLink();
     const QString linkType = item.getType();
     const auto fileIcon = [&] {

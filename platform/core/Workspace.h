@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,10 +8,11 @@
 #include <memory>
 
 // What the desktop does with files, folders, links and applications: open them with their
-// handler, launch an application, tell whether a path is an application, and give a file's icon.
+// handler, launch an application, tell whether a path is an application. The one place where
+// addresses are opened, for programs and docklings alike: only the schemes of isLaunchableLink.
 // Nothing goes through a shell: the desktop's handler is "xdg-open" with the path or link as its
-// one argument. Tests install FakeWorkspace, which records what would have been started.
-// Main thread only.
+// one argument. Needs no widgets (file icons are WorkspaceIcons in platform/ui). Tests install
+// FakeWorkspace, which records what would have been started. Main thread only.
 class Workspace
 {
 public:
@@ -39,10 +39,6 @@ public:
     // The application a bare name ("Reader.app", "gedit") stands for: an executable on PATH, or
     // an application ".desktop" entry; empty when none is found or the name holds a "/".
     virtual QString fullPathForApplication(const QString& name) const;
-    // The icon the desktop shows for the file, or a generic file icon when it does not exist.
-    virtual QIcon iconForFile(const QString& path) const;
-    // The icon of files with that extension ("html").
-    virtual QIcon iconForFileType(const QString& extension) const;
 
     // True when the text, after leading white space, begins with "http://", "https://",
     // "ftp://", "news://", "mailto:" or "file://", in any letter case.
@@ -79,8 +75,8 @@ private:
     Starter m_start;
 };
 
-// Records what would have been opened or launched; answers with `succeed`. isApplication and the
-// icons are the real ones unless the lists below say otherwise.
+// Records what would have been opened or launched; answers with `succeed`. isApplication is the
+// real one unless the list below says otherwise. Links isLaunchableLink refuses are not recorded.
 class FakeWorkspace final : public Workspace
 {
 public:

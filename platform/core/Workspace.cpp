@@ -4,9 +4,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -152,25 +150,6 @@ bool Workspace::isApplication(const QString& path) const
     if (path.isEmpty())
         return false;
     return isAppBundle(path) || isApplicationEntry(path) || isElfExecutable(path);
-}
-
-QIcon Workspace::iconForFile(const QString& path) const
-{
-    QFileIconProvider provider;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return provider.icon(QAbstractFileIconProvider::File);
-    return provider.icon(info);
-}
-
-QIcon Workspace::iconForFileType(const QString& extension) const
-{
-    QFileIconProvider provider;
-    const QIcon generic = provider.icon(QAbstractFileIconProvider::File);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
-    if (!type.isValid())
-        return generic;
-    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic));
 }
 
 // ---- SystemWorkspace ----
