@@ -17,7 +17,7 @@ struct Notification;
 
 // One dock window as a document: it owns the window's KavelSkinData, makes the window controller
 // from the skin bundle the data names, reads and writes ".kldock" files, counts a change for every
-// "NeedToSave" about its window and saves itself on a timer.
+// KavelNotifications::NeedToSave about its window and saves itself on a timer.
 //
 // A ".kldock" file is an archive whose root is an array of exactly two Data blocks, each an archive
 // of its own: [0] the list of skin bundle paths this document used, [1] the KavelSkinData.
