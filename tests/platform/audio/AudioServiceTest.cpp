@@ -40,7 +40,10 @@ protected:
         recorder.start("parec", {"--device=" + PulseServer::sinkName() + ".monitor", "--raw", "--format=s16le",
                                  "--channels=1", "--rate=44100", "--latency-msec=20"});
         EXPECT_TRUE(recorder.waitForStarted(5000));
-        QTest::qWait(300); // the recorder is connected before anything plays
+        // The recorder listens before anything plays.
+        for (int tries = 0; tries < 200 && server.pactl({"list", "short", "source-outputs"}).trimmed().isEmpty(); ++tries)
+            QTest::qWait(50);
+        QTest::qWait(50);
         QSignalSpy finished(audio.get(), &AudioService::playbackFinished);
         const int id = play();
         EXPECT_GT(id, 0);
