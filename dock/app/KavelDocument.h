@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentBase.h"
+#include "KavelNotifications.h"
 #include "KavelSkinData.h"
 
 #include <QStringList>
@@ -28,8 +29,8 @@ public:
     static inline const QString kOtherDocumentType = QStringLiteral("Kavel Dock Document");
     static inline const QString kSkinType = QStringLiteral("KavelDock Skin");
     static inline const QString kExtension = QStringLiteral("kldock");
-    static inline const QString kNeedToSave = QStringLiteral("NeedToSave");
-    static inline const QString kToggleAutosave = QStringLiteral("ToggleAutosave");
+    static inline const QString& kNeedToSave = KavelNotifications::NeedToSave;
+    static inline const QString& kToggleAutosave = KavelNotifications::ToggleAutosave;
     static inline const QString kFallbackSkin = QStringLiteral("KLStandard");
 
     // Writes the first-run defaults when "KLInstalled" is not set, starts with an empty window

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentBase.h"
+#include "KavelNotifications.h"
 #include "KavelSkinData.h"
 #include "SkinController.h"
 
@@ -32,8 +33,8 @@ class KavelSkinController : public DocumentWindowController, public SkinControll
     Q_OBJECT
     Q_INTERFACES(SkinController)
 public:
-    static inline const QString kNeedToSave = QStringLiteral("NeedToSave");
-    static inline const QString kToggleTooltips = QStringLiteral("ToggleTooltips");
+    static inline const QString& kNeedToSave = KavelNotifications::NeedToSave;
+    static inline const QString& kToggleTooltips = KavelNotifications::ToggleTooltips;
     static inline const QString kShowTooltips = QStringLiteral("KLShowTooltips");
 
     explicit KavelSkinController(const QString& skinName);
