@@ -363,7 +363,9 @@ void ListManager::save()
     const std::optional<QString> path = m_files.savePanel()->runModal(window, QString());
     if (!path)
         return;
-    if (!RtfWriter::writePlainText(text, *path))
+    QString reason;
+    if (!RtfWriter::writePlainText(text, *path, &reason))
         m_files.alert(window, tr("Error"),
-                tr("The list could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
+                tr("The list could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path))
+                    + QLatin1Char(' ') + reason);
 }

@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "DockTestSupport.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -157,6 +158,23 @@ TEST(WorkspaceTest, ApplicationNamesAreFoundOnThePathAndAmongDesktopEntries)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", oldData);
+}
+
+// Without a program to open things (no xdg-open), the user is told instead of nothing happening.
+TEST(WorkspaceTest, AMissingOpenerIsToldToTheUser)
+{
+    PanelsInstaller panels;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SystemWorkspace workspace([](const QString&, const QStringList&) { return false; });
+    EXPECT_FALSE(workspace.openFile(file.fileName()));
+    EXPECT_FALSE(workspace.openURL("https://example.org/page"));
+    ASSERT_EQ(panels.fake->alerts.size(), 2);
+    EXPECT_TRUE(panels.fake->alerts[0].message.startsWith("No program is set up to open"));
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains("notes.txt"));
+    EXPECT_TRUE(panels.fake->alerts[1].message.contains("example.org"));
 }
 
 } // namespace
