@@ -270,5 +270,9 @@ bool AtomicFile::copyFile(const QString& from, const QString& to, QString* error
             *error = file.errorString();
         return false;
     }
+    // A copy keeps the source's permissions (an executable stays one).
+    struct stat info{};
+    if (::stat(QFile::encodeName(from).constData(), &info) == 0)
+        ::chmod(QFile::encodeName(file.m_target).constData(), info.st_mode & 07777);
     return true;
 }

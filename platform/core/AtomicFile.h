@@ -36,7 +36,7 @@ public:
     // open + write + commit in one call; the error names the file and the reason.
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                           const QString& backupPath = QString());
-    // Copies a regular file's contents the same way (the copy gets the default permissions).
+    // Copies a regular file's contents the same way; the copy gets the source's permissions.
     static bool copyFile(const QString& from, const QString& to, QString* error = nullptr);
 
     // For tests: while one lives, every AtomicFile fails at the given step with the given errno,

@@ -119,9 +119,11 @@ TEST(AtomicFileTest, CopiesAFileWhole)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 7);
     put(home + "/a", bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(home + "/a").constData(), 0750), 0);
     QString error;
     ASSERT_TRUE(AtomicFile::copyFile(home + "/a", home + "/b", &error)) << error.toStdString();
     EXPECT_EQ(TestEnvironment::readFile(home + "/b"), bytes);
+    EXPECT_TRUE(QFileInfo(home + "/b").isExecutable());
     EXPECT_FALSE(AtomicFile::copyFile(home + "/missing", home + "/c", &error));
     EXPECT_FALSE(QFileInfo::exists(home + "/c"));
 }
