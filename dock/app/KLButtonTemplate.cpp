@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
-#include <QIcon>
 #include <QToolTip>
 #include <QtDebug>
 

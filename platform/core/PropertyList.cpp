@@ -464,10 +464,14 @@ private:
     bool objects()
     {
         m_objects.resize(m_count);
+        // Every offset first: a dictionary looks at its keys' markers before they are visited.
         for (quint64 i = 0; i < m_count; ++i) {
-            quint64 at = number(m_table + i * m_offsetSize, m_offsetSize);
+            const quint64 at = number(m_table + i * m_offsetSize, m_offsetSize);
             if (at < 8 || at >= m_table)
                 return refuse(QStringLiteral("object offset outside the objects"));
+        }
+        for (quint64 i = 0; i < m_count; ++i) {
+            quint64 at = number(m_table + i * m_offsetSize, m_offsetSize);
             const unsigned type = m_data[at] >> 4;
             const unsigned info = m_data[at] & 0x0F;
             ++at;

@@ -115,6 +115,10 @@ inline QList<Case> all()
         date += QByteArray("\x7F\xF8\0\0\0\0\0\0", 8); // NaN
         cases.append({"binary date that is NaN", binary({date})});
     }
+    // Found by the fuzz target: a key whose object offset lies past the objects.
+    cases.append({"binary key offset past the objects",
+                  QByteArray::fromBase64("YnBsaXN0MDDSAQIDDFFBUUKmBAUGBwgJEAEjQAQAAAAAAABReAlCAAHRCgtRa1F2YgDpTi0IDfHu594jJSYpLC4s"
+                                         "MAAAAAAAAAEBAAAAAAAAAA0AAAAAAAAAAAAAAAAAAAA1")});
     cases.append({"XML cut short", xml("<dict><key>k</key><string>value</string></dict>").left(60)});
     cases.append({"XML date in the year 9999", xml("<date>9999-01-01T00:00:00Z</date>")});
     return cases;

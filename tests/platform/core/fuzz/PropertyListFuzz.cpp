@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <plist/plist.h>
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     FuzzSupport::start(argc, argv);
