@@ -1,7 +1,7 @@
 #include "Workspace.h"
 
 #include "Bundle.h"
-#include "DocumentPanels.h"
+#include "DamagedFiles.h"
 
 #include <QFile>
 #include <QHash>
@@ -168,9 +168,9 @@ bool SystemWorkspace::startOpener(const QString& argument, const QString& shown)
 {
     if (m_start(kOpener, {argument}))
         return true;
-    // Most often the desktop's opener (xdg-utils) is missing: the user is told, not left guessing.
-    DocumentPanels::shared().alert(nullptr, QObject::tr("Error"),
-                                   QObject::tr("No program is set up to open \u201C%1\u201D.").arg(shown));
+    // Most often the desktop's opener (xdg-utils) is missing: the user is told (an alert in a
+    // program that installed one, else a log line), not left guessing.
+    DamagedFiles::report(QObject::tr("No program is set up to open \u201C%1\u201D.").arg(shown));
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "Workspace.h"
 
-#include "DockTestSupport.h"
+#include "DamagedFiles.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -163,7 +163,8 @@ TEST(WorkspaceTest, ApplicationNamesAreFoundOnThePathAndAmongDesktopEntries)
 // Without a program to open things (no xdg-open), the user is told instead of nothing happening.
 TEST(WorkspaceTest, AMissingOpenerIsToldToTheUser)
 {
-    PanelsInstaller panels;
+    QStringList told;
+    DamagedFiles::setReporter([&](const QString& message) { told << message; });
     QTemporaryDir dir;
     QFile file(dir.filePath("notes.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -171,10 +172,11 @@ TEST(WorkspaceTest, AMissingOpenerIsToldToTheUser)
     SystemWorkspace workspace([](const QString&, const QStringList&) { return false; });
     EXPECT_FALSE(workspace.openFile(file.fileName()));
     EXPECT_FALSE(workspace.openURL("https://example.org/page"));
-    ASSERT_EQ(panels.fake->alerts.size(), 2);
-    EXPECT_TRUE(panels.fake->alerts[0].message.startsWith("No program is set up to open"));
-    EXPECT_TRUE(panels.fake->alerts[0].message.contains("notes.txt"));
-    EXPECT_TRUE(panels.fake->alerts[1].message.contains("example.org"));
+    DamagedFiles::setReporter(nullptr);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].startsWith("No program is set up to open"));
+    EXPECT_TRUE(told[0].contains("notes.txt"));
+    EXPECT_TRUE(told[1].contains("example.org"));
 }
 
 } // namespace
