@@ -14,24 +14,6 @@ suite_plugin_bundle(dock_test_skin NAME TestSkin EXTENSION klskin PRINCIPAL_CLAS
 add_dependencies(dock_tests dock_test_skin)
 target_compile_definitions(dock_tests PRIVATE DOCK_TEST_SKIN_BUNDLE="${dock_test_bundles}/TestSkin.klskin")
 
-# The archive reader's fuzz target: cmake -DSUITE_FUZZ=ON with clang (CXX=clang++).
-option(SUITE_FUZZ "Build the libFuzzer targets" OFF)
-if(SUITE_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(WARNING "SUITE_FUZZ needs clang (configure with CXX=clang++); the fuzz targets are not built")
-  else()
-    # The code under test is compiled into the target itself so that all of it is instrumented.
-    file(GLOB fuzz_archive_sources ${CMAKE_SOURCE_DIR}/platform/core/Archive*.cpp)
-    file(GLOB fuzz_dock_sources ${CMAKE_SOURCE_DIR}/dock/app/Kavel*Data.cpp ${CMAKE_SOURCE_DIR}/dock/app/KavelArchiving.cpp)
-    add_executable(dock_archive_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/dock/fuzz/DockArchiveFuzz.cpp
-                   ${fuzz_archive_sources} ${fuzz_dock_sources} ${CMAKE_SOURCE_DIR}/platform/ui/ArchiveGuiValues.cpp)
-    target_include_directories(dock_archive_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/dock/app ${CMAKE_SOURCE_DIR}/dock/sdk)
-    target_link_libraries(dock_archive_fuzz PRIVATE PlatformUi PlatformCore Qt6::Widgets)
-    target_compile_options(dock_archive_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-    target_link_options(dock_archive_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  endif()
-endif()
-
 # The real tab-view and skin plug-ins, loaded the way KavelDock loads them. The test program is
 # laid out as an application bundle whose PlugIns and Resources are KavelDock's own, so the skins
 # find Flinger and the strings and images where the application keeps them.

@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include "HostilePlists.h"
 #include "PluginLoader.h"
 #include "PropertyList.h"
 #include "QtPrinters.h"
@@ -49,6 +50,26 @@ TEST_F(BundleTest, ReadsItsInfoPlistAndFindsItsFolders)
     EXPECT_EQ(bundle->builtInPlugInsPath(), path + "/Contents/PlugIns");
     EXPECT_FALSE(Bundle::bundleWithPath(dir.path() + "/Missing.klskin"));
     EXPECT_FALSE(Bundle::bundleWithPath(QString()));
+}
+
+// A downloaded skin or dockling with a hostile Info.plist is a bundle without information, not a crash.
+TEST_F(BundleTest, AHostileInfoPlistGivesAnEmptyInfoDictionary)
+{
+    for (const HostilePlists::Case& c : HostilePlists::all()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        const QString bundlePath = own.path() + "/Hostile.klskin";
+        QDir().mkpath(bundlePath + "/Contents");
+        QFile file(bundlePath + "/Contents/Info.plist");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(bundlePath);
+        if (bundle) {
+            EXPECT_TRUE(bundle->infoDictionary().isEmpty());
+            EXPECT_TRUE(bundle->executablePath().isEmpty());
+        }
+    }
 }
 
 TEST_F(BundleTest, AnExecutableNameThatIsNotAPlainFileNameIsIgnored)
