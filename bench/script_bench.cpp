@@ -14,7 +14,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QProcess>
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -81,6 +85,63 @@ void keypadValue(benchmark::State& state)
                                                         benchmark::Counter::kIsRate);
 }
 
+// CPU seconds of this process, and of its waited-for children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The same count loop in bc: three statements and the loop's step a pass, as in the script.
+const char* const kBcLoop = "a=0\nb=1.5\nfor (i=0; i<%d; i++) { a=a+b; c=a*2; d=c-b }\na\nquit\n";
+
+// Statements per CPU second of bc on the loop; 0 when bc cannot be run.
+double bcRate()
+{
+    QProcess bc;
+    bc.start(QStringLiteral("bc"), {QStringLiteral("-q")});
+    if (!bc.waitForStarted())
+        return 0;
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    bc.write(QByteArray(QString::asprintf(kBcLoop, kPasses).toLatin1()));
+    bc.closeWriteChannel();
+    if (!bc.waitForFinished(600000) || bc.exitCode() != 0)
+        return 0;
+    const double seconds = cpuSeconds(RUSAGE_CHILDREN) - before;
+    if (bc.readAllStandardOutput().trimmed() != QByteArray::number(1.5 * kPasses, 'f', 1))
+        return 0;
+    return kStatements / seconds;
+}
+
+double interpreterRate()
+{
+    const QString text = kLoop.arg(kPasses);
+    QuietHost host;
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double before = cpuSeconds(RUSAGE_SELF);
+        ScriptRun run(host, text);
+        run.run();
+        best = std::max(best, kStatements / (cpuSeconds(RUSAGE_SELF) - before));
+    }
+    return best;
+}
+
+// Side by side in one run, in CPU time so that other load on the machine counts for neither.
+void compareWithBc()
+{
+    const double ours = interpreterRate();
+    const double bc = bcRate();
+    std::printf("\ncount loop, %d passes (CPU time):\n  interpreter %.2f million statements/s\n", kPasses,
+                ours / 1e6);
+    if (bc > 0)
+        std::printf("  bc          %.2f million statements/s\n  interpreter / bc = %.2f\n", bc / 1e6, ours / bc);
+    else
+        std::printf("  bc could not be run\n");
+}
+
 } // namespace
 
 BENCHMARK(variables)->Name("count loop on variables")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -97,5 +158,5 @@ int main(int argc, char** argv)
             if (file.open(QIODevice::WriteOnly))
                 file.write(":set(val,1)\r");
         }
-    });
+    }, compareWithBc);
 }

@@ -62,6 +62,20 @@ double fac(double number)
     return result;
 }
 
+double combination(double a, double b)
+{
+    if (b > a)
+        return 0;
+    return fac(a) / (fac(b) * fac(a - b));
+}
+
+double permutation(double a, double b)
+{
+    if (b > a)
+        return 0;
+    return fac(a) / fac(a - b);
+}
+
 double bandOp(double number, double number2)
 {
     return bitOperation(number, number2, BitRule::And);

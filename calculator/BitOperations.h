@@ -4,6 +4,12 @@
 
 double fac(double number);
 
+// Combinations and permutations of a things taken b at a time, from the factorial above (so
+// negative and fractional operands give what fac gives them). More taken than there are (b > a)
+// has no arrangement: 0.
+double combination(double a, double b);
+double permutation(double a, double b);
+
 double bandOp(double number, double number2);
 double borOp(double number, double number2);
 double bxorOp(double number, double number2);

@@ -7,6 +7,7 @@
 #include "PullDownButton.h"
 #include "RadioMatrix.h"
 #include "ScriptRecorder.h"
+#include "ScriptText.h"
 #include "TapeManager.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ void CommandGatherer::record(const QString& word, const QString& target, const Q
 QString CommandGatherer::operandText(double value)
 {
     // Scripts read operands as decimal, so base-N or six-digit text would not replay the value.
-    return CNumberFormat::roundTrip(value);
+    return ScriptText::operandText(value);
 }
 
 void CommandGatherer::numberToTextBox(double number)

@@ -46,9 +46,8 @@ const Operation& operation(commandType command)
 double compute(commandType command, double a, double b)
 {
     switch (command) {
-    // Textbook combination and permutation.
-    case commandType::cm: return fac(a) / (fac(b) * fac(a - b));
-    case commandType::pr: return fac(a) / fac(a - b);
+    case commandType::cm: return combination(a, b);
+    case commandType::pr: return permutation(a, b);
     case commandType::division: return a / b;
     case commandType::ee: return a * std::pow(10.0, b);
     case commandType::loga: return std::log(a) / std::log(b);

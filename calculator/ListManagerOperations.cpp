@@ -59,13 +59,13 @@ void ListManager::divideList(double value)
 void ListManager::cmList(double variable)
 {
     valueOperation(QStringLiteral("List Cm "), variable, QStringLiteral(" = {"),
-                   [](double a, double b) { return fac(a) / (fac(b) * fac(a - b)); });
+                   combination);
 }
 
 void ListManager::prList(double variable)
 {
     valueOperation(QStringLiteral("List Pr"), variable, QStringLiteral(" = {"),
-                   [](double a, double b) { return fac(a) / fac(a - b); });
+                   permutation);
 }
 
 void ListManager::pwrList(double variable)

@@ -2,11 +2,38 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class ScriptHost;
-class ScriptLibrary;
+
+// One operand of a statement, resolved when the script is scanned: what it reads and where an
+// assignment to it lands. Only the values behind it (variables, the keypad, the list, the
+// constants table) are looked up when it runs.
+struct ScriptOperand {
+    enum class Kind : std::uint8_t {
+        none,      // missing, or names nothing that can be read: reads 0, takes no assignment
+        number,    // a literal or a code word: reads its number, takes no assignment
+        var,       // var[index]
+        varOfVar,  // var[var[index]]
+        val,       // the keypad's value
+        list,      // list[index]
+        listOfVar, // list[var[index]]
+        constant,  // const[name]
+        length,    // the list's item count
+        arg,       // the calling statement's operand number index, inside a sub-script
+    };
+    Kind kind = Kind::none;
+    bool present = false; // the statement has this piece at all
+    int index = 0;
+    double number = 0.0;
+    QString name;                 // a constant's name
+    std::optional<QString> text;  // the text form display writes ("\" a line break, "..." the text)
+
+    static ScriptOperand resolve(const QString& piece);
+};
 
 // The interpreter state that passes from statement to statement of one script (or sub-script).
 struct ScriptState {
@@ -16,12 +43,12 @@ struct ScriptState {
         bool passedIf = false;
         bool inElse = false;
     };
-    // One open loop: where it started, passes left (-1 for a condition loop), its target text,
-    // and for a condition loop the comparison value and code.
+    // One open loop: the statement that opened it, passes left (-1 for a condition loop), its
+    // target, and for a condition loop the comparison value and code.
     struct Loop {
         qsizetype start = 0;
         int loop = 0;
-        QString target;
+        ScriptOperand target;
         double value = 0.0;
         double cond = 0.0;
     };
@@ -30,63 +57,44 @@ struct ScriptState {
     int extra = 0;   // ifs met, and not yet closed, inside a branch being skipped
     int mode = 0;    // reserved
     std::array<double, 10> vars{};
-    qsizetype current = 0; // scan position
+    qsizetype current = 0; // the statement running, or the one the next starts after
     std::vector<Loop> loops;
     int defaultMode = -5;
-    // A sub-script's operands arg[0] to arg[2] (the calling statement's pieces).
-    std::optional<std::array<std::optional<QString>, 3>> args;
+    // A sub-script's operands arg[0] to arg[2] (the calling statement's operands).
+    const std::array<ScriptOperand, 3>* args = nullptr;
     // The state of the statement that started this sub-script; its assignments through arg[N] land there.
     ScriptState* subBools = nullptr;
 };
 
-// One statement: its word and up to three operands, and what the word does.
+// One statement of a scanned script: its word, resolved to what it does, and up to three operands.
 class ScriptCommand {
 public:
-    // The library is where statement words find sub-script files.
-    ScriptCommand(ScriptHost& host, ScriptLibrary& library);
+    // The statements of a script text, scanned once: ":" opens a statement, "(" and "," cut its
+    // pieces, ")" or ";" end it, quotes hide every cutting character; an unended statement at
+    // the end is dropped, as is a fifth piece.
+    static std::vector<ScriptCommand> scan(const QString& text);
 
-    void addCommand(const QString& text) { m_command = text; }
-    void addTarg(const QString& text) { m_target = text; }
-    void addArg(const QString& text) { m_argument = text; }
-    void addMod(const QString& text) { m_modification = text; }
-    // Fills the first missing piece (word, target, argument, modification); a fifth piece is dropped.
-    void addNext(const QString& text);
+    const QString& word() const { return m_word; }
+    int wordCode() const { return m_code; }
+    const std::array<ScriptOperand, 3>& operands() const { return m_operands; }
+    const ScriptOperand& target() const { return m_operands[0]; }
+    const ScriptOperand& argument() const { return m_operands[1]; }
+    const ScriptOperand& modification() const { return m_operands[2]; }
 
-    const std::optional<QString>& commandText() const { return m_command; }
-    const std::optional<QString>& targetText() const { return m_target; }
-    const std::optional<QString>& argumentText() const { return m_argument; }
-    const std::optional<QString>& modificationText() const { return m_modification; }
-
-    // Runs the statement on the state. When its word names a sub-script file, nothing else is
-    // done and the file's text is returned: the scanner runs it before going on.
-    std::optional<QString> excecute(ScriptState& state);
-
-    double doubleFor(const QString& text, const ScriptState& state) const;
-    double target(const ScriptState& state) const;
-    double argument(const ScriptState& state) const;
-    double modification(const ScriptState& state) const;
-
-    static std::optional<QString> stringFor(const QString& text);
-    std::optional<QString> targetString() const;
-    std::optional<QString> argumentString() const;
-    std::optional<QString> modificationString() const;
-
-    void setValueFor(const QString& text, double value, ScriptState& state);
-    void setTarget(double value, ScriptState& state);
-    void setArgument(double value, ScriptState& state);
-    void setModification(double value, ScriptState& state);
+    // Whether the script library had a file for the word, as of the library's listing `generation`.
+    int libraryGeneration = -1;
+    bool namesFile = false;
 
 private:
-    double operand(const std::optional<QString>& piece, const ScriptState& state) const;
-    void setOperand(const std::optional<QString>& piece, double value, ScriptState& state);
-    bool variableIndex(const QString& text, qsizetype numberAt, const ScriptState& state, int& index) const;
-    void display(const ScriptState& state);
-    void runWord(int word, ScriptState& state);
+    explicit ScriptCommand(const std::array<std::optional<QString>, 4>& pieces);
 
-    ScriptHost& m_host;
-    ScriptLibrary& m_library;
-    std::optional<QString> m_command;
-    std::optional<QString> m_target;
-    std::optional<QString> m_argument;
-    std::optional<QString> m_modification;
+    QString m_word;
+    int m_code = 0;
+    std::array<ScriptOperand, 3> m_operands;
 };
+
+// Reads and writes operands against the host and the states.
+namespace ScriptOperands {
+double read(const ScriptOperand& operand, const ScriptState& state, ScriptHost& host);
+void write(const ScriptOperand& operand, double value, ScriptState& state, ScriptHost& host);
+}

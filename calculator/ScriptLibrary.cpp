@@ -26,21 +26,40 @@ QString ScriptLibrary::folder()
 
 void ScriptLibrary::refresh()
 {
-    m_names.clear();
+    QSet<QString> names;
     const QStringList files = QDir(m_folder).entryList({QStringLiteral("*.txt")}, QDir::Files);
     for (const QString& file : files)
-        m_names.insert(file.chopped(4));
+        names.insert(file.chopped(4));
+    if (m_generation == 0 || names != m_names) {
+        m_names = std::move(names);
+        ++m_generation;
+    }
     m_listed.start();
+}
+
+void ScriptLibrary::refreshIfStale()
+{
+    if (!m_listed.isValid() || m_listed.hasExpired(kListingMilliseconds))
+        refresh();
+}
+
+bool ScriptLibrary::isPlainName(const QString& word)
+{
+    // The word comes from script text, which may come from anywhere: it must never become a path.
+    return !word.isEmpty() && !word.startsWith(QLatin1Char('.')) && !word.contains(QLatin1Char('/'))
+        && !word.contains(QChar(0));
+}
+
+bool ScriptLibrary::names(const QString& word) const
+{
+    return isPlainName(word) && m_names.contains(word);
 }
 
 std::optional<QString> ScriptLibrary::subScriptText(const QString& word)
 {
-    // The word comes from script text, which may come from anywhere: it must never become a path.
-    if (word.isEmpty() || word.startsWith(QLatin1Char('.')) || word.contains(QLatin1Char('/'))
-        || word.contains(QChar(0)))
+    if (!isPlainName(word))
         return std::nullopt;
-    if (!m_listed.isValid() || m_listed.hasExpired(kListingMilliseconds))
-        refresh();
+    refreshIfStale();
     if (!m_names.contains(word))
         return std::nullopt;
     const QString canonicalFolder = QFileInfo(m_folder).canonicalFilePath();

@@ -18,13 +18,22 @@ public:
     // read, gives nothing.
     std::optional<QString> subScriptText(const QString& word);
 
+    // Lists the folder again when the last listing is older than the listing time.
+    void refreshIfStale();
+    // Grows each time a listing finds other names; 0 before the first.
+    int generation() const { return m_generation; }
+    // Whether the last listing has a file for the word (a plain name only). Reads no clock.
+    bool names(const QString& word) const;
+
     // A script file's text, as the script window opens it; nothing when it cannot be read.
     static std::optional<QString> readScript(const QString& path);
 
 private:
     void refresh();
+    static bool isPlainName(const QString& word);
 
     QString m_folder;
     QSet<QString> m_names; // file names in the folder ending in ".txt", without it
     QElapsedTimer m_listed;
+    int m_generation = 0;
 };

@@ -3,13 +3,15 @@
 #include "ScriptCommand.h"
 #include "ScriptLibrary.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
 
 class ScriptHost;
 
-// One run of a script: scans the text statement by statement, running sub-scripts in place.
+// One run of a script: scans each text once into statements, then runs them, running
+// sub-scripts in place.
 // It can run in slices (step) so that a window stays responsive, and be stopped between two
 // statements. When it ends, in whatever way, the keypad engine is told that the next digit
 // starts a new number.
@@ -40,13 +42,19 @@ public:
 
 private:
     struct Frame;
+    using Program = std::vector<ScriptCommand>;
 
-    // Scans the top frame up to its next statement and runs that; false when none was left.
+    // Runs the top frame's next statement; false when none was left.
     bool runNextStatement();
+    void execute(const ScriptCommand& statement, ScriptState& state);
+    void runWord(const ScriptCommand& statement, ScriptState& state);
+    void display(const ScriptCommand& statement, const ScriptState& state);
+    std::shared_ptr<Program> program(const QString& text);
     void finish(Status status);
 
     ScriptHost& m_host;
     ScriptLibrary m_library;
+    QHash<QString, std::shared_ptr<Program>> m_programs; // sub-script texts, scanned once a run
     std::vector<std::unique_ptr<Frame>> m_frames;
     Status m_status = Status::running;
     bool m_inStep = false;

@@ -4,6 +4,11 @@
 
 #include <QElapsedTimer>
 
+namespace {
+// About a millisecond of statements between two looks at the clock.
+constexpr int kStatementsPerClockCheck = 4096;
+}
+
 ScriptRunner::ScriptRunner(QObject* parent)
     : QObject(parent)
 {
@@ -56,7 +61,7 @@ void ScriptRunner::slice()
             }
             m_run = std::make_unique<ScriptRun>(*m_host, m_text);
         }
-        const ScriptRun::Status status = m_run->step(256);
+        const ScriptRun::Status status = m_run->step(kStatementsPerClockCheck);
         if (status == ScriptRun::Status::finished) {
             m_run.reset();
             if (m_passes.done)

@@ -92,6 +92,15 @@ double leadingNumber(QStringView text)
     return CNumberFormat::leadingDouble(number.toString());
 }
 
+QString operandText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("1e999") : QStringLiteral("-1e999");
+    return CNumberFormat::roundTrip(value);
+}
+
 int truncated(double value)
 {
     if (std::isnan(value))

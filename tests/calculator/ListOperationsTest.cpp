@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Keypad, ListOperation, ::testing::Values(
     OperationCase{"5 Cm 2 =", {4, 5}, "List Cm 2 = {6, 10}\rCombination 2 = 10\r", {"6", "10"}},
     OperationCase{"5 Pr 2 =", {4, 5}, "List Pr2 = {12, 20}\r Permutation 2 = 20\r", {"12", "20"}},
     OperationCase{"5 Cm 0 =", {0, 3}, "List Cm 0 = {1, 1}\rCombination 0 = 1\r", {"1", "1"}},
+    // Items smaller than the value taken have no arrangement.
+    OperationCase{"3 Cm 5 =", {4, 5, 6}, "List Cm 5 = {0, 1, 6}\rCombination 5 = 0\r", {"0", "1", "6"}},
+    OperationCase{"3 Pr 5 =", {4, 5, 6}, "List Pr5 = {0, 120, 720}\r Permutation 5 = 0\r", {"0", "120", "720"}},
     OperationCase{"1 ^ 3 =", {2, 3}, "List ^ 3 = {8, 27}\r ^ 3 = 1\r", {"8", "27"}},
     OperationCase{"2 7 rt 3 =", {-8, 8, 27}, "3√ 27\r3 Root of list = {nan, 2, 3}\r = 3\r", {"nan", "2", "3"}},
     OperationCase{"1 0 0 Log 1 0 =", {100, 1000}, "Log base-10 of list = {2, 3}\rLogarithm Base-10 = 2\r",

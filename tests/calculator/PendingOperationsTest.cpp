@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Keypad, PendingScenario, ::testing::Values(
     Scenario{"6 Cm 2 =", "15", "\r6Combination 2 = 15\r", {}},
     Scenario{"5 Pr 2 =", "20", "\r5 Permutation 2 = 20\r", {}},
     Scenario{"0 Cm 0 =", "1", "\r0Combination 0 = 1\r", {}},
+    // More taken than there are: no arrangement.
+    Scenario{"3 Cm 5 =", "0", "\r3Combination 5 = 0\r", {}},
+    Scenario{"3 Pr 5 =", "0", "\r3 Permutation 5 = 0\r", {}},
     Scenario{"1 / 3 =", "0.333333333", "\r1 ÷ 3 = 0.333333333\r", {}},
     Scenario{"1 / 0 =", "inf", "\r1 ÷ 0 = inf\r", {}},
     // Recorded operands replay the exact double, whatever the display shows.

@@ -107,4 +107,36 @@ TEST_F(Replay, BinaryEntryTypedOnZeroIsRecorded)
     EXPECT_EQ(script->scriptText(), ":set(val,11)\r:mult(val,val,3)\r");
 }
 
+// A value that passed through an infinity or NaN replays with it, not with 0.
+TEST_F(Replay, InfinitiesAndNaNReplayAsThemselves)
+{
+    const struct {
+        const char* keys;   // the memory brings the non-finite value in as an operand
+        const char* operand;
+    } cases[] = {{"1 / 0 = M+1", "1e999"}, {"1 ± / 0 = M+1", "-1e999"}, {"0 / 0 = M+1", "nan"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        press("MC1 clear clear");
+        press(c.keys);
+        press("clear");
+        script->setScriptText("");
+        script->record();
+        press("2 + MR1 =");
+        script->record();
+        const QString recorded = script->scriptText();
+        EXPECT_TRUE(recorded.contains(QString(",%1)").arg(c.operand))) << recorded.toStdString();
+        const double value = engine->getValue();
+        const QString shown = display();
+        press("clear");
+        script->run();
+        ASSERT_TRUE(finish());
+        EXPECT_EQ(display(), shown) << recorded.toStdString();
+        if (std::isnan(value))
+            EXPECT_TRUE(std::isnan(engine->getValue()));
+        else
+            EXPECT_EQ(engine->getValue(), value);
+        script->run(); // back to the recorded text for the next case
+    }
+}
+
 } // namespace

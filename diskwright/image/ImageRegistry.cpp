@@ -1,0 +1,132 @@
+#include "ImageRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kMaxDevices = 99;
+
+QByteArray encode(const Attachment& a)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("image"), a.image);
+    o.insert(QStringLiteral("shadow"), a.shadow);
+    o.insert(QStringLiteral("mountPoint"), a.mountPoint);
+    o.insert(QStringLiteral("volumeName"), a.volumeName);
+    o.insert(QStringLiteral("readOnly"), a.readOnly);
+    return QJsonDocument(o).toJson();
+}
+
+} // namespace
+
+ImageRegistry::ImageRegistry(const QString& folder)
+    : m_folder(folder)
+{
+    if (m_folder.isEmpty()) {
+        QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty() || !QFileInfo(runtime).isDir())
+            runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        m_folder = runtime + QStringLiteral("/diskimage");
+    }
+    QDir().mkpath(m_folder);
+    ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+}
+
+int ImageRegistry::deviceNumber(const QString& device)
+{
+    static const QRegularExpression pattern(QStringLiteral("^/dev/disk([1-9][0-9]?)$"));
+    const QRegularExpressionMatch match = pattern.match(device);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString ImageRegistry::entryPath(int number) const
+{
+    return m_folder + QStringLiteral("/disk%1.json").arg(number);
+}
+
+int ImageRegistry::add(Attachment attachment, QString* error)
+{
+    for (int n = 1; n <= kMaxDevices; ++n) {
+        QFile file(entryPath(n));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        attachment.number = n;
+        const QByteArray bytes = encode(attachment);
+        if (file.write(bytes) != bytes.size()) {
+            file.remove();
+            if (error)
+                *error = file.errorString();
+            return 0;
+        }
+        return n;
+    }
+    if (error)
+        *error = QStringLiteral("no free device");
+    return 0;
+}
+
+bool ImageRegistry::update(const Attachment& attachment, QString* error)
+{
+    QSaveFile file(entryPath(attachment.number));
+    if (!file.open(QIODevice::WriteOnly) || file.write(encode(attachment)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<Attachment> ImageRegistry::load(int number) const
+{
+    QFile file(entryPath(number));
+    if (number < 1 || number > kMaxDevices || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(file.read(1 << 16)).object();
+    Attachment a;
+    a.number = number;
+    a.image = o.value(QStringLiteral("image")).toString();
+    a.shadow = o.value(QStringLiteral("shadow")).toString();
+    a.mountPoint = o.value(QStringLiteral("mountPoint")).toString();
+    a.volumeName = o.value(QStringLiteral("volumeName")).toString();
+    a.readOnly = o.value(QStringLiteral("readOnly")).toBool();
+    if (a.image.isEmpty())
+        return std::nullopt;
+    return a;
+}
+
+std::optional<Attachment> ImageRegistry::find(const QString& device) const
+{
+    return load(deviceNumber(device));
+}
+
+std::optional<Attachment> ImageRegistry::findImage(const QString& imagePath) const
+{
+    const QString wanted = QFileInfo(imagePath).absoluteFilePath();
+    for (const Attachment& a : list())
+        if (QFileInfo(a.image).absoluteFilePath() == wanted)
+            return a;
+    return std::nullopt;
+}
+
+bool ImageRegistry::remove(int number)
+{
+    return number >= 1 && number <= kMaxDevices && QFile::remove(entryPath(number));
+}
+
+QList<Attachment> ImageRegistry::list() const
+{
+    QList<Attachment> all;
+    for (int n = 1; n <= kMaxDevices; ++n)
+        if (std::optional<Attachment> a = load(n))
+            all.append(*a);
+    return all;
+}

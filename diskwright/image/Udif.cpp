@@ -1,0 +1,470 @@
+#include "Udif.h"
+
+#include "PropertyList.h"
+
+#include <QIODevice>
+#include <QUuid>
+#include <QVariantMap>
+#include <QtEndian>
+
+#include <algorithm>
+#include <thread>
+#include <zlib.h>
+
+namespace Udif {
+
+namespace {
+
+constexpr uint32_t kKoly = 0x6b6f6c79;        // "koly"
+constexpr uint32_t kMish = 0x6d697368;        // "mish"
+constexpr uint32_t kCrc32 = 2;
+constexpr uint64_t kChunkSectors = 2048;      // 1 MiB of expanded bytes a chunk
+constexpr uint64_t kMaxChunkSectors = 65536;  // 32 MiB: larger chunks are refused on read
+constexpr qint64 kMaxXml = 64 * 1024 * 1024;
+constexpr int kMaxPartitions = 1024;
+constexpr uint64_t kMaxSectors = (uint64_t(1) << 42) / kSectorSize; // 4 TiB
+const QString kPartitionName = QStringLiteral("whole disk (Apple_HFS : 0)");
+
+void put32(char* p, uint32_t v) { qToBigEndian(v, p); }
+void put64(char* p, uint64_t v) { qToBigEndian(v, p); }
+uint32_t get32(const char* p) { return qFromBigEndian<uint32_t>(p); }
+uint64_t get64(const char* p) { return qFromBigEndian<uint64_t>(p); }
+
+uint32_t crcUpdate(uint32_t crc, const char* data, qint64 length)
+{
+    while (length > 0) {
+        const uInt part = uInt(std::min<qint64>(length, 1 << 30));
+        crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(data), part));
+        data += part;
+        length -= part;
+    }
+    return crc;
+}
+
+uint32_t crcZeros(uint32_t crc, qint64 length)
+{
+    static const QByteArray zeros(1 << 20, '\0');
+    while (length > 0) {
+        const qint64 part = std::min<qint64>(length, zeros.size());
+        crc = crcUpdate(crc, zeros.constData(), part);
+        length -= part;
+    }
+    return crc;
+}
+
+bool fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool allZero(const char* data, qint64 length)
+{
+    for (qint64 i = 0; i < length; ++i)
+        if (data[i])
+            return false;
+    return true;
+}
+
+struct EncodedChunk
+{
+    uint32_t type = Raw;
+    QByteArray bytes;
+};
+
+EncodedChunk encode(const char* data, qint64 length, const WriteOptions& options)
+{
+    EncodedChunk chunk;
+    if (allZero(data, length) && options.compress) {
+        chunk.type = Ignore;
+        return chunk;
+    }
+    if (options.compress) {
+        uLongf bound = compressBound(uLong(length));
+        chunk.bytes.resize(qsizetype(bound));
+        if (compress2(reinterpret_cast<Bytef*>(chunk.bytes.data()), &bound,
+                      reinterpret_cast<const Bytef*>(data), uLong(length), options.level) == Z_OK
+            && qint64(bound) < length) {
+            chunk.bytes.resize(qsizetype(bound));
+            chunk.type = Zlib;
+            return chunk;
+        }
+    }
+    chunk.type = Raw;
+    chunk.bytes = QByteArray(data, qsizetype(length));
+    return chunk;
+}
+
+QByteArray checksumField(uint32_t crc)
+{
+    QByteArray field(136, '\0');
+    put32(field.data(), kCrc32);
+    put32(field.data() + 4, 32);
+    put32(field.data() + 8, crc);
+    return field;
+}
+
+} // namespace
+
+bool write(QIODevice& in, qint64 size, QIODevice& out, const WriteOptions& options, QString* error)
+{
+    const uint64_t sectors = uint64_t((size + kSectorSize - 1) / kSectorSize);
+    int threads = options.threads;
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+
+    QVector<Chunk> chunks;
+    uint32_t partitionCrc = 0;
+    uint32_t dataCrc = 0;
+    uint64_t written = 0;
+    uint64_t sector = 0;
+
+    QVector<QByteArray> inputs(threads);
+    QVector<EncodedChunk> encoded(threads);
+    while (sector < sectors) {
+        int batch = 0;
+        for (; batch < threads && sector < sectors; ++batch) {
+            const uint64_t count = std::min(kChunkSectors, sectors - sector);
+            QByteArray& buffer = inputs[batch];
+            buffer.resize(qsizetype(count * kSectorSize));
+            const qint64 want = std::min<qint64>(qint64(count) * kSectorSize, size - qint64(sector) * kSectorSize);
+            qint64 got = 0;
+            while (got < want) {
+                const qint64 n = in.read(buffer.data() + got, want - got);
+                if (n <= 0)
+                    return fail(error, QStringLiteral("could not read the image: %1").arg(in.errorString()));
+                got += n;
+            }
+            std::fill(buffer.begin() + got, buffer.end(), '\0');
+            partitionCrc = crcUpdate(partitionCrc, buffer.constData(), buffer.size());
+            Chunk chunk;
+            chunk.sector = sector;
+            chunk.sectorCount = count;
+            chunks.append(chunk);
+            sector += count;
+        }
+        if (batch == 1) {
+            encoded[0] = encode(inputs[0].constData(), inputs[0].size(), options);
+        } else {
+            std::vector<std::thread> workers;
+            for (int i = 0; i < batch; ++i)
+                workers.emplace_back([&, i] { encoded[i] = encode(inputs[i].constData(), inputs[i].size(), options); });
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+        for (int i = 0; i < batch; ++i) {
+            Chunk& chunk = chunks[chunks.size() - batch + i];
+            chunk.type = encoded[i].type;
+            chunk.offset = written;
+            chunk.length = uint64_t(encoded[i].bytes.size());
+            if (!encoded[i].bytes.isEmpty()) {
+                if (out.write(encoded[i].bytes) != encoded[i].bytes.size())
+                    return fail(error, QStringLiteral("could not write the image: %1").arg(out.errorString()));
+                dataCrc = crcUpdate(dataCrc, encoded[i].bytes.constData(), encoded[i].bytes.size());
+                written += chunk.length;
+            }
+        }
+    }
+
+    // The block table of the one partition, closed by a terminator entry.
+    QByteArray mish(kMishHeaderSize + kChunkEntrySize * (chunks.size() + 1), '\0');
+    char* p = mish.data();
+    put32(p, kMish);
+    put32(p + 4, 1);
+    put64(p + 8, 0);
+    put64(p + 16, sectors);
+    put64(p + 24, 0);
+    put32(p + 32, uint32_t(kChunkSectors + 8));
+    put32(p + 36, 0);
+    memcpy(p + 64, checksumField(partitionCrc).constData(), 136);
+    put32(p + 200, uint32_t(chunks.size() + 1));
+    char* e = p + kMishHeaderSize;
+    for (const Chunk& chunk : chunks) {
+        put32(e, chunk.type);
+        put64(e + 8, chunk.sector);
+        put64(e + 16, chunk.sectorCount);
+        put64(e + 24, chunk.offset);
+        put64(e + 32, chunk.length);
+        e += kChunkEntrySize;
+    }
+    put32(e, Terminator);
+    put64(e + 8, sectors);
+    put64(e + 24, written);
+
+    QVariantMap blkx;
+    blkx.insert(QStringLiteral("Attributes"), QStringLiteral("0x0050"));
+    blkx.insert(QStringLiteral("CFName"), kPartitionName);
+    blkx.insert(QStringLiteral("Data"), mish);
+    blkx.insert(QStringLiteral("ID"), QStringLiteral("-1"));
+    blkx.insert(QStringLiteral("Name"), kPartitionName);
+    QVariantMap fork;
+    fork.insert(QStringLiteral("blkx"), QVariantList{blkx});
+    QVariantMap root;
+    root.insert(QStringLiteral("resource-fork"), fork);
+    QString plistError;
+    const std::optional<QByteArray> xml = PropertyList::toXml(root, &plistError);
+    if (!xml)
+        return fail(error, plistError);
+    if (out.write(*xml) != xml->size())
+        return fail(error, QStringLiteral("could not write the image: %1").arg(out.errorString()));
+
+    // The master checksum covers the partitions' checksums, each as its four big-endian bytes.
+    char crcBytes[4];
+    put32(crcBytes, partitionCrc);
+    const uint32_t masterCrc = crcUpdate(0, crcBytes, 4);
+
+    QByteArray koly(kTrailerSize, '\0');
+    char* k = koly.data();
+    put32(k, kKoly);
+    put32(k + 4, 4);
+    put32(k + 8, kTrailerSize);
+    put32(k + 12, 1);
+    put64(k + 16, 0);
+    put64(k + 24, 0);
+    put64(k + 32, written);
+    put64(k + 40, 0);
+    put64(k + 48, 0);
+    put32(k + 56, 1);
+    put32(k + 60, 1);
+    const QByteArray uuid = QUuid::createUuid().toRfc4122();
+    memcpy(k + 64, uuid.constData(), 16);
+    memcpy(k + 80, checksumField(dataCrc).constData(), 136);
+    put64(k + 216, written);
+    put64(k + 224, uint64_t(xml->size()));
+    memcpy(k + 352, checksumField(masterCrc).constData(), 136);
+    put32(k + 488, 1);
+    put64(k + 492, sectors);
+    if (out.write(koly) != koly.size())
+        return fail(error, QStringLiteral("could not write the image: %1").arg(out.errorString()));
+    return true;
+}
+
+bool looksLikeUdif(QIODevice& device)
+{
+    const qint64 size = device.size();
+    if (size < kTrailerSize || !device.seek(size - kTrailerSize))
+        return false;
+    const QByteArray magic = device.read(4);
+    return magic.size() == 4 && get32(magic.constData()) == kKoly;
+}
+
+bool Reader::load(QIODevice& device, QString* error)
+{
+    m_device = &device;
+    m_partitions.clear();
+    m_fileSize = device.size();
+    if (m_fileSize < kTrailerSize || !device.seek(m_fileSize - kTrailerSize))
+        return fail(error, QStringLiteral("not a UDIF image: too short"));
+    const QByteArray koly = device.read(kTrailerSize);
+    if (koly.size() != kTrailerSize)
+        return fail(error, QStringLiteral("could not read the trailer"));
+    const char* k = koly.constData();
+    if (get32(k) != kKoly)
+        return fail(error, QStringLiteral("not a UDIF image: no koly trailer"));
+    if (get32(k + 8) != kTrailerSize)
+        return fail(error, QStringLiteral("unknown trailer size"));
+    const uint64_t limit = uint64_t(m_fileSize - kTrailerSize);
+    auto within = [limit](uint64_t offset, uint64_t length) { return offset <= limit && length <= limit - offset; };
+    m_dataForkOffset = get64(k + 24);
+    m_dataForkLength = get64(k + 32);
+    if (!within(m_dataForkOffset, m_dataForkLength))
+        return fail(error, QStringLiteral("data fork lies outside the file"));
+    if (get64(k + 48) != 0)
+        return fail(error, QStringLiteral("images with a resource fork are not read"));
+    m_dataChecksumType = get32(k + 80);
+    m_dataChecksum = get32(k + 88);
+    const uint64_t xmlOffset = get64(k + 216);
+    const uint64_t xmlLength = get64(k + 224);
+    if (xmlLength == 0 || !within(xmlOffset, xmlLength) || xmlLength > uint64_t(kMaxXml))
+        return fail(error, QStringLiteral("property list lies outside the file"));
+    m_masterChecksumType = get32(k + 352);
+    m_masterChecksum = get32(k + 360);
+    m_sectorCount = get64(k + 492);
+    if (m_sectorCount > kMaxSectors)
+        return fail(error, QStringLiteral("image is too large"));
+
+    if (!device.seek(qint64(xmlOffset)))
+        return fail(error, QStringLiteral("could not read the property list"));
+    const QByteArray xml = device.read(qint64(xmlLength));
+    if (uint64_t(xml.size()) != xmlLength)
+        return fail(error, QStringLiteral("could not read the property list"));
+    QString plistError;
+    const std::optional<QVariant> root = PropertyList::fromData(xml, &plistError);
+    if (!root)
+        return fail(error, QStringLiteral("damaged property list: %1").arg(plistError));
+    const QVariantList blkx = root->toMap().value(QStringLiteral("resource-fork")).toMap()
+                                  .value(QStringLiteral("blkx")).toList();
+    if (blkx.isEmpty())
+        return fail(error, QStringLiteral("no blkx table"));
+    if (blkx.size() > kMaxPartitions)
+        return fail(error, QStringLiteral("too many partitions"));
+
+    for (const QVariant& entry : blkx) {
+        const QVariantMap map = entry.toMap();
+        const QVariant dataValue = map.value(QStringLiteral("Data"));
+        if (dataValue.metaType().id() != QMetaType::QByteArray)
+            return fail(error, QStringLiteral("blkx entry without data"));
+        const QByteArray data = dataValue.toByteArray();
+        if (data.size() < kMishHeaderSize)
+            return fail(error, QStringLiteral("mish block too short"));
+        const char* m = data.constData();
+        if (get32(m) != kMish)
+            return fail(error, QStringLiteral("blkx entry is not a mish block"));
+        Partition partition;
+        partition.name = map.value(QStringLiteral("Name")).toString();
+        partition.firstSector = get64(m + 8);
+        partition.sectorCount = get64(m + 16);
+        if (partition.firstSector > m_sectorCount || partition.sectorCount > m_sectorCount - partition.firstSector)
+            return fail(error, QStringLiteral("partition lies outside the image"));
+        const uint64_t dataOffset = get64(m + 24);
+        partition.checksumType = get32(m + 64);
+        partition.checksum = get32(m + 72);
+        const uint32_t count = get32(m + 200);
+        if (uint64_t(count) > uint64_t(data.size() - kMishHeaderSize) / kChunkEntrySize)
+            return fail(error, QStringLiteral("mish block holds fewer entries than it counts"));
+        uint64_t next = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const char* c = m + kMishHeaderSize + qsizetype(i) * kChunkEntrySize;
+            Chunk chunk;
+            chunk.type = get32(c);
+            chunk.sector = get64(c + 8);
+            chunk.sectorCount = get64(c + 16);
+            chunk.offset = get64(c + 24);
+            chunk.length = get64(c + 32);
+            if (chunk.type == Terminator)
+                break;
+            if (chunk.type == Comment)
+                continue;
+            if (chunk.type != ZeroFill && chunk.type != Raw && chunk.type != Ignore && chunk.type != Zlib)
+                return fail(error, QStringLiteral("unsupported chunk type 0x%1").arg(chunk.type, 8, 16, QLatin1Char('0')));
+            if (chunk.sector != next)
+                return fail(error, QStringLiteral("block table is not in order"));
+            if (chunk.sectorCount == 0 || chunk.sectorCount > kMaxChunkSectors
+                || chunk.sectorCount > partition.sectorCount - chunk.sector)
+                return fail(error, QStringLiteral("chunk lies outside its partition"));
+            if (chunk.type == Raw || chunk.type == Zlib) {
+                if (dataOffset > limit || chunk.offset > limit - dataOffset)
+                    return fail(error, QStringLiteral("chunk lies outside the file"));
+                chunk.offset += dataOffset;
+                if (!within(chunk.offset, chunk.length))
+                    return fail(error, QStringLiteral("chunk lies outside the file"));
+                if (chunk.type == Raw && chunk.length != chunk.sectorCount * kSectorSize)
+                    return fail(error, QStringLiteral("raw chunk of the wrong length"));
+                if (chunk.type == Zlib && chunk.length > chunk.sectorCount * kSectorSize * 2 + 4096)
+                    return fail(error, QStringLiteral("compressed chunk too long"));
+            }
+            next = chunk.sector + chunk.sectorCount;
+            partition.chunks.append(chunk);
+        }
+        if (next != partition.sectorCount)
+            return fail(error, QStringLiteral("block table does not cover its partition"));
+        m_partitions.append(partition);
+    }
+    std::sort(m_partitions.begin(), m_partitions.end(),
+              [](const Partition& a, const Partition& b) { return a.firstSector < b.firstSector; });
+    for (int i = 1; i < m_partitions.size(); ++i)
+        if (m_partitions[i].firstSector < m_partitions[i - 1].firstSector + m_partitions[i - 1].sectorCount)
+            return fail(error, QStringLiteral("partitions overlap"));
+    return true;
+}
+
+bool Reader::forEachRun(const Partition& partition, const std::function<bool(const char*, qint64)>& sink,
+                        QString* error)
+{
+    QByteArray compressed;
+    QByteArray expanded;
+    for (const Chunk& chunk : partition.chunks) {
+        const qint64 bytes = qint64(chunk.sectorCount) * kSectorSize;
+        if (chunk.type == ZeroFill || chunk.type == Ignore) {
+            if (!sink(nullptr, bytes))
+                return false;
+            continue;
+        }
+        if (!m_device->seek(qint64(chunk.offset)))
+            return fail(error, QStringLiteral("could not read a chunk"));
+        compressed = m_device->read(qint64(chunk.length));
+        if (uint64_t(compressed.size()) != chunk.length)
+            return fail(error, QStringLiteral("could not read a chunk"));
+        if (chunk.type == Raw) {
+            if (!sink(compressed.constData(), bytes))
+                return false;
+            continue;
+        }
+        expanded.resize(qsizetype(bytes));
+        uLongf length = uLongf(bytes);
+        const int status = uncompress(reinterpret_cast<Bytef*>(expanded.data()), &length,
+                                      reinterpret_cast<const Bytef*>(compressed.constData()), uLong(compressed.size()));
+        if (status != Z_OK || qint64(length) != bytes)
+            return fail(error, QStringLiteral("damaged compressed chunk at sector %1").arg(partition.firstSector + chunk.sector));
+        if (!sink(expanded.constData(), bytes))
+            return false;
+    }
+    return true;
+}
+
+bool Reader::verify(QString* error)
+{
+    if (!m_device)
+        return fail(error, QStringLiteral("no image"));
+    if (m_dataChecksumType == kCrc32) {
+        if (!m_device->seek(qint64(m_dataForkOffset)))
+            return fail(error, QStringLiteral("could not read the data fork"));
+        uint32_t crc = 0;
+        uint64_t left = m_dataForkLength;
+        while (left > 0) {
+            const QByteArray part = m_device->read(qint64(std::min<uint64_t>(left, 1 << 20)));
+            if (part.isEmpty())
+                return fail(error, QStringLiteral("could not read the data fork"));
+            crc = crcUpdate(crc, part.constData(), part.size());
+            left -= uint64_t(part.size());
+        }
+        if (crc != m_dataChecksum)
+            return fail(error, QStringLiteral("data fork checksum mismatch"));
+    }
+    QByteArray partitionCrcs;
+    for (const Partition& partition : m_partitions) {
+        uint32_t crc = 0;
+        if (!forEachRun(partition, [&crc](const char* data, qint64 length) {
+                crc = data ? crcUpdate(crc, data, length) : crcZeros(crc, length);
+                return true;
+            }, error))
+            return false;
+        if (partition.checksumType == kCrc32) {
+            if (crc != partition.checksum)
+                return fail(error, QStringLiteral("checksum mismatch in %1").arg(partition.name));
+            char bytes[4];
+            put32(bytes, crc);
+            partitionCrcs.append(bytes, 4);
+        }
+    }
+    if (m_masterChecksumType == kCrc32 && crcUpdate(0, partitionCrcs.constData(), partitionCrcs.size()) != m_masterChecksum)
+        return fail(error, QStringLiteral("master checksum mismatch"));
+    if (m_dataChecksumType != kCrc32 && m_masterChecksumType != kCrc32
+        && std::none_of(m_partitions.begin(), m_partitions.end(),
+                        [](const Partition& p) { return p.checksumType == kCrc32; }))
+        return fail(error, QStringLiteral("image carries no checksum"));
+    return true;
+}
+
+bool Reader::expand(QIODevice& out, QString* error)
+{
+    for (const Partition& partition : m_partitions) {
+        if (!out.seek(qint64(partition.firstSector) * kSectorSize))
+            return fail(error, QStringLiteral("could not write the image"));
+        qint64 position = qint64(partition.firstSector) * kSectorSize;
+        const bool ok = forEachRun(partition, [&](const char* data, qint64 length) {
+            if (data) {
+                if (!out.seek(position) || out.write(data, length) != length)
+                    return fail(error, QStringLiteral("could not write the image: %1").arg(out.errorString()));
+            }
+            position += length;
+            return true;
+        }, error);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Udif

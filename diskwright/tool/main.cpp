@@ -1,0 +1,424 @@
+// diskimage: creates, attaches, formats, converts and verifies disk images (raw and UDIF) for
+// Diskwright. Each verb takes its arguments as a list, prints its result on standard output and
+// its failure on standard error, and exits with 0 only on success.
+#include "HfsVolume.h"
+#include "ImageRegistry.h"
+#include "Udif.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int failWith(const QString& message)
+{
+    out().flush();
+    QTextStream err(stderr);
+    err << "diskimage: " << message << Qt::endl;
+    return 1;
+}
+
+int usage()
+{
+    return failWith(QStringLiteral(
+        "usage:\n"
+        "  diskimage create -megabytes N PATH -layout NONE -zeroImage\n"
+        "  diskimage attach [-nomount] PATH\n"
+        "  diskimage format -v NAME DEVICE\n"
+        "  diskimage eject [-force] DEVICE\n"
+        "  diskimage info\n"
+        "  diskimage convert -format UDRW|UDCO|RdWr|ROCo PATH -o NAME\n"
+        "  diskimage verify PATH"));
+}
+
+// Options of the form "-name value" or "-flag", and the remaining operands.
+struct Arguments
+{
+    QMap<QString, QString> values;
+    QSet<QString> flags;
+    QStringList operands;
+    QString error;
+};
+
+Arguments parse(const QStringList& args, const QStringList& valued, const QStringList& flags)
+{
+    Arguments parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (valued.contains(arg)) {
+            if (i + 1 >= args.size()) {
+                parsed.error = QStringLiteral("%1 needs a value").arg(arg);
+                return parsed;
+            }
+            parsed.values.insert(arg, args[++i]);
+        } else if (flags.contains(arg)) {
+            parsed.flags.insert(arg);
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            parsed.error = QStringLiteral("unknown option %1").arg(arg);
+            return parsed;
+        } else {
+            parsed.operands.append(arg);
+        }
+    }
+    return parsed;
+}
+
+bool isUdifFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && Udif::looksLikeUdif(file);
+}
+
+// A new private file (mode 0600) in folder; empty on failure.
+QString privateFile(const QString& folder, const QString& stem)
+{
+    QByteArray pattern = QFile::encodeName(folder + QLatin1Char('/') + stem + QStringLiteral("-XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return QString();
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+bool expandTo(const QString& udif, const QString& raw, QString* error)
+{
+    QFile in(udif);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    Udif::Reader reader;
+    if (!reader.load(in, error) || !reader.verify(error))
+        return false;
+    QFile outFile(raw);
+    if (!outFile.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        *error = outFile.errorString();
+        return false;
+    }
+    if (!reader.expand(outFile, error))
+        return false;
+    if (!outFile.resize(reader.mediaSize())) {
+        *error = outFile.errorString();
+        return false;
+    }
+    return true;
+}
+
+void setTreeWritable(const QString& folder, bool writable)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            setTreeWritable(entry.filePath(), writable);
+        ::chmod(QFile::encodeName(entry.filePath()).constData(),
+                entry.isDir() ? (writable ? 0755 : 0555) : (writable ? 0644 : 0444));
+    }
+    ::chmod(QFile::encodeName(folder).constData(), writable ? 0755 : 0555);
+}
+
+int create(const QStringList& args)
+{
+    const Arguments a = parse(args, {QStringLiteral("-megabytes"), QStringLiteral("-layout")}, {QStringLiteral("-zeroImage")});
+    if (!a.error.isEmpty() || a.operands.size() != 1 || !a.values.contains(QStringLiteral("-megabytes")))
+        return a.error.isEmpty() ? usage() : failWith(a.error);
+    if (a.values.value(QStringLiteral("-layout"), QStringLiteral("NONE")) != QLatin1String("NONE"))
+        return failWith(QStringLiteral("only the layout NONE is made"));
+    bool ok = false;
+    const double megabytes = QLocale::c().toDouble(a.values.value(QStringLiteral("-megabytes")), &ok);
+    if (!ok || !(megabytes > 0))
+        return failWith(QStringLiteral("invalid size"));
+    const double bytes = megabytes * 1048576.0;
+    if (bytes > double(HfsVolume::kMaxBytes))
+        return failWith(QStringLiteral("HFS volumes are limited to 2 GB"));
+    const qint64 sectors = qint64((bytes + Udif::kSectorSize - 1) / Udif::kSectorSize);
+    const QString path = a.operands.first();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failWith(QStringLiteral("could not create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool sized = ::ftruncate(fd, sectors * Udif::kSectorSize) == 0;
+    ::close(fd);
+    if (!sized) {
+        QFile::remove(path);
+        return failWith(QStringLiteral("could not size %1").arg(path));
+    }
+    out() << "created: " << QFileInfo(path).absoluteFilePath() << Qt::endl;
+    return 0;
+}
+
+int attach(const QStringList& args)
+{
+    const Arguments a = parse(args, {}, {QStringLiteral("-nomount")});
+    if (!a.error.isEmpty() || a.operands.size() != 1)
+        return a.error.isEmpty() ? usage() : failWith(a.error);
+    const QFileInfo info(a.operands.first());
+    if (!info.isFile())
+        return failWith(QStringLiteral("%1 is not an image file").arg(info.filePath()));
+    ImageRegistry registry;
+    if (std::optional<Attachment> already = registry.findImage(info.absoluteFilePath()))
+        return failWith(QStringLiteral("%1 is already attached as %2").arg(info.filePath(), already->device()));
+
+    Attachment attachment;
+    attachment.image = info.absoluteFilePath();
+    QString error;
+    if (isUdifFile(attachment.image)) {
+        attachment.readOnly = true;
+        attachment.shadow = privateFile(registry.folder(), QStringLiteral("shadow"));
+        if (attachment.shadow.isEmpty() || !expandTo(attachment.image, attachment.shadow, &error)) {
+            if (!attachment.shadow.isEmpty())
+                QFile::remove(attachment.shadow);
+            return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
+        }
+    }
+    auto undo = [&] {
+        if (!attachment.shadow.isEmpty())
+            QFile::remove(attachment.shadow);
+        if (!attachment.mountPoint.isEmpty()) {
+            setTreeWritable(attachment.mountPoint, true);
+            QDir(attachment.mountPoint).removeRecursively();
+        }
+    };
+
+    if (!a.flags.contains(QStringLiteral("-nomount"))) {
+        const std::optional<QString> name = HfsVolume::volumeName(attachment.rawImage(), &error);
+        if (!name) {
+            undo();
+            return failWith(error);
+        }
+        attachment.volumeName = *name;
+        QString folderName = QString(*name).replace(QLatin1Char('/'), QLatin1Char(':'));
+        if (folderName.isEmpty() || folderName == QLatin1String(".") || folderName == QLatin1String(".."))
+            folderName = QStringLiteral("Untitled");
+        const QString volumes = QDir::homePath() + QStringLiteral("/Volumes");
+        QDir().mkpath(volumes);
+        QString mountPoint = volumes + QLatin1Char('/') + folderName;
+        for (int n = 1; QFileInfo::exists(mountPoint) || QFileInfo(mountPoint).isSymLink(); ++n)
+            mountPoint = volumes + QLatin1Char('/') + folderName + QStringLiteral(" %1").arg(n);
+        if (!QDir().mkdir(mountPoint)) {
+            undo();
+            return failWith(QStringLiteral("could not make %1").arg(mountPoint));
+        }
+        attachment.mountPoint = mountPoint;
+        if (!HfsVolume::extract(attachment.rawImage(), mountPoint, &error)) {
+            undo();
+            return failWith(error);
+        }
+        if (attachment.readOnly)
+            setTreeWritable(mountPoint, false);
+    }
+    const int number = registry.add(attachment, &error);
+    if (number == 0) {
+        undo();
+        return failWith(error);
+    }
+    out() << "/dev/disk" << number << Qt::endl;
+    if (!attachment.mountPoint.isEmpty())
+        out() << attachment.mountPoint << Qt::endl;
+    return 0;
+}
+
+int format(const QStringList& args)
+{
+    const Arguments a = parse(args, {QStringLiteral("-v")}, {});
+    if (!a.error.isEmpty() || a.operands.size() != 1 || !a.values.contains(QStringLiteral("-v")))
+        return a.error.isEmpty() ? usage() : failWith(a.error);
+    ImageRegistry registry;
+    const std::optional<Attachment> attachment = registry.find(a.operands.first());
+    if (!attachment)
+        return failWith(QStringLiteral("%1 is not an image attached by diskimage; refused").arg(a.operands.first()));
+    if (attachment->readOnly || !attachment->mountPoint.isEmpty())
+        return failWith(QStringLiteral("%1 is read-only or mounted").arg(attachment->device()));
+    QString error;
+    if (!HfsVolume::format(attachment->rawImage(), a.values.value(QStringLiteral("-v")), &error))
+        return failWith(error);
+    out() << "formatted " << attachment->device() << " as HFS volume \"" << a.values.value(QStringLiteral("-v")) << '"' << Qt::endl;
+    return 0;
+}
+
+int eject(const QStringList& args)
+{
+    const Arguments a = parse(args, {}, {QStringLiteral("-force")});
+    if (!a.error.isEmpty() || a.operands.size() != 1)
+        return a.error.isEmpty() ? usage() : failWith(a.error);
+    const bool force = a.flags.contains(QStringLiteral("-force"));
+    ImageRegistry registry;
+    const std::optional<Attachment> attachment = registry.find(a.operands.first());
+    if (!attachment)
+        return failWith(QStringLiteral("%1 is not an image attached by diskimage; refused").arg(a.operands.first()));
+    const QString mountPoint = attachment->mountPoint;
+    bool keepFolder = false;
+    if (!mountPoint.isEmpty() && QFileInfo(mountPoint).isDir()) {
+        if (attachment->readOnly) {
+            setTreeWritable(mountPoint, true);
+        } else {
+            QString error;
+            if (!HfsVolume::rebuild(attachment->image, attachment->volumeName, mountPoint, &error)) {
+                // The folder keeps the user's files whatever happens.
+                if (!force)
+                    return failWith(QStringLiteral("could not write %1 back into the image: %2").arg(mountPoint, error));
+                keepFolder = true;
+                out() << "kept " << mountPoint << ": " << error << Qt::endl;
+            }
+        }
+        if (!keepFolder && !QDir(mountPoint).removeRecursively())
+            out() << "could not remove " << mountPoint << Qt::endl;
+    }
+    if (!attachment->shadow.isEmpty())
+        QFile::remove(attachment->shadow);
+    registry.remove(attachment->number);
+    out() << "\"" << attachment->device() << "\" ejected." << Qt::endl;
+    return 0;
+}
+
+int info(const QStringList& args)
+{
+    if (!args.isEmpty())
+        return usage();
+    for (const Attachment& a : ImageRegistry().list())
+        out() << a.device() << '\t' << a.image << '\t' << a.mountPoint << Qt::endl;
+    return 0;
+}
+
+bool copyRaw(QFile& in, QIODevice& outDevice, QString* error)
+{
+    QByteArray buffer;
+    for (;;) {
+        buffer = in.read(1 << 20);
+        if (buffer.isEmpty())
+            return in.atEnd() || (*error = in.errorString(), false);
+        if (outDevice.write(buffer) != buffer.size()) {
+            *error = outDevice.errorString();
+            return false;
+        }
+    }
+}
+
+int convert(const QStringList& args)
+{
+    const Arguments a = parse(args, {QStringLiteral("-format"), QStringLiteral("-o")}, {});
+    if (!a.error.isEmpty() || a.operands.size() != 1 || !a.values.contains(QStringLiteral("-format"))
+        || !a.values.contains(QStringLiteral("-o")))
+        return a.error.isEmpty() ? usage() : failWith(a.error);
+    const QString formatName = a.values.value(QStringLiteral("-format"));
+    static const QStringList formats = {QStringLiteral("UDRW"), QStringLiteral("UDCO"), QStringLiteral("RdWr"), QStringLiteral("ROCo")};
+    if (!formats.contains(formatName))
+        return failWith(QStringLiteral("unknown format %1").arg(formatName));
+    const bool udif = formatName.startsWith(QLatin1String("UD"));
+    const QString output = a.values.value(QStringLiteral("-o")) + (udif ? QStringLiteral(".dmg") : QStringLiteral(".img"));
+    if (QFileInfo::exists(output) || QFileInfo(output).isSymLink())
+        return failWith(QStringLiteral("%1 already exists").arg(output));
+
+    QString source = a.operands.first();
+    if (!QFileInfo(source).isFile())
+        return failWith(QStringLiteral("%1 is not an image file").arg(source));
+    QString error;
+    QString expanded;
+    if (isUdifFile(source)) {
+        expanded = privateFile(QFileInfo(output).absolutePath(), QStringLiteral(".diskimage-expand"));
+        if (expanded.isEmpty() || !expandTo(source, expanded, &error)) {
+            if (!expanded.isEmpty())
+                QFile::remove(expanded);
+            return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
+        }
+        source = expanded;
+    }
+    QFile in(source);
+    const bool opened = in.open(QIODevice::ReadOnly);
+    const qint64 inputSize = in.size();
+    QSaveFile result(output);
+    bool ok = opened && result.open(QIODevice::WriteOnly);
+    if (!ok)
+        error = opened ? result.errorString() : in.errorString();
+    if (ok) {
+        if (udif) {
+            Udif::WriteOptions options;
+            options.compress = formatName != QLatin1String("UDRW");
+            ok = Udif::write(in, inputSize, result, options, &error);
+        } else if (formatName == QLatin1String("ROCo")) {
+            ok = Udif::write(in, inputSize, result, Udif::WriteOptions(), &error);
+        } else {
+            ok = copyRaw(in, result, &error);
+        }
+    }
+    if (ok && !result.commit()) {
+        ok = false;
+        error = result.errorString();
+    }
+    if (!expanded.isEmpty())
+        QFile::remove(expanded);
+    if (!ok)
+        return failWith(QStringLiteral("could not write %1: %2").arg(output, error));
+    const qint64 outputSize = QFileInfo(output).size();
+    const double savings = inputSize > 0 ? (1.0 - double(outputSize) / double(inputSize)) * 100.0 : 0.0;
+    char line[128];
+    out() << "created: " << QFileInfo(output).absoluteFilePath() << Qt::endl;
+    std::snprintf(line, sizeof line, "File size: %lld bytes\n", static_cast<long long>(outputSize));
+    out() << line;
+    std::snprintf(line, sizeof line, "Savings %.1f%%\n", savings);
+    out() << line;
+    out().flush();
+    return 0;
+}
+
+int verify(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usage();
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("could not open %1: %2").arg(args.first(), file.errorString()));
+    Udif::Reader reader;
+    QString error;
+    if (!reader.load(file, &error) || !reader.verify(&error))
+        return failWith(QStringLiteral("%1: %2").arg(args.first(), error));
+    out() << args.first() << ": checksums verified (" << reader.partitions().size() << " partition(s), "
+          << reader.sectorCount() << " sectors)" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString verb = args.takeFirst();
+    if (verb == QLatin1String("create"))
+        return create(args);
+    if (verb == QLatin1String("attach"))
+        return attach(args);
+    if (verb == QLatin1String("format"))
+        return format(args);
+    if (verb == QLatin1String("eject"))
+        return eject(args);
+    if (verb == QLatin1String("info"))
+        return info(args);
+    if (verb == QLatin1String("convert"))
+        return convert(args);
+    if (verb == QLatin1String("verify"))
+        return verify(args);
+    return usage();
+}

@@ -1,0 +1,245 @@
+// The diskimage tool end to end, in a temporary HOME and runtime folder, checked against Debian's
+// own readers: dmg2img for UDIF and hfsutils' hls for the HFS volume.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class DiskImageTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        QDir().mkpath(home.path() + QStringLiteral("/run"));
+        QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    }
+
+    Result run(const QString& program, const QStringList& args, const QString& cwd = QString())
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(cwd.isEmpty() ? home.path() : cwd);
+        process.start(program, args);
+        Result result;
+        if (!process.waitForFinished(120000))
+            return result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+    Result tool(const QStringList& args, const QString& cwd = QString()) { return run(QStringLiteral(DISKIMAGE_TOOL), args, cwd); }
+
+    QString path(const QString& name) const { return home.path() + QLatin1Char('/') + name; }
+
+    // A formatted, attached and filled volume, ejected: the state Diskwright converts from.
+    QString makeFilledImage(const QString& volume)
+    {
+        const QString image = path(QStringLiteral("temp.dmg"));
+        EXPECT_EQ(tool({"create", "-megabytes", "8.000000", image, "-layout", "NONE", "-zeroImage"}).status, 0);
+        const Result attached = tool({"attach", "-nomount", image});
+        EXPECT_EQ(attached.status, 0) << attached.err.toStdString();
+        const QString device = attached.out.trimmed();
+        EXPECT_EQ(tool({"format", "-v", volume, device}).status, 0);
+        EXPECT_EQ(tool({"eject", device}).status, 0);
+        const Result mounted = tool({"attach", image});
+        EXPECT_EQ(mounted.status, 0) << mounted.err.toStdString();
+        const QStringList lines = mounted.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), 2);
+        const QString folder = path(QStringLiteral("Volumes/") + volume);
+        EXPECT_EQ(lines.value(1), folder);
+        writeFile(folder + QStringLiteral("/Read Me.txt"), "hello from the volume\n");
+        QDir().mkpath(folder + QStringLiteral("/Pictures/Old"));
+        writeFile(folder + QStringLiteral("/Pictures/Old/data.bin"), QByteArray(200000, 'x') + QByteArray(1000, '\x01'));
+        const Result ejected = tool({"eject", lines.value(0)});
+        EXPECT_EQ(ejected.status, 0) << ejected.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        return image;
+    }
+
+    static void writeFile(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QStringList hfsListing(const QString& image)
+    {
+        EXPECT_EQ(run(QStringLiteral("hmount"), {image}).status, 0);
+        const Result listing = run(QStringLiteral("hls"), {"-1", "-a", "-R"});
+        run(QStringLiteral("humount"), {});
+        return listing.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment env;
+};
+
+} // namespace
+
+TEST_F(DiskImageTool, EveryFormatConvertsVerifiesAndReadsBackByteForByte)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dmg2img")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("hformat")).isEmpty())
+        GTEST_SKIP() << "dmg2img and hfsutils are needed (scripts/packages.txt)";
+    const QString image = makeFilledImage(QStringLiteral("Test Volume"));
+    const QByteArray source = [&] { QFile f(image); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QStringList listing = hfsListing(image);
+    EXPECT_TRUE(listing.contains(QStringLiteral("Read Me.txt")));
+    EXPECT_TRUE(listing.contains(QStringLiteral("data.bin")));
+
+    // The Diskwright format titles and what the tool makes for them.
+    struct Case { const char* title; const char* format; const char* output; bool udif; bool gzip; };
+    const Case cases[] = {
+        {".img", "ROCo", "Result.img", true, false},
+        {".img-RW", "RdWr", "Result.img", false, false},
+        {".dmg-RW", "UDRW", "Result.dmg", true, false},
+        {".dmg", "UDCO", "Result.dmg", true, false},
+        {".dmg.gz", "UDCO", "Result.dmg", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString dir = path(QStringLiteral("out") + QString::fromLatin1(c.title));
+        QDir().mkpath(dir);
+        const Result converted = tool({"convert", "-format", c.format, image, "-o", "Result"}, dir);
+        ASSERT_EQ(converted.status, 0) << converted.err.toStdString();
+        const QString output = dir + QLatin1Char('/') + QString::fromLatin1(c.output);
+        ASSERT_TRUE(QFileInfo::exists(output));
+        EXPECT_TRUE(converted.out.contains(QStringLiteral("File size: %1 bytes").arg(QFileInfo(output).size())));
+        EXPECT_TRUE(converted.out.contains(QStringLiteral("Savings ")));
+
+        QString udif = output;
+        if (c.gzip) {
+            ASSERT_EQ(run(QStringLiteral("gzip"), {"--best", "--", c.output}, dir).status, 0);
+            ASSERT_TRUE(QFileInfo::exists(output + QStringLiteral(".gz")));
+            ASSERT_EQ(run(QStringLiteral("gzip"), {"-d", "--", QString::fromLatin1(c.output) + QStringLiteral(".gz")}, dir).status, 0);
+        }
+        QString raw = output;
+        if (c.udif) {
+            const Result verified = tool({"verify", udif});
+            EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+            raw = output + QStringLiteral(".raw");
+            EXPECT_EQ(run(QStringLiteral("dmg2img"), {"-i", udif, "-o", raw}).status, 0);
+        } else {
+            EXPECT_NE(tool({"verify", output}).status, 0);
+        }
+        QFile back(raw);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(back.readAll() == source) << "round trip differs";
+        EXPECT_TRUE(hfsListing(raw).contains(QStringLiteral("Read Me.txt")));
+    }
+}
+
+TEST_F(DiskImageTool, ACorruptedByteFailsVerify)
+{
+    const QString image = path(QStringLiteral("plain.img"));
+    ASSERT_EQ(tool({"create", "-megabytes", "4", image, "-layout", "NONE", "-zeroImage"}).status, 0);
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(4096);
+        f.write(QByteArray(300000, 'q'));
+    }
+    ASSERT_EQ(tool({"convert", "-format", "UDCO", image, "-o", "good"}).status, 0);
+    ASSERT_EQ(tool({"verify", path("good.dmg")}).status, 0);
+    QFile f(path(QStringLiteral("good.dmg")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(10);
+    char byte = 0;
+    f.getChar(&byte);
+    f.seek(10);
+    f.putChar(char(byte ^ 0x20));
+    f.close();
+    const Result verified = tool({"verify", path("good.dmg")});
+    EXPECT_NE(verified.status, 0);
+    EXPECT_TRUE(verified.err.contains(QStringLiteral("checksum")) || verified.err.contains(QStringLiteral("damaged"))) << verified.err.toStdString();
+}
+
+TEST_F(DiskImageTool, EjectNeverLosesTheUsersFiles)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hformat")).isEmpty())
+        GTEST_SKIP() << "hfsutils is needed";
+    const QString image = path(QStringLiteral("small.dmg"));
+    ASSERT_EQ(tool({"create", "-megabytes", "4", image, "-layout", "NONE", "-zeroImage"}).status, 0);
+    const QString device = tool({"attach", "-nomount", image}).out.trimmed();
+    ASSERT_EQ(tool({"format", "-v", "Small", device}).status, 0);
+    ASSERT_EQ(tool({"eject", device}).status, 0);
+    const QByteArray before = [&] { QFile f(image); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    struct Case { const char* name; const char* file; qsizetype size; };
+    const Case cases[] = {
+        {"does not fit", "big.bin", 6 * 1024 * 1024},
+        {"name HFS cannot hold", "a:b.txt", 10},
+        {"name too long for HFS", "a-name-that-is-longer-than-thirty-one.txt", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result mounted = tool({"attach", image});
+        ASSERT_EQ(mounted.status, 0) << mounted.err.toStdString();
+        const QStringList lines = mounted.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString file = lines.value(1) + QLatin1Char('/') + QString::fromLatin1(c.file);
+        writeFile(file, QByteArray(c.size, 'z'));
+        const Result refused = tool({"eject", lines.value(0)});
+        EXPECT_NE(refused.status, 0);
+        EXPECT_FALSE(refused.err.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(tool({"info"}).out.count(lines.value(0) + QLatin1Char('\t')), 1);
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before);
+        // Forcing detaches the image but keeps the folder and its files.
+        EXPECT_EQ(tool({"eject", "-force", lines.value(0)}).status, 0);
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_TRUE(tool({"info"}).out.isEmpty());
+        QDir(lines.value(1)).removeRecursively();
+    }
+}
+
+TEST_F(DiskImageTool, RefusesDevicesItDidNotAttachAndBadArguments)
+{
+    struct Case { const char* name; QStringList args; };
+    const Case cases[] = {
+        {"unknown device", {"format", "-v", "X", "/dev/disk7"}},
+        {"a real device path", {"format", "-v", "X", "/dev/sda"}},
+        {"three digits", {"eject", "/dev/disk100"}},
+        {"leading zero", {"eject", "/dev/disk01"}},
+        {"size too large for HFS", {"create", "-megabytes", "4096", path("big.img"), "-layout", "NONE", "-zeroImage"}},
+        {"size not a number", {"create", "-megabytes", "4,5", path("c.img"), "-layout", "NONE", "-zeroImage"}},
+        {"unknown format", {"convert", "-format", "UDBZ", path("x"), "-o", "y"}},
+        {"no verb", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = tool(c.args);
+        EXPECT_NE(result.status, 0);
+        EXPECT_FALSE(result.err.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("big.img")));
+}
+
+TEST_F(DiskImageTool, CreateMakesAPrivateSparseFileAndNeverOverwrites)
+{
+    const QString image = path(QStringLiteral("new.img"));
+    ASSERT_EQ(tool({"create", "-megabytes", "4.5", image, "-layout", "NONE", "-zeroImage"}).status, 0);
+    const QFileInfo info(image);
+    EXPECT_EQ(info.size(), qint64(4.5 * 1048576));
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    EXPECT_NE(tool({"create", "-megabytes", "4", image, "-layout", "NONE", "-zeroImage"}).status, 0);
+    EXPECT_EQ(QFileInfo(image).size(), qint64(4.5 * 1048576));
+}
