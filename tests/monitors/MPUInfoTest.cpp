@@ -74,8 +74,8 @@ TEST_F(MPUInfoTest, ZeroAndBackwardTicksGiveLoadZeroNeverNaN)
         QList<quint64> counters;
     } cases[] = {
         {"no time passed", {1000, 0, 1000, 1000, 0, 0, 0}},
-        {"counters went back", {10, 0, 5, 1, 0, 0, 0}},
         {"one counter went back", {2000, 0, 999, 3000, 0, 0, 0}},
+        {"all counters went back", {10, 0, 5, 1, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,7 +87,7 @@ TEST_F(MPUInfoTest, ZeroAndBackwardTicksGiveLoadZeroNeverNaN)
         }
     }
     // The counters of the backwards tick are the base of the next one.
-    setStat(statText({{2100, 0, 999, 3100, 0, 0, 0}}));
+    setStat(statText({{20, 0, 5, 11, 0, 0, 0}}));
     EXPECT_DOUBLE_EQ(share(info.getMPULoad()[0], "load.user"), 0.5);
 }
 

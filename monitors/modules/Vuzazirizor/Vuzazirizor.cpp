@@ -68,7 +68,10 @@ QColor colorFromDefaults(const QString& key, const QString& fallback)
 
 Vuzazirizor::Vuzazirizor() = default;
 
-Vuzazirizor::~Vuzazirizor() = default;
+Vuzazirizor::~Vuzazirizor()
+{
+    delete m_sheet.data();
+}
 
 QSize Vuzazirizor::initModuleWithMPUinfo(const MPUInfoCluster& cluster)
 {
@@ -210,8 +213,8 @@ void Vuzazirizor::drawImage(QImage& image)
 QWidget* Vuzazirizor::configureSheet()
 {
     if (m_sheet)
-        return m_sheet.get();
-    m_sheet = std::make_unique<QDialog>();
+        return m_sheet.data();
+    m_sheet = new QDialog;
     m_sheet->setObjectName(QStringLiteral("VuzazirizorPreferences"));
     m_sheet->setWindowTitle(tr("Vuzazirizor Settings"));
     auto* form = new QFormLayout;
@@ -231,11 +234,11 @@ QWidget* Vuzazirizor::configureSheet()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &Vuzazirizor::writeToPrefs);
     connect(buttons, &QDialogButtonBox::rejected, this, &Vuzazirizor::closeSheet);
-    auto* layout = new QVBoxLayout(m_sheet.get());
+    auto* layout = new QVBoxLayout(m_sheet.data());
     layout->addLayout(form);
     layout->addWidget(buttons);
     showSettingsInSheet();
-    return m_sheet.get();
+    return m_sheet.data();
 }
 
 void Vuzazirizor::showSettingsInSheet()
@@ -271,14 +274,14 @@ void Vuzazirizor::writeToPrefs()
         defaults.setFloat(kFrequencyKey, float(period));
         defaults.setInteger(kHiddenKey, hidden ? 1 : 0);
     }
-    Sheet::endSheet(m_sheet.get(), 1);
+    Sheet::endSheet(m_sheet.data(), 1);
 }
 
 void Vuzazirizor::closeSheet()
 {
     readPrefs();
     if (m_sheet)
-        Sheet::endSheet(m_sheet.get(), 0);
+        Sheet::endSheet(m_sheet.data(), 0);
 }
 
 void Vuzazirizor::moduleWillBeRemoved()

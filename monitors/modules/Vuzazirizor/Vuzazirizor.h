@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -59,7 +60,8 @@ private:
     QFont m_totalFont, m_infoFont, m_scaleFont;
     QImage m_histImage, m_preHistImage, m_gaugeImage;
 
-    std::unique_ptr<QDialog> m_sheet;
+    // The sheet may be parented to the window it was shown on, which can go first.
+    QPointer<QDialog> m_sheet;
     ColorWell* m_wells[4] = {nullptr, nullptr, nullptr, nullptr};
     QLineEdit* m_periodField = nullptr;
     QCheckBox* m_hideTexts = nullptr;

@@ -59,7 +59,10 @@ int wholeSeconds(double seconds)
 
 Wirewatch::Wirewatch() = default;
 
-Wirewatch::~Wirewatch() = default;
+Wirewatch::~Wirewatch()
+{
+    delete m_sheet.data();
+}
 
 double Wirewatch::barHeight(double bytes)
 {
@@ -195,8 +198,8 @@ void Wirewatch::setUpdateFrequency(int seconds, bool textsHidden)
 QWidget* Wirewatch::configureSheet()
 {
     if (m_sheet)
-        return m_sheet.get();
-    m_sheet = std::make_unique<QDialog>();
+        return m_sheet.data();
+    m_sheet = new QDialog;
     m_sheet->setObjectName(QStringLiteral("WirewatchPreferences"));
     m_sheet->setWindowTitle(tr("Wirewatch Settings"));
     auto* form = new QFormLayout;
@@ -209,11 +212,11 @@ QWidget* Wirewatch::configureSheet()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &Wirewatch::writeToPrefs);
     connect(buttons, &QDialogButtonBox::rejected, this, &Wirewatch::closeSheet);
-    auto* layout = new QVBoxLayout(m_sheet.get());
+    auto* layout = new QVBoxLayout(m_sheet.data());
     layout->addLayout(form);
     layout->addWidget(buttons);
     showSettingsInSheet();
-    return m_sheet.get();
+    return m_sheet.data();
 }
 
 void Wirewatch::showSettingsInSheet()
@@ -241,14 +244,14 @@ void Wirewatch::writeToPrefs()
         defaults.setFloat(kFrequencyKey, float(period));
         defaults.setInteger(kHiddenKey, hidden ? 1 : 0);
     }
-    Sheet::endSheet(m_sheet.get(), 1);
+    Sheet::endSheet(m_sheet.data(), 1);
 }
 
 void Wirewatch::closeSheet()
 {
     readPrefs();
     if (m_sheet)
-        Sheet::endSheet(m_sheet.get(), 0);
+        Sheet::endSheet(m_sheet.data(), 0);
 }
 
 void Wirewatch::moduleWillBeRemoved()

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -50,7 +51,8 @@ private:
     QFont m_totalFont, m_infoFont, m_scaleFont;
     QImage m_bgImage, m_gaugeImage, m_histImage, m_preHistImage;
 
-    std::unique_ptr<QDialog> m_sheet;
+    // The sheet may be parented to the window it was shown on, which can go first.
+    QPointer<QDialog> m_sheet;
     QLineEdit* m_periodField = nullptr;
     QCheckBox* m_hideTexts = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@ class TestGraph : public QObject, public MPUInfoBayModule
     Q_OBJECT
     Q_INTERFACES(MPUInfoBayModule)
 public:
+    ~TestGraph() override { delete m_sheet.data(); }
     QSize initModuleWithMPUinfo(const MPUInfoCluster& cluster) override
     {
         setProperty("processors", int(cluster.size()));
@@ -40,24 +42,24 @@ public:
     QWidget* configureSheet() override
     {
         if (!m_sheet) {
-            m_sheet = std::make_unique<QDialog>();
+            m_sheet = new QDialog;
             m_sheet->setObjectName(QStringLiteral("TestGraphSheet"));
-            auto* accept = new QPushButton(QStringLiteral("Accept"), m_sheet.get());
+            auto* accept = new QPushButton(QStringLiteral("Accept"), m_sheet.data());
             accept->setObjectName(QStringLiteral("accept"));
-            auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_sheet.get());
+            auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_sheet.data());
             cancel->setObjectName(QStringLiteral("cancel"));
-            auto* layout = new QVBoxLayout(m_sheet.get());
+            auto* layout = new QVBoxLayout(m_sheet.data());
             layout->addWidget(accept);
             layout->addWidget(cancel);
-            connect(accept, &QPushButton::clicked, this, [this] { Sheet::endSheet(m_sheet.get(), 1); });
-            connect(cancel, &QPushButton::clicked, this, [this] { Sheet::endSheet(m_sheet.get(), 0); });
+            connect(accept, &QPushButton::clicked, this, [this] { Sheet::endSheet(m_sheet.data(), 1); });
+            connect(cancel, &QPushButton::clicked, this, [this] { Sheet::endSheet(m_sheet.data(), 0); });
         }
-        return m_sheet.get();
+        return m_sheet.data();
     }
     void moduleWillBeRemoved() override { setProperty("removals", property("removals").toInt() + 1); }
 
 private:
-    std::unique_ptr<QDialog> m_sheet;
+    QPointer<QDialog> m_sheet;
 };
 
 // Named as a principal class but adopts no module protocol.
