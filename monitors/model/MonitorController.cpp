@@ -131,6 +131,25 @@ QString MonitorController::unavailableReason(const QString& name) const
     return entry == m_modules.constEnd() ? QString() : m_failures.value(entry->path);
 }
 
+QString MonitorController::probe(const QString& path)
+{
+    const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(path);
+    if (!bundle)
+        return tr("not a bundle folder");
+    const QString executable = bundle->executablePath();
+    if (executable.isEmpty())
+        return tr("the bundle names no executable");
+    QString error;
+    if (!PluginLoader::load(executable, &error))
+        return error;
+    const PluginClass* principal = bundle->principalClass();
+    if (!principal)
+        return tr("no principal class");
+    if (!principal->conformsTo(QLatin1String(kMPUInfoBayModuleProtocol)))
+        return tr("%1 is not a monitor module").arg(principal->name());
+    return {};
+}
+
 std::shared_ptr<QObject> MonitorController::instantiate(const QString& name, const QString& path)
 {
     auto fail = [&](const char* log, const QString& reason) -> std::shared_ptr<QObject> {
@@ -138,20 +157,10 @@ std::shared_ptr<QObject> MonitorController::instantiate(const QString& name, con
         m_failures.insert(path, reason);
         return nullptr;
     };
-    const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(path);
-    if (!bundle)
-        return fail("Couldn't load bundle %1", tr("not a bundle folder"));
-    const QString executable = bundle->executablePath();
-    if (executable.isEmpty())
-        return fail("Couldn't load bundle %1", tr("the bundle names no executable"));
-    QString error;
-    if (!PluginLoader::load(executable, &error))
-        return fail("Couldn't load bundle %1", error);
-    const PluginClass* principal = bundle->principalClass();
-    if (!principal)
-        return fail("Couldn't get principalClass for %1", tr("no principal class"));
-    if (!principal->conformsTo(QLatin1String(kMPUInfoBayModuleProtocol)))
-        return fail("Couldn't create object for %1", tr("%1 is not a monitor module").arg(principal->name()));
+    const QString reason = probe(path);
+    if (!reason.isEmpty())
+        return fail("Couldn't load bundle %1", reason);
+    const PluginClass* principal = Bundle::bundleWithPath(path)->principalClass();
     QObject* object = principal->instantiate();
     if (!object)
         return fail("Couldn't create object for %1", tr("%1 made no object").arg(principal->name()));
@@ -348,6 +357,13 @@ QString MonitorController::preferencesShown()
     registerHostDefaults();
     m_preferencesModuleName = UserDefaults::standard().stringForKey(kSelectedModule);
     findModules();
+    for (const ModuleEntry& entry : std::as_const(m_modules)) {
+        const QString reason = probe(entry.path);
+        if (reason.isEmpty())
+            m_failures.remove(entry.path);
+        else
+            m_failures.insert(entry.path, reason);
+    }
     return m_preferencesModuleName;
 }
 

@@ -78,7 +78,9 @@ public:
     void setOpacityPercent(int percent);
 
     // The preferences window's module browser.
-    QString preferencesShown();              // the selected name; rebuilds the module table
+    // The selected name; rebuilds the module table and checks every module's bundle, so the
+    // browser can mark those that cannot be used.
+    QString preferencesShown();
     void selectModule(const QString& name);  // loads it and saves the choice
     QString selectedModuleName() const { return m_preferencesModuleName; }
     void preferencesWillClose();
@@ -108,6 +110,8 @@ private:
     void stopTimer();
     const MPUInfoCluster& takeSample();
     std::shared_ptr<QObject> instantiate(const QString& name, const QString& path);
+    // Why the bundle's code cannot give a module; empty when it can (nothing is instantiated).
+    QString probe(const QString& path);
 
     const MonitorVariant& m_variant;
     QString m_plugInsFolder;

@@ -129,6 +129,9 @@ TEST_F(MonitorApplicationTest, PreferencesBrowseModulesAndRunTheSettingsSheet)
     ASSERT_EQ(browser->count(), 3);
     EXPECT_EQ(browser->currentItem()->text(), QStringLiteral("TestGraph"));
     EXPECT_TRUE(preferences->configureButton()->isEnabled());
+    EXPECT_EQ(browser->item(0)->text(), QStringLiteral("Broken (unavailable)"));
+    EXPECT_TRUE(browser->item(0)->toolTip().contains(QStringLiteral("NotAModule")));
+    EXPECT_EQ(browser->item(2)->text(), QStringLiteral("Vuzazirizor"));
 
     // A module that cannot be used is marked, with its reason, and the old one stays.
     auto click = [&](int row) {
