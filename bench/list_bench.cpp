@@ -1,39 +1,56 @@
-// Statistics and an element-wise operation on a list of 100,000 items, per item.
+// Statistics and an element-wise operation on a list of 100,000 items, per item; then, side by
+// side in one run, the tape's cost per appended line at 10^3 to 10^5 lines and a statistic with
+// the tape shown against the same statistic with no tape.
 #include "BenchMain.h"
 #include "ListManager.h"
-#include "RadioMatrix.h"
 #include "TapeManager.h"
+#include "TapeView.h"
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kItems = 100000;
 
-// A list over a real tape, filled with values of every size and some repeats.
-struct Bench {
+// The tape in its view as the drawer shows it: a text view and the message field, on screen.
+struct ShownTape {
     QWidget window;
     QPlainTextEdit* tapeView = new QPlainTextEdit(&window);
     QLineEdit* message = new QLineEdit(&window);
-    RadioMatrix* modes = new RadioMatrix(RadioMatrix::Direction::Vertical, &window);
-    QCheckBox* sci = new QCheckBox(&window);
-    TapeManager tape{tapeView, &window, message};
+    TapeManager tape;
+    TapeView view{&tape, tapeView, &window, message};
+
+    ShownTape()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(tapeView);
+        layout->addWidget(message);
+        window.resize(260, 400);
+        window.show();
+        tape.clear();
+    }
+};
+
+// A list over a shown tape, filled with values of every size and some repeats.
+struct Bench {
+    ShownTape shown;
+    TapeManager& tape = shown.tape;
     ListManager list;
 
     explicit Bench(int items)
     {
-        for (int tag = 1; tag <= 4; ++tag)
-            modes->addCell(QString::number(tag), tag);
-        modes->selectCellWithTag(1);
-        list.setOutlets({nullptr, nullptr, nullptr, &tape, modes, sci});
+        list.setTape(&tape);
         std::srand(12345);
         for (int i = 0; i < items; ++i)
             list.set(i, double(std::rand() % 5000) / 8.0 - 100.0);
@@ -89,16 +106,84 @@ void addToEach(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * b.list.count());
 }
 
-// The median over growing lists, without a tape: the tape's layout of one very long line grows
-// faster than the list's own work and would hide it. Time per item must grow no faster than log n.
+// The median over growing lists, without a tape, so only the list's own work counts. Time per
+// item must grow no faster than log n.
 void medianScaling(benchmark::State& state)
 {
     Bench b(int(state.range(0)));
-    b.list.setOutlets({nullptr, nullptr, nullptr, nullptr, b.modes, b.sci});
+    b.list.setTape(nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(b.list.getMedian());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// One keypad line as the engine writes it, in pieces.
+void keypadLine(TapeManager& tape)
+{
+    for (const char* piece : {"\r", "1", " + ", "2", " = ", "3", "\r"})
+        tape.addText(QString::fromLatin1(piece));
+}
+
+// Microseconds per appended keypad line on a shown tape already holding `lines` lines.
+double appendCost(int lines)
+{
+    ShownTape shown;
+    for (int i = 0; i < lines; ++i)
+        keypadLine(shown.tape);
+    QCoreApplication::processEvents();
+    constexpr int kAppended = 2000;
+    const double seconds = secondsOf([&] {
+        for (int i = 0; i < kAppended; ++i) {
+            keypadLine(shown.tape);
+            // The view paints what changed, as it would between two key presses.
+            if (i % 20 == 0)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    });
+    return seconds / kAppended * 1e6;
+}
+
+// Milliseconds of the mean over 10^5 items, best of five.
+double meanCost(bool withTape)
+{
+    Bench b(kItems);
+    if (!withTape)
+        b.list.setTape(nullptr);
+    QCoreApplication::processEvents();
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        b.tape.clear();
+        QCoreApplication::processEvents();
+        best = std::min(best, secondsOf([&] {
+            b.list.getAvg();
+            QCoreApplication::processEvents();
+        }));
+    }
+    return best * 1e3;
+}
+
+void sideBySide()
+{
+    std::printf("\ntape append, per keypad line (shown tape, wall time):\n");
+    const double base = appendCost(1000);
+    for (int lines : {1000, 10000, 100000}) {
+        const double cost = lines == 1000 ? base : appendCost(lines);
+        std::printf("  %6d lines on the tape: %7.2f us/line   (x%.2f of 1000 lines)\n", lines, cost, cost / base);
+    }
+    const double without = meanCost(false);
+    const double with = meanCost(true);
+    std::printf("mean over %d items: %.2f ms without a tape, %.2f ms with the tape shown, ratio %.2f\n", kItems,
+                without, with, with / without);
 }
 
 } // namespace
@@ -118,5 +203,8 @@ BENCHMARK(medianScaling)->Name("median without tape")->RangeMultiplier(4)->Range
 
 int main(int argc, char** argv)
 {
-    return runQtBenchmarks(argc, argv, {}, [] { shared.reset(); });
+    return runQtBenchmarks(argc, argv, {}, [] {
+        shared.reset();
+        sideBySide();
+    });
 }

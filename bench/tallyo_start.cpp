@@ -1,6 +1,7 @@
 // Times Tallyo's start: from the moment a process is started to the first paint of its keypad
 // window, headless (offscreen platform). Each run is a new process; the first series starts with an
-// empty HOME each time, the second with the settings the first start wrote.
+// empty HOME each time, the second with the settings the first start wrote. A bare Qt program
+// (an application showing one empty window) is started in the same run, and the ratio printed.
 //
 //   tallyo_start_bench [runs]      (10 runs per series unless given)
 #include <QApplication>
@@ -29,6 +30,9 @@ qint64 monotonicNanoseconds()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// The class of the window whose first paint ends the child's start.
+const char* watchedClass = "KeypadWindow";
+
 // In the child: prints the time of the keypad window's first paint, then ends the program.
 class FirstPaint : public QObject {
 public:
@@ -38,7 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window()->inherits("KeypadWindow")) {
+            && static_cast<QWidget*>(watched)->window()->inherits(watchedClass)) {
             m_seen = true;
             std::printf("shown %lld\n", static_cast<long long>(monotonicNanoseconds()));
             std::fflush(stdout);
@@ -56,8 +60,19 @@ void watchForFirstPaint()
     qApp->installEventFilter(new FirstPaint(qApp));
 }
 
+// The bare program: the application object and one empty window of the keypad's size.
+int runBareProgram(int argc, char** argv)
+{
+    watchedClass = "QWidget";
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(223, 264);
+    window.show();
+    return app.exec();
+}
+
 // One start of Tallyo in a child process; milliseconds to the first paint, nothing on failure.
-std::optional<double> timeOneStart(const QString& home)
+std::optional<double> timeOneStart(const QString& home, const char* mode = "--child")
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -66,7 +81,7 @@ std::optional<double> timeOneStart(const QString& home)
     child.setProcessEnvironment(environment);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--child")});
+    child.setArguments({QString::fromLatin1(mode)});
 
     const qint64 started = monotonicNanoseconds();
     child.start();
@@ -84,11 +99,16 @@ std::optional<double> timeOneStart(const QString& home)
     return double(shown - started) / 1e6;
 }
 
+double meanOf(const std::vector<double>& times)
+{
+    return std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+}
+
 bool report(const char* title, const std::vector<double>& times)
 {
     if (times.empty())
         return false;
-    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    const double mean = meanOf(times);
     const auto [least, most] = std::minmax_element(times.begin(), times.end());
     std::printf("%-34s runs %3zu   mean %8.2f ms   min %8.2f ms   max %8.2f ms\n", title, times.size(), mean,
                 *least, *most);
@@ -104,6 +124,11 @@ int main(int argc, char** argv)
         argv[1] = argv[0];
         return TallyoApplication::run(argc - 1, argv + 1);
     }
+    if (argc > 1 && std::strcmp(argv[1], "--bare-child") == 0) {
+        qAddPreRoutine(watchForFirstPaint);
+        argv[1] = argv[0];
+        return runBareProgram(argc - 1, argv + 1);
+    }
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
@@ -114,22 +139,28 @@ int main(int argc, char** argv)
 
     std::vector<double> first;
     std::vector<double> later;
+    std::vector<double> bare;
     QTemporaryDir keptHome;
     if (!keptHome.isValid())
         return 1;
     // One start that is not counted, so the files the series read are in the cache.
-    if (!timeOneStart(keptHome.path()))
+    if (!timeOneStart(keptHome.path()) || !timeOneStart(keptHome.path(), "--bare-child"))
         return 1;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir emptyHome;
         const std::optional<double> fresh = timeOneStart(emptyHome.path());
         const std::optional<double> again = timeOneStart(keptHome.path());
-        if (!fresh || !again)
+        const std::optional<double> plain = timeOneStart(emptyHome.path(), "--bare-child");
+        if (!fresh || !again || !plain)
             return 1;
         first.push_back(*fresh);
         later.push_back(*again);
+        bare.push_back(*plain);
     }
     report("start with an empty HOME", first);
     report("start with settings from before", later);
+    report("bare Qt program", bare);
+    std::printf("Tallyo / bare Qt program: %.2f (empty HOME), %.2f (settings from before)\n",
+                meanOf(first) / meanOf(bare), meanOf(later) / meanOf(bare));
     return 0;
 }

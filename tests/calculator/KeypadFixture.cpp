@@ -15,11 +15,10 @@ void KeypadFixture::SetUp()
     setDigits(0);
     window = std::make_unique<KeypadWindow>();
     engine = window->engine();
-    CommandGathererOutlets outlets = engine->outlets();
-    outlets.list = &list;
-    outlets.recorder = &recorder;
-    outlets.constants = &constants;
-    engine->setOutlets(outlets);
+    engine->setList(&list);
+    engine->setRecorder(&recorder);
+    engine->setConstants(&constants);
+    list.calls.clear();
     window->show();
     tapeStart = int(window->tapeManager()->text().size());
 }
@@ -32,12 +31,12 @@ void KeypadFixture::TearDown()
 
 QString KeypadFixture::display() const
 {
-    return engine->outlets().textBox->text();
+    return window->controls().textBox->text();
 }
 
 QString KeypadFixture::indicator() const
 {
-    return engine->outlets().text->text();
+    return window->controls().text->text();
 }
 
 QString KeypadFixture::takeTape()
@@ -57,7 +56,7 @@ void KeypadFixture::press(const QString& sequence)
 // Keys are clicked where the window has a button for them, so the connections are tested too.
 void KeypadFixture::press1(const QString& key)
 {
-    const CommandGathererOutlets& o = engine->outlets();
+    const KeypadControls& o = window->controls();
     // Clicked near the left edge: a check box or radio cell only reacts on its indicator and title.
     auto click = [](QAbstractButton* button) {
         ASSERT_NE(button, nullptr);

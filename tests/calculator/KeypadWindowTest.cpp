@@ -27,14 +27,14 @@ TEST_F(KeypadWindowTest, StartsInDecimalWithoutWritingToTheTape)
 {
     KeypadWindow window;
     EXPECT_EQ(window.tapeManager()->text(), "Tallyo 1.0\r");
-    for (QPushButton* letter : window.outlets().letterButtons) {
+    for (QPushButton* letter : window.controls().letterButtons) {
         EXPECT_FALSE(letter->isEnabled());
         EXPECT_EQ(letter->text(), "");
     }
-    EXPECT_EQ(window.outlets().textBox->text(), "0");
-    EXPECT_EQ(window.outlets().lightMode->text(), "Dec");
-    EXPECT_EQ(window.outlets().lightTrig->text(), "Deg");
-    EXPECT_EQ(window.outlets().memoryMenus[2]->itemTitles().value(3), "Memory 3:0");
+    EXPECT_EQ(window.controls().textBox->text(), "0");
+    EXPECT_EQ(window.controls().lightMode->text(), "Dec");
+    EXPECT_EQ(window.controls().lightTrig->text(), "Deg");
+    EXPECT_EQ(window.controls().memoryMenus[2]->itemTitles().value(3), "Memory 3:0");
     EXPECT_FALSE(window.leftDrawer()->isOpen());
     EXPECT_FALSE(window.rightDrawer()->isOpen());
 }
@@ -92,14 +92,14 @@ TEST_F(KeypadWindowTest, BothLayoutsShowTheirControlsUnclippedAndApart)
         SCOPED_TRACE("compact");
         expectTidyLayout(w.contentView());
         EXPECT_TRUE(w.key("7")->isVisible());
-        EXPECT_TRUE(w.outlets().modeMatrix->isVisible());
-        EXPECT_TRUE(w.outlets().letterButtons[0]->isVisible());
+        EXPECT_TRUE(w.controls().modeMatrix->isVisible());
+        EXPECT_TRUE(w.controls().letterButtons[0]->isVisible());
         EXPECT_FALSE(w.key("sin")->isVisible());
-        EXPECT_FALSE(w.outlets().trigMode->isVisible());
-        EXPECT_FALSE(w.outlets().memoryMenus[0]->isVisible());
+        EXPECT_FALSE(w.controls().trigMode->isVisible());
+        EXPECT_FALSE(w.controls().memoryMenus[0]->isVisible());
     }
     // Letter keys in binary mode carry the operator symbols.
-    QRadioButton* bin = w.outlets().modeMatrix->cellWithTag(4);
+    QRadioButton* bin = w.controls().modeMatrix->cellWithTag(4);
     QTest::mouseClick(bin, Qt::LeftButton, {}, QPoint(6, bin->height() / 2));
     shell->controller.growShrink();
     {
@@ -107,10 +107,10 @@ TEST_F(KeypadWindowTest, BothLayoutsShowTheirControlsUnclippedAndApart)
         expectTidyLayout(w.contentView());
         for (const char* title : {"sin", "Inv", "Hyp", "?", "7"})
             EXPECT_TRUE(w.key(title)->isVisible()) << title;
-        EXPECT_TRUE(w.outlets().trigMode->isVisible());
-        EXPECT_TRUE(w.outlets().scientific->isVisible());
-        EXPECT_TRUE(w.outlets().listMode->isVisible());
-        EXPECT_TRUE(w.outlets().memoryMenus[3]->isVisible());
+        EXPECT_TRUE(w.controls().trigMode->isVisible());
+        EXPECT_TRUE(w.controls().scientific->isVisible());
+        EXPECT_TRUE(w.controls().listMode->isVisible());
+        EXPECT_TRUE(w.controls().memoryMenus[3]->isVisible());
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(KeypadWindowTest, BinaryModeKeysShowTheirOperatorSymbols)
     auto shell = launch();
     KeypadWindow& w = *shell->window;
     QPushButton* keyA = w.key("keyA");
-    QRadioButton* bin = w.outlets().modeMatrix->cellWithTag(4);
+    QRadioButton* bin = w.controls().modeMatrix->cellWithTag(4);
     QTest::mouseClick(bin, Qt::LeftButton, {}, QPoint(6, bin->height() / 2));
     ASSERT_EQ(keyA->text(), "&");
     const QImage shown = keyA->grab().toImage();
@@ -145,15 +145,15 @@ TEST_F(KeypadWindowTest, TypingWorksLikeTheKeys)
         QTest::keyClick(&w, Qt::Key_Escape);
         QTest::keyClicks(&w, c.typed);
         QTest::keyClick(&w, c.completion);
-        EXPECT_EQ(w.outlets().textBox->text(), c.shown) << c.typed;
+        EXPECT_EQ(w.controls().textBox->text(), c.shown) << c.typed;
     }
     QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_EQ(w.outlets().textBox->text(), "0");
+    EXPECT_EQ(w.controls().textBox->text(), "0");
 
-    QRadioButton* hex = w.outlets().modeMatrix->cellWithTag(2);
+    QRadioButton* hex = w.controls().modeMatrix->cellWithTag(2);
     QTest::mouseClick(hex, Qt::LeftButton, {}, QPoint(6, hex->height() / 2));
     QTest::keyClicks(&w, "fa");
-    EXPECT_EQ(w.outlets().textBox->text(), "FA");
+    EXPECT_EQ(w.controls().textBox->text(), "FA");
 }
 
 TEST_F(KeypadWindowTest, CopyPutsTheDisplayOnTheClipboard)
@@ -162,7 +162,7 @@ TEST_F(KeypadWindowTest, CopyPutsTheDisplayOnTheClipboard)
     KeypadWindow& w = *shell->window;
     QApplication::clipboard()->clear();
     QTest::keyClicks(&w, "255");
-    QRadioButton* hex = w.outlets().modeMatrix->cellWithTag(2);
+    QRadioButton* hex = w.controls().modeMatrix->cellWithTag(2);
     QTest::mouseClick(hex, Qt::LeftButton, {}, QPoint(6, hex->height() / 2));
     w.copyAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "FF");

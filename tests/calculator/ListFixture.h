@@ -2,8 +2,9 @@
 
 #include "KeypadFixture.h"
 #include "ListManager.h"
-#include "RadioMatrix.h"
+#include "ListPanel.h"
 #include "TapeManager.h"
+#include "TapeView.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -17,32 +18,27 @@
 #include <memory>
 #include <vector>
 
-// A number list over a real tape, mode matrix, scientific check box and table view, without the keypad.
+// A number list in its panel, over a tape shown in a text view, without the keypad.
 class ListFixture : public ::testing::Test {
 protected:
     ListFixture()
         : tapeView(new QPlainTextEdit(&window))
         , message(new QLineEdit(&window))
-        , display(new QLineEdit(&window))
-        , modes(new RadioMatrix(RadioMatrix::Direction::Vertical, &window))
         , sci(new QCheckBox("Sci", &window))
-        , view(new QTableView(&window))
-        , tape(tapeView, &window, message)
+        , shownTape(&tape, tapeView, &window, message)
+        , listPanel(new ListPanel(&list, nullptr, &window))
+        , view(listPanel->tableView())
     {
-        for (int tag = 1; tag <= 4; ++tag)
-            modes->addCell(QString("mode %1").arg(tag), tag);
-        modes->selectCellWithTag(1);
         auto* layout = new QVBoxLayout(&window);
-        for (QWidget* w : std::initializer_list<QWidget*>{tapeView, message, display, modes, sci, view})
+        for (QWidget* w : std::initializer_list<QWidget*>{tapeView, message, sci, listPanel})
             layout->addWidget(w);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        list.setOutlets({view, display, nullptr, &tape, modes, sci});
+        list.setTape(&tape);
         window.resize(320, 600);
         window.show();
         tape.clear();
         tapeStart = int(tape.text().size());
     }
+    ~ListFixture() override { delete listPanel; }
 
     // Fills an empty list; items get the references 1, 2, ...
     void fill(const std::vector<double>& values)
@@ -66,11 +62,13 @@ protected:
     }
     // What a cell shows.
     QString cell(int row, int column) const { return list.data(list.index(row, column)).toString(); }
+    // The number mode as the keypad tells it (tags 1 dec, 2 hex, 3 oct, 4 bin), with the Sci box's state.
     void setMode(int tag)
     {
-        modes->selectCellWithTag(tag);
-        list.updateMode();
+        m_tag = tag;
+        redraw();
     }
+    void redraw() { list.updateMode(modeForTag(m_tag), sci->isChecked()); }
     void selectRow(int row) { view->selectRow(row); }
     // Everything written to the tape since the fixture was made (or the last takeTape()).
     QString takeTape()
@@ -82,14 +80,15 @@ protected:
     }
 
     QWidget window;
-    QPlainTextEdit* tapeView;
-    QLineEdit* message;
-    QLineEdit* display;
-    RadioMatrix* modes;
-    QCheckBox* sci;
-    QTableView* view;
     TapeManager tape;
     ListManager list;
+    QPlainTextEdit* tapeView;
+    QLineEdit* message;
+    QCheckBox* sci;
+    TapeView shownTape;
+    ListPanel* listPanel;
+    QTableView* view;
+    int m_tag = 1;
     // Checks every change of the model against Qt's rules for models.
     QAbstractItemModelTester modelTester{&list, QAbstractItemModelTester::FailureReportingMode::Fatal};
     int tapeStart = 0;
@@ -101,15 +100,14 @@ protected:
     void SetUp() override
     {
         KeypadFixture::SetUp();
-        CommandGathererOutlets outlets = engine->outlets();
         numbers = std::make_unique<ListManager>();
-        numbers->setOutlets({nullptr, outlets.textBox, engine, window->tapeManager(), outlets.modeMatrix,
-                             outlets.scientific});
-        outlets.list = numbers.get();
-        engine->setOutlets(outlets);
+        numbers->setCommandGatherer(engine);
+        numbers->setTape(window->tapeManager());
+        engine->setList(numbers.get());
     }
     void TearDown() override
     {
+        engine->setList(nullptr);
         KeypadFixture::TearDown();
         numbers.reset();
     }

@@ -63,7 +63,7 @@ TEST_F(ListModel, ShowsReferenceAndValueColumns)
 TEST_F(ListModel, RedrawsInEveryModeAndRenumbers)
 {
     fill({10, 3});
-    list.sortByColumn(ListManager::ValColumn);
+    listPanel->sortByColumn(ListManager::ValColumn);
     EXPECT_EQ(references(), (std::vector<int>{2, 1}));
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
 
@@ -77,10 +77,10 @@ TEST_F(ListModel, RedrawsInEveryModeAndRenumbers)
     EXPECT_EQ(cell(1, 1), "1010");
     setMode(1);
     sci->setChecked(true);
-    list.updateMode();
+    redraw();
     EXPECT_EQ(cell(1, 1), "1.000000e+01");
     // Sorting by reference now keeps the sorted order.
-    list.sortByColumn(ListManager::NumColumn);
+    listPanel->sortByColumn(ListManager::NumColumn);
     EXPECT_EQ(values(), (std::vector<double>{3, 10}));
 }
 
@@ -116,7 +116,7 @@ TEST_F(ListModel, SetFarPastTheEndIsRefused)
 TEST_F(ListModel, EditingAValueReadsTheCurrentMode)
 {
     fill({2, 1});
-    list.sortByColumn(ListManager::ValColumn); // 1 (reference 2), 2 (reference 1)
+    listPanel->sortByColumn(ListManager::ValColumn); // 1 (reference 2), 2 (reference 1)
     const int row = 1;
     ASSERT_EQ(list.item(row), 2);
 
@@ -144,11 +144,11 @@ TEST_F(ListModel, CommittingTheShownTextKeepsTheValue)
 TEST_F(ListModel, SortByValueThenReferenceRestoresEntryOrder)
 {
     fill({3, nan, 1, 2, 1});
-    list.sortByColumn(ListManager::ValColumn);
+    listPanel->sortByColumn(ListManager::ValColumn);
     EXPECT_EQ(references(), (std::vector<int>{3, 5, 4, 1, 2}));
     EXPECT_TRUE(view->horizontalHeader()->isSortIndicatorShown());
     EXPECT_EQ(view->horizontalHeader()->sortIndicatorSection(), 1);
-    list.sortByColumn(ListManager::NumColumn);
+    listPanel->sortByColumn(ListManager::NumColumn);
     EXPECT_EQ(references(), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(view->horizontalHeader()->sortIndicatorSection(), 0);
 }
@@ -157,37 +157,37 @@ TEST_F(ListModel, SortReadsTheColumnWhoseHeaderWasClicked)
 {
     fill({3, 1, 2});
     selectRow(0);
-    list.sortSelectedColumn(); // a row, not a column, is selected
+    listPanel->sortSelectedColumn(); // a row, not a column, is selected
     EXPECT_EQ(values(), (std::vector<double>{3, 1, 2}));
 
     QHeaderView* header = view->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
-    EXPECT_EQ(list.selectedColumn(), 1);
-    EXPECT_EQ(list.selectedRow(), -1);
-    list.sortSelectedColumn();
+    EXPECT_EQ(listPanel->selectedColumn(), 1);
+    EXPECT_EQ(listPanel->selectedRow(), -1);
+    listPanel->sortSelectedColumn();
     EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
 
     // Selecting a row gives up the column.
     selectRow(2);
-    EXPECT_EQ(list.selectedColumn(), -1);
+    EXPECT_EQ(listPanel->selectedColumn(), -1);
 }
 
 TEST_F(ListModel, SortKeepsTheSelectionOnItsItem)
 {
     fill({3, 1, 2});
     selectRow(0);
-    list.sortByColumn(ListManager::ValColumn);
-    EXPECT_EQ(list.selectedRow(), 2);
+    listPanel->sortByColumn(ListManager::ValColumn);
+    EXPECT_EQ(listPanel->selectedRow(), 2);
 }
 
 TEST_F(ListModel, DeleteAndPutBackNeedASelectedRow)
 {
     fill({1, 2});
-    list.deleteItem();
+    listPanel->deleteItem();
     EXPECT_EQ(list.count(), 2);
     selectRow(0);
-    list.deleteItem();
+    listPanel->deleteItem();
     EXPECT_EQ(values(), (std::vector<double>{2}));
     EXPECT_EQ(references(), (std::vector<int>{2}));
     EXPECT_EQ(takeTape(), "");
@@ -208,8 +208,8 @@ class ListFiles : public ListFixture {
 protected:
     ListFiles()
     {
-        list.setSavePanel(&panel);
-        list.setAlert([this](QWidget* parent, const QString&, const QString& text) {
+        listPanel->setSavePanel(&panel);
+        listPanel->setAlert([this](QWidget* parent, const QString&, const QString& text) {
             alerts << text;
             alertParent = parent;
         });
@@ -236,10 +236,10 @@ TEST_F(ListFiles, SaveWritesReferenceTabValueLines)
     panel.answer = path;
     fill({1.5, 2, -3});
     selectRow(1);
-    list.deleteItem();
+    listPanel->deleteItem();
     EXPECT_EQ(list.listText(), "1\t1.5\r3\t-3");
 
-    list.save();
+    listPanel->save();
     EXPECT_EQ(panel.lastFileType, "");
     EXPECT_EQ(panel.lastParent, &window);
     EXPECT_TRUE(alerts.isEmpty());
@@ -260,7 +260,7 @@ TEST_F(ListFiles, HexadecimalListSavesItsShownText)
     panel.answer = path;
     fill({255, 16});
     setMode(2);
-    list.save();
+    listPanel->save();
     EXPECT_TRUE(TestEnvironment::readFile(path).contains("1\\tab FF\\par\n2\\tab 10}"));
 }
 
@@ -268,13 +268,13 @@ TEST_F(ListFiles, CancelWritesNothingAndFailureIsReported)
 {
     const QString home = TestEnvironment::freshHome();
     fill({1});
-    list.save();
+    listPanel->save();
     EXPECT_EQ(panel.runs, 1);
     EXPECT_TRUE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_TRUE(alerts.isEmpty());
 
     panel.answer = home + "/missing folder/list.rtf";
-    list.save();
+    listPanel->save();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().contains("list.rtf"));
     EXPECT_EQ(alertParent, &window);
@@ -284,14 +284,14 @@ TEST_F(ListFiles, PrintsTheTable)
 {
     const QString path = TestEnvironment::freshHome() + "/list.pdf";
     PdfDocumentPrinter printer(path);
-    list.setPrinter(&printer);
+    listPanel->setPrinter(&printer);
     for (int i = 0; i < 60; ++i)
         list.set(i, i * 1.5);
-    list.print();
+    listPanel->print();
     const QByteArray pdf = TestEnvironment::readFile(path);
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_GT(pdf.size(), 1000);
-    list.setPrinter(nullptr);
+    listPanel->setPrinter(nullptr);
 }
 
 // Taking and giving back the displayed number goes through the keypad.
@@ -319,16 +319,11 @@ TEST_F(ListAndKeypad, AddTakesTheDisplayInItsModeAndStartsANewEntry)
 
 TEST_F(ListAndKeypad, AddingAfterDeletingRepeatsAReference)
 {
-    QTableView view;
-    ListManagerOutlets outlets = numbers->outlets();
-    outlets.list = &view;
-    numbers->setOutlets(outlets);
     for (const char* key : {"1", "2", "3"}) {
         press(key);
         numbers->addFromTextBox();
     }
-    view.selectRow(0);
-    numbers->deleteItem();
+    numbers->deleteItem(0);
     press("4");
     numbers->addFromTextBox();
     std::vector<int> references;
@@ -336,8 +331,7 @@ TEST_F(ListAndKeypad, AddingAfterDeletingRepeatsAReference)
         references.push_back(n.refNumber());
     EXPECT_EQ(references, (std::vector<int>{2, 3, 3}));
 
-    view.selectRow(1);
-    numbers->putInTextBox();
+    numbers->putInTextBox(1);
     EXPECT_EQ(display(), "3");
     EXPECT_EQ(engine->getValue(), 3);
     press("+ 1 =");

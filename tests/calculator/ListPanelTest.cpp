@@ -21,8 +21,11 @@ protected:
     void SetUp() override
     {
         KeypadFixture::SetUp();
-        const CommandGathererOutlets& o = engine->outlets();
-        panel = std::make_unique<ListPanel>(engine, window->tapeManager(), o.modeMatrix, o.scientific, o.textBox);
+        realList = std::make_unique<ListManager>();
+        realList->setCommandGatherer(engine);
+        realList->setTape(window->tapeManager());
+        engine->setList(realList.get());
+        panel = std::make_unique<ListPanel>(realList.get(), engine);
         panel->resize(260, 420);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -32,7 +35,9 @@ protected:
     void TearDown() override
     {
         panel.reset();
+        engine->setList(nullptr);
         KeypadFixture::TearDown();
+        realList.reset();
     }
 
     void click(const QString& title)
@@ -59,17 +64,21 @@ protected:
         click("Add");
     }
 
+    std::unique_ptr<ListManager> realList;
     std::unique_ptr<ListPanel> panel;
     QTableView* table = nullptr;
     ListManager* numbers = nullptr;
 };
 
-TEST_F(ListPanelTest, TheKeypadReachesThePanelsList)
+TEST_F(ListPanelTest, TheKeypadReachesTheListThePanelShows)
 {
     EXPECT_EQ(engine->list(), numbers);
     EXPECT_EQ(table->model(), numbers);
+    // The panel only shows the list: the keypad keeps it when the panel goes.
     panel.reset();
-    EXPECT_EQ(engine->list(), nullptr);
+    EXPECT_EQ(engine->list(), numbers);
+    press("list 2 + 1 =");
+    EXPECT_EQ(takeTape(), "List +1 = {}\r + 1 = 3\r");
 }
 
 TEST_F(ListPanelTest, AddShowsTheDisplayedNumberInTheTable)
@@ -185,7 +194,7 @@ TEST_F(ListPanelTest, ClearAndSaveButtons)
     const QString path = TestEnvironment::freshHome() + "/numbers.rtf";
     FakeSavePanel savePanel;
     savePanel.answer = path;
-    numbers->setSavePanel(&savePanel);
+    panel->setSavePanel(&savePanel);
     addKeys("8");
     click("Save\u2026");
     EXPECT_EQ(savePanel.lastParent, panel.get());
@@ -194,7 +203,7 @@ TEST_F(ListPanelTest, ClearAndSaveButtons)
     click("Clear");
     EXPECT_EQ(table->model()->rowCount(), 0);
     EXPECT_EQ(takeTape(), "\rList cleared.\r");
-    numbers->setSavePanel(nullptr);
+    panel->setSavePanel(nullptr);
 }
 
 } // namespace

@@ -54,13 +54,13 @@ TEST_F(PreferencesPanelTest, AChosenColourIsAppliedAndStoredAtOnce)
         {"display background", &PreferencesPanel::backColor, "Back",
          [](const Shell& s) { return s.window->textBack()->palette().color(QPalette::Window); }},
         {"display text", &PreferencesPanel::numColor, "Front",
-         [](const Shell& s) { return s.window->outlets().textBox->palette().color(QPalette::Text); }},
+         [](const Shell& s) { return s.window->controls().textBox->palette().color(QPalette::Text); }},
         {"window", &PreferencesPanel::winColor, "Win",
          [](const Shell& s) { return s.window->contentView()->palette().color(QPalette::Window); }},
         {"light on", &PreferencesPanel::onColor, "On",
-         [](const Shell& s) { return s.window->outlets().lightMode->palette().color(QPalette::WindowText); }},
+         [](const Shell& s) { return s.window->controls().lightMode->palette().color(QPalette::WindowText); }},
         {"light off", &PreferencesPanel::offColor, "Off",
-         [](const Shell& s) { return s.window->outlets().lightHyp->palette().color(QPalette::WindowText); }},
+         [](const Shell& s) { return s.window->controls().lightHyp->palette().color(QPalette::WindowText); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,9 +46,7 @@ protected:
         script->setOpenPanel(&openPanel);
         script->setSavePanel(&savePanel);
         script->setAlert([this](QWidget*, const QString& title, const QString& text) { alerts << title + ": " + text; });
-        CommandGathererOutlets outlets = engine->outlets();
-        outlets.recorder = script.get();
-        engine->setOutlets(outlets);
+        engine->setRecorder(script.get());
         script->show();
     }
 

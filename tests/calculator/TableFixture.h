@@ -62,9 +62,7 @@ protected:
         table->setCommandGatherer(engine);
         // Only the constants table hears of mode changes from the keypad.
         if constexpr (isConstants) {
-            CommandGathererOutlets outlets = engine->outlets();
-            outlets.constants = table.get();
-            engine->setOutlets(outlets);
+            engine->setConstants(table.get());
         }
         tableWindow = std::make_unique<ConstantsWindow>(table.get());
         tableWindow->setAlert([this](QWidget*, const QString& title, const QString& text) {

@@ -1,4 +1,5 @@
 #include "TapeManager.h"
+#include "TapeView.h"
 
 #include "DocumentPrinter.h"
 #include "FakeSavePanel.h"
@@ -25,15 +26,15 @@ protected:
     TapeManagerTest()
         : textBox(new QPlainTextEdit(&window))
         , message(new QLineEdit(&window))
-        , tape(textBox, &window, message)
+        , shown(&tape, textBox, &window, message)
     {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(textBox);
         layout->addWidget(message);
         window.resize(300, 400);
         window.show();
-        tape.setSavePanel(&panel);
-        tape.setAlert([this](QWidget* parent, const QString&, const QString& text) {
+        shown.setSavePanel(&panel);
+        shown.setAlert([this](QWidget* parent, const QString&, const QString& text) {
             alerts << text;
             alertParent = parent;
         });
@@ -48,11 +49,20 @@ protected:
         textBox->setTextCursor(cursor);
     }
 
+    // What the view shows, with "\r" line ends.
+    QString viewText() const
+    {
+        QString raw = textBox->document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+        return raw;
+    }
+
     QWidget window;
+    TapeManager tape;
     QPlainTextEdit* textBox;
     QLineEdit* message;
     FakeSavePanel panel;
-    TapeManager tape;
+    TapeView shown;
     QStringList alerts;
     QWidget* alertParent = nullptr;
 };
@@ -87,6 +97,7 @@ TEST_P(TapeAddTextTest, AppendsAtTheEndAndEchoesTheLastLine)
     for (const QString& piece : GetParam().pieces)
         tape.addText(piece);
     EXPECT_EQ(tape.text(), GetParam().tape);
+    EXPECT_EQ(viewText(), GetParam().tape);
     EXPECT_EQ(message->text(), GetParam().message);
 }
 
@@ -118,6 +129,7 @@ TEST_F(TapeManagerTest, InsertsAtTheInsertionPointInsideTheTape)
 
     tape.addText("\rnew");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\rabcXY\rnew\rdef\r");
+    EXPECT_EQ(viewText(), tape.text());
     EXPECT_EQ(message->text(), "def");
 }
 
@@ -129,6 +141,7 @@ TEST_F(TapeManagerTest, ReplacesTheSelection)
 
     tape.addText("42");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r42\rdef\r");
+    EXPECT_EQ(viewText(), tape.text());
     EXPECT_FALSE(textBox->textCursor().hasSelection());
     EXPECT_EQ(textBox->textCursor().position(), start + 2);
 }
@@ -153,7 +166,7 @@ TEST_F(TapeManagerTest, CancelledSaveWritesNothing)
     panel.answer.reset();
     tape.addText("\r1 + 1 = 2\r");
 
-    tape.save();
+    shown.save();
     EXPECT_EQ(panel.runs, 1);
     EXPECT_EQ(panel.lastFileType, "rtf");
     EXPECT_EQ(panel.lastParent, &window);
@@ -183,7 +196,7 @@ TEST_F(TapeManagerTest, ConfirmedSaveWritesTheWholeTapeAsRtf)
     // A selection or an insertion point inside the tape must not narrow what is saved.
     placeCursor(5, 2);
 
-    tape.save();
+    shown.save();
     ASSERT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
     const QByteArray rtf = TestEnvironment::readFile(path);
     ASSERT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.constData();
@@ -201,9 +214,9 @@ TEST_F(TapeManagerTest, SavingAgainReplacesTheFile)
     const QString path = TestEnvironment::freshHome() + "/tape.rtf";
     panel.answer = path;
     tape.addText("\rfirst tape with a long line that will be gone\r");
-    tape.save();
+    shown.save();
     tape.clear();
-    tape.save();
+    shown.save();
     const QByteArray rtf = TestEnvironment::readFile(path);
     EXPECT_FALSE(rtf.contains("first tape"));
     EXPECT_TRUE(rtf.contains("Tallyo 1.0"));
@@ -213,7 +226,7 @@ TEST_F(TapeManagerTest, FailedSaveIsReportedOverTheWindow)
 {
     const QString path = TestEnvironment::freshHome() + "/no such folder/tape.rtf";
     panel.answer = path;
-    tape.save();
+    shown.save();
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().contains("tape.rtf")) << alerts.first().toStdString();
@@ -224,15 +237,15 @@ TEST_F(TapeManagerTest, PrintsTheTapeToThePrinter)
 {
     const QString path = TestEnvironment::freshHome() + "/tape.pdf";
     PdfDocumentPrinter printer(path);
-    tape.setPrinter(&printer);
+    shown.setPrinter(&printer);
     for (int line = 0; line < 20; ++line)
         tape.addText(QString("\r%1 × 2 = %2").arg(line).arg(line * 2));
 
-    tape.print();
+    shown.print();
     const QByteArray pdf = TestEnvironment::readFile(path);
     EXPECT_TRUE(pdf.startsWith("%PDF")) << pdf.left(16).constData();
     EXPECT_GT(pdf.size(), 1000);
-    tape.setPrinter(nullptr);
+    shown.setPrinter(nullptr);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
 TEST_F(WindowControllerTest, FirstStartShowsAndStoresTheRegisteredDefaults)
 {
     auto shell = launch();
-    const CommandGathererOutlets& o = shell->window->outlets();
+    const KeypadControls& o = shell->window->controls();
 
     EXPECT_EQ(ControlState::state(shell->panel->floatingBox()), 0);
     EXPECT_FALSE(shell->panel->transparencySlider()->isEnabled());
@@ -275,7 +275,7 @@ TEST_F(WindowControllerTest, TwoLayoutSwitchesRestoreTheCompactLayoutExactly)
         EXPECT_EQ(w.button()->pos(), e.button);
         EXPECT_EQ(w.button()->height(), 35);
         EXPECT_EQ(w.textBack()->size(), e.textBack);
-        EXPECT_EQ(w.outlets().textBox->size(), e.textBox);
+        EXPECT_EQ(w.controls().textBox->size(), e.textBox);
         EXPECT_EQ(w.messageBox()->size(), e.messageBox);
         EXPECT_EQ(shell->controller.isExpanded(), expanded);
         EXPECT_EQ(w.growShrinkAction()->isChecked(), expanded);
@@ -312,7 +312,7 @@ TEST_F(WindowControllerTest, TheLayoutSwitchIsOnTheButtonAndInTheViewMenu)
 TEST_F(WindowControllerTest, ALayoutSwitchRelabelsTheLightsThenLetsTheEngineUpdateThem)
 {
     auto shell = launch();
-    const CommandGathererOutlets& o = shell->window->outlets();
+    const KeypadControls& o = shell->window->controls();
     QRadioButton* hex = o.modeMatrix->cellWithTag(2);
     QTest::mouseClick(hex, Qt::LeftButton, {}, QPoint(6, hex->height() / 2));
     // A light with no text is left alone by the engine; the layout switch brings its label back.

@@ -1,0 +1,194 @@
+// Statistics over the number list; each writes one tape line showing the list and its result.
+#include "ListManager.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Ascending; NaN goes last, since it compares with nothing and would break the sort's order.
+bool ascending(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return !std::isnan(a) && std::isnan(b);
+    return a < b;
+}
+
+} // namespace
+
+QString ListManager::itemsText() const
+{
+    QString text;
+    text.reserve(qsizetype(m_records.size()) * 12);
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (i)
+            text += QStringLiteral(", ");
+        text += m_records[i].string();
+    }
+    return text;
+}
+
+// One tape write per line: the tape echoes its last line after every write, which would cost
+// the whole tape each time for a long list.
+void ListManager::statisticLine(const QString& title, double result)
+{
+    if (!tapeListens())
+        return;
+    tape(title + itemsText() + QStringLiteral("} = ") + stringConvert(result, getMode(), sciOn())
+         + QStringLiteral("\r"));
+}
+
+double ListManager::getAvg()
+{
+    double sum = 0.0;
+    for (const OrderedNumber& number : m_records)
+        sum += number.numberValue();
+    const double result = sum / double(m_records.size());
+    statisticLine(QStringLiteral("\rAverage of {"), result);
+    return result;
+}
+
+double ListManager::getMedian()
+{
+    std::vector<double> values;
+    values.reserve(m_records.size());
+    for (const OrderedNumber& number : m_records)
+        values.push_back(number.numberValue());
+    // The upper of the two middle values for an even count.
+    double result = kNaN;
+    if (!values.empty()) {
+        const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end(), ascending);
+        result = *middle;
+    }
+    statisticLine(QStringLiteral("\rMedian of {"), result);
+    return result;
+}
+
+double ListManager::getListMode()
+{
+    std::vector<std::size_t> sorted(m_records.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = i;
+    std::stable_sort(sorted.begin(), sorted.end(), [this](std::size_t a, std::size_t b) {
+        return ascending(m_records[a].numberValue(), m_records[b].numberValue());
+    });
+
+    int high = 1;
+    int repeats = 1;
+    std::vector<std::size_t> modes;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const double value = m_records[sorted[i]].numberValue();
+        if (i > 0 && value == m_records[sorted[i - 1]].numberValue())
+            ++repeats;
+        else
+            repeats = 1;
+        if (repeats == high) {
+            modes.push_back(sorted[i]);
+        } else if (repeats > high) {
+            high = repeats;
+            modes.clear();
+            modes.push_back(sorted[i]);
+        }
+    }
+
+    if (tapeListens()) {
+        QString line = QStringLiteral("\rMode of {") + itemsText() + QStringLiteral("} = {");
+        for (std::size_t i = 0; i < modes.size(); ++i) {
+            if (i)
+                line += QStringLiteral(", ");
+            line += m_records[modes[i]].string();
+        }
+        line += QStringLiteral("}\r");
+        tape(line);
+    }
+    return modes.empty() ? kNaN : m_records[modes.front()].numberValue();
+}
+
+namespace {
+
+// The sum of squared distances from the mean.
+double squaredDeviations(const std::vector<OrderedNumber>& records)
+{
+    double sum = 0.0;
+    for (const OrderedNumber& number : records)
+        sum += number.numberValue();
+    const double mean = sum / double(records.size());
+    double s = 0.0;
+    for (const OrderedNumber& number : records)
+        s += std::pow(number.numberValue() - mean, 2.0);
+    return s;
+}
+
+} // namespace
+
+double ListManager::getVar()
+{
+    const double n = double(m_records.size());
+    // Population variance, beside the sample deviation below.
+    const double result = n > 1 ? squaredDeviations(m_records) / n : 0.0;
+    statisticLine(QStringLiteral("\rVarience of {"), result);
+    return result;
+}
+
+double ListManager::getDev()
+{
+    const double n = double(m_records.size());
+    const double result = n > 1 ? std::sqrt(squaredDeviations(m_records) / (n - 1)) : 0.0;
+    statisticLine(QStringLiteral("\rStandard Deviation of {"), result);
+    return result;
+}
+
+void ListManager::std()
+{
+    const bool writeLine = tapeListens();
+    QString line = writeLine ? QStringLiteral("\rNormalized {") + itemsText() + QStringLiteral("} = {") : QString();
+    double squares = 0.0;
+    for (const OrderedNumber& number : m_records)
+        squares += number.numberValue() * number.numberValue();
+    const double length = std::sqrt(squares);
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const OrderedNumber& old = m_records[i];
+        m_records[i] = makeItem(old.numberValue() / length, old.refNumber());
+        if (writeLine) {
+            if (i)
+                line += QStringLiteral(", ");
+            line += m_records[i].string();
+        }
+    }
+    if (writeLine)
+        tape(line + QStringLiteral("}\r"));
+    reloadAll();
+}
+
+double ListManager::getN()
+{
+    double squares = 0.0;
+    for (const OrderedNumber& number : m_records)
+        squares += number.numberValue() * number.numberValue();
+    const double result = std::sqrt(squares);
+    statisticLine(QStringLiteral("\rLength of Vector {"), result);
+    return result;
+}
+
+double ListManager::getProd()
+{
+    double product = 1.0;
+    for (const OrderedNumber& number : m_records)
+        product *= number.numberValue();
+    statisticLine(QStringLiteral("\rProduct of {"), product);
+    return product;
+}
+
+double ListManager::getSum()
+{
+    double sum = 0.0;
+    for (const OrderedNumber& number : m_records)
+        sum += number.numberValue();
+    statisticLine(QStringLiteral("\rSum of {"), sum);
+    return sum;
+}

@@ -1,0 +1,122 @@
+#include "TallyoApplication.h"
+
+#include "CommandGatherer.h"
+#include "Constants.h"
+#include "ConstantsWindow.h"
+#include "Conversions.h"
+#include "Drawer.h"
+#include "KeypadWindow.h"
+#include "ListManager.h"
+#include "ListPanel.h"
+#include "ListScriptAdapter.h"
+#include "PreferencesPanel.h"
+#include "ScriptingThingie.h"
+#include "TapeManager.h"
+#include "UserDefaults.h"
+#include "WindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <clocale>
+
+namespace {
+// Lives as long as the list panel it adapts.
+std::unique_ptr<ListScriptAdapter> listForScripts;
+}
+
+TallyoApplication::TallyoApplication()
+    : m_constants(std::make_unique<Constants>())
+    , m_conversions(std::make_unique<Conversions>())
+    , m_list(std::make_unique<ListManager>())
+    , m_window(std::make_unique<KeypadWindow>())
+{
+    CommandGatherer* engine = m_window->engine();
+
+    m_preferences = new PreferencesPanel(m_window.get());
+    m_controller = std::make_unique<WindowController>(m_window.get(), m_preferences);
+
+    // The list shows in the keypad's left drawer.
+    m_list->setCommandGatherer(engine);
+    m_list->setTape(m_window->tapeManager());
+    engine->setList(m_list.get());
+    m_listPanel = new ListPanel(m_list.get(), engine);
+    auto* drawerLayout = new QVBoxLayout(m_window->leftDrawer()->contentView());
+    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    drawerLayout->addWidget(m_listPanel);
+    listForScripts = std::make_unique<ListScriptAdapter>(m_list.get());
+
+    m_constants->setCommandGatherer(engine);
+    m_conversions->setCommandGatherer(engine);
+    m_constantsWindow = std::make_unique<ConstantsWindow>(m_constants.get());
+    m_constantsWindow->setWindowTitle(QStringLiteral("Constants"));
+    m_conversionsWindow = std::make_unique<ConstantsWindow>(m_conversions.get());
+    m_conversionsWindow->setWindowTitle(QStringLiteral("Conversions"));
+
+    m_script = std::make_unique<ScriptingThingie>();
+    m_script->setCommands(engine);
+    m_script->setList(listForScripts.get());
+    m_script->setConstants(m_constants.get());
+
+    engine->setConstants(m_constants.get());
+    engine->setRecorder(m_script.get());
+
+    QAction* listAction = m_window->viewMenu()->addAction(QStringLiteral("List"));
+    listAction->setCheckable(true);
+    listAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    connect(listAction, &QAction::triggered, m_window->leftDrawer(), &Drawer::toggle);
+    connect(m_window->leftDrawer(), &Drawer::openChanged, listAction, &QAction::setChecked);
+    m_window->viewMenu()->addSeparator();
+    addWindowAction(QStringLiteral("Constants"), QStringLiteral("Ctrl+K"), m_constantsWindow.get());
+    addWindowAction(QStringLiteral("Conversions"), QStringLiteral("Ctrl+U"), m_conversionsWindow.get());
+    addWindowAction(QStringLiteral("Script"), QStringLiteral("Ctrl+R"), m_script.get());
+
+    // Table edits since a window last closed would otherwise be lost at quit.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TallyoApplication::saveTables);
+}
+
+TallyoApplication::~TallyoApplication()
+{
+    m_script.reset();
+    listForScripts.reset();
+}
+
+QAction* TallyoApplication::addWindowAction(const QString& title, const QString& shortcut, QWidget* window)
+{
+    QAction* action = m_window->viewMenu()->addAction(title);
+    action->setShortcut(QKeySequence(shortcut));
+    connect(action, &QAction::triggered, window, [window] {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    return action;
+}
+
+void TallyoApplication::saveTables()
+{
+    if (m_constantsWindow->isVisible())
+        m_constantsWindow->close();
+    if (m_conversionsWindow->isVisible())
+        m_conversionsWindow->close();
+}
+
+void TallyoApplication::start()
+{
+    m_controller->applicationWillFinishLaunching();
+    m_window->show();
+}
+
+int TallyoApplication::run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Qt adopts the user's locale; numbers are always written and read the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Tallyo"));
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Tallyo"));
+
+    TallyoApplication tallyo;
+    tallyo.start();
+    return app.exec();
+}

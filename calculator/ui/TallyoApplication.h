@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class Constants;
+class ConstantsWindow;
+class Conversions;
+class KeypadWindow;
+class ListManager;
+class ListPanel;
+class PreferencesPanel;
+class ScriptingThingie;
+class WindowController;
+class QAction;
+
+// Creates Tallyo's windows and objects and connects them, as the program starts them.
+class TallyoApplication : public QObject {
+    Q_OBJECT
+public:
+    TallyoApplication();
+    ~TallyoApplication() override;
+
+    // The whole program: the application object, the C numeric locale, the settings domain,
+    // the windows, and the event loop. Returns the exit status.
+    static int run(int argc, char** argv);
+
+    // Applies the settings and shows the keypad.
+    void start();
+
+    KeypadWindow* window() const { return m_window.get(); }
+    WindowController* controller() const { return m_controller.get(); }
+    PreferencesPanel* preferencesPanel() const { return m_preferences; }
+    Constants* constants() const { return m_constants.get(); }
+    Conversions* conversions() const { return m_conversions.get(); }
+    ConstantsWindow* constantsWindow() const { return m_constantsWindow.get(); }
+    ConstantsWindow* conversionsWindow() const { return m_conversionsWindow.get(); }
+    ScriptingThingie* scriptWindow() const { return m_script.get(); }
+    ListPanel* listPanel() const { return m_listPanel; }
+    ListManager* listManager() const { return m_list.get(); }
+
+private:
+    QAction* addWindowAction(const QString& title, const QString& shortcut, QWidget* window);
+    void saveTables();
+
+    std::unique_ptr<Constants> m_constants;
+    std::unique_ptr<Conversions> m_conversions;
+    std::unique_ptr<ListManager> m_list; // outlives the windows that show it
+    std::unique_ptr<KeypadWindow> m_window;
+    PreferencesPanel* m_preferences = nullptr;
+    std::unique_ptr<WindowController> m_controller;
+    std::unique_ptr<ConstantsWindow> m_constantsWindow;
+    std::unique_ptr<ConstantsWindow> m_conversionsWindow;
+    std::unique_ptr<ScriptingThingie> m_script;
+    ListPanel* m_listPanel = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The text-field formatters of Diskwright's size and name fields. Windows adapt them to Qt's
+// validators; the rules live here so they can be tested without widgets.
+
+// Sizes in megabytes: digits, full stop and comma while typing; committed text is read in the C
+// locale, so a size means the same whatever the user's locale.
+class IntegerFormatter
+{
+public:
+    static const QString& characters();
+    // A number as "%.2f" (C locale), a string unchanged, anything else none (a null string).
+    static QString stringForObjectValue(const QVariant& value);
+    // Empty text gives an empty string; otherwise the whole text must be one number. A text that
+    // begins with "-" is kept as the text itself. False leaves value untouched.
+    static bool getObjectValue(QVariant* value, const QString& text);
+    // Every character of the text is one of characters(), not only the last one typed.
+    static bool isPartialStringValid(const QString& text);
+    // The float a field's object value stands for (0 for anything unreadable).
+    static double floatValue(const QVariant& value);
+};
+
+// Image, volume and preset names: "/", "|" and "." are refused anywhere in the name, and a name
+// longer than maxLength (when given) is refused.
+class NameFormatter
+{
+public:
+    static const QString& refusedCharacters();
+    static QString stringForObjectValue(const QVariant& value);
+    static bool getObjectValue(QVariant* value, const QString& text, QString* error = nullptr);
+    static bool isPartialStringValid(const QString& text, int maxLength = 0);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "StepRunner.h"
+
+// Runs a step's tool as a child process and waits with the event loop alive.
+class ProcessStepRunner : public StepRunner
+{
+public:
+    StepResult run(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+};

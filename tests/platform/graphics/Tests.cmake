@@ -1,0 +1,1 @@
+suite_test_area(platform_graphics_tests platform/graphics PlatformGraphics)
