@@ -18,6 +18,7 @@ struct SysFile
 
 struct TemperatureCase
 {
+    const char* name;
     const char* what;
     QList<SysFile> files;
     std::optional<int> expected;
@@ -49,34 +50,35 @@ TEST_P(ProcessorTemperatureTest, FindsTheHottestProcessorSensorOrNone)
 INSTANTIATE_TEST_SUITE_P(
     SysTrees, ProcessorTemperatureTest,
     ::testing::Values(
-        TemperatureCase{"thermal zone of the package; the board's zone is not a processor's",
+        TemperatureCase{"PackageZone", "thermal zone of the package; the board's zone is not a processor's",
                         {{"sys/class/thermal/thermal_zone0/type", "acpitz\n"},
                          {"sys/class/thermal/thermal_zone0/temp", "80000\n"},
                          {"sys/class/thermal/thermal_zone1/type", "x86_pkg_temp\n"},
                          {"sys/class/thermal/thermal_zone1/temp", "55000\n"}},
                         55},
-        TemperatureCase{"hwmon processor driver, hottest of its inputs",
+        TemperatureCase{"HwmonDriver", "hwmon processor driver, hottest of its inputs",
                         {{"sys/class/hwmon/hwmon0/name", "nvme\n"},
                          {"sys/class/hwmon/hwmon0/temp1_input", "90000\n"},
                          {"sys/class/hwmon/hwmon1/name", "coretemp\n"},
                          {"sys/class/hwmon/hwmon1/temp1_input", "61000\n"},
                          {"sys/class/hwmon/hwmon1/temp2_input", "48500\n"}},
                         61},
-        TemperatureCase{"both kinds: the hottest wins",
+        TemperatureCase{"BothKinds", "both kinds: the hottest wins",
                         {{"sys/class/thermal/thermal_zone0/type", "cpu-thermal\n"},
                          {"sys/class/thermal/thermal_zone0/temp", "70400\n"},
                          {"sys/class/hwmon/hwmon3/name", "k10temp\n"},
                          {"sys/class/hwmon/hwmon3/temp1_input", "52000\n"}},
                         70},
-        TemperatureCase{"no processor sensor", {{"sys/class/thermal/thermal_zone0/type", "acpitz\n"},
+        TemperatureCase{"NoProcessorSensor", "no processor sensor", {{"sys/class/thermal/thermal_zone0/type", "acpitz\n"},
                                                 {"sys/class/thermal/thermal_zone0/temp", "40000\n"}},
                         std::nullopt},
-        TemperatureCase{"no sys tree at all", {}, std::nullopt},
-        TemperatureCase{"unreadable values are skipped",
+        TemperatureCase{"NoSysTree", "no sys tree at all", {}, std::nullopt},
+        TemperatureCase{"UnreadableValues", "unreadable values are skipped",
                         {{"sys/class/thermal/thermal_zone0/type", "x86_pkg_temp\n"},
                          {"sys/class/thermal/thermal_zone0/temp", "hot\n"},
                          {"sys/class/hwmon/hwmon0/name", "coretemp\n"},
                          {"sys/class/hwmon/hwmon0/temp1_input", ""}},
-                        std::nullopt}));
+                        std::nullopt}),
+    [](const ::testing::TestParamInfo<TemperatureCase>& info) { return std::string(info.param.name); });
 
 } // namespace
