@@ -1,5 +1,6 @@
 // A dock document of 50 tabs x 200 items written to and read from its ".kldock" bytes, per item,
-// with the file size as a counter.
+// with the file size as a counter; with every twentieth item holding its own icon, and without.
+// The goals: write plus read at most 100 ms, and at most 60 ms without custom icons.
 #include "BenchMain.h"
 #include "KLSkinManager.h"
 #include "KavelDocument.h"
@@ -34,7 +35,7 @@ struct Dock
     BenchHost host;
     KavelDocument document{host};
 
-    Dock()
+    explicit Dock(bool withIcons)
     {
         KavelSkinDataPtr window = document.getWindowData();
         window->addSkinPrefsData(QStringLiteral("KLStandard"), {{QStringLiteral("Location"), QStringLiteral("Right")}});
@@ -58,7 +59,7 @@ struct Dock
                     item->setCustomFont(true);
                     item->setLabelFont(QFont(QStringLiteral("DejaVu Sans"), 11));
                 }
-                if (i % 20 == 0) {
+                if (withIcons && i % 20 == 0) {
                     item->setCustomIcon(true);
                     item->setIconPicture(icon);
                 }
@@ -69,17 +70,19 @@ struct Dock
     }
 };
 
-Dock& dock()
+Dock& dock(bool withIcons)
 {
-    static Dock* shared = new Dock;
-    return *shared;
+    static Dock* withOwnIcons = new Dock(true);
+    static Dock* plain = new Dock(false);
+    return withIcons ? *withOwnIcons : *plain;
 }
 
 void BM_WriteDock(benchmark::State& state)
 {
+    Dock& dock = ::dock(state.range(0) != 0);
     qsizetype size = 0;
     for (auto _ : state) {
-        const std::optional<QByteArray> bytes = dock().document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+        const std::optional<QByteArray> bytes = dock.document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
         size = bytes->size();
         benchmark::DoNotOptimize(size);
     }
@@ -87,12 +90,13 @@ void BM_WriteDock(benchmark::State& state)
     state.counters["file_bytes"] = double(size);
     state.counters["bytes_per_item"] = double(size) / kItems;
 }
-BENCHMARK(BM_WriteDock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDock)->ArgName("own_icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDock(benchmark::State& state)
 {
-    const QByteArray bytes = *dock().document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
-    KavelDocument reader(dock().host);
+    Dock& dock = ::dock(state.range(0) != 0);
+    const QByteArray bytes = *dock.document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+    KavelDocument reader(dock.host);
     for (auto _ : state) {
         const bool loaded = reader.loadDataRepresentation(bytes, KavelDocument::kDocumentType, nullptr);
         benchmark::DoNotOptimize(loaded);
@@ -100,7 +104,7 @@ void BM_ReadDock(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
     state.counters["file_bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_ReadDock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDock)->ArgName("own_icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "TapeView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,6 +128,15 @@ KeypadWindow::KeypadWindow(QWidget* parent)
     layout->setMenuBar(m_menuBar);
     setContentSize(compactContent);
 
+    // The keys go to the window itself (no control takes the focus), so it must be able to hold it:
+    // the menu bar hands the focus back to it after keyboard use.
+    setFocusPolicy(Qt::StrongFocus);
+    for (QMenu* menu : m_menuBar->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToHide, this, &KeypadWindow::takeKeyboardBack);
+    // Keys typed while a drawer is the active window and not used there reach the keypad.
+    m_leftDrawer->drawerWindow()->installEventFilter(this);
+    m_rightDrawer->drawerWindow()->installEventFilter(this);
+
     // Until the shell hands over the user's light colours, the lights use the theme's.
     setLightColors(palette().color(QPalette::Active, QPalette::WindowText),
                    palette().color(QPalette::Disabled, QPalette::WindowText));
@@ -182,6 +193,9 @@ void KeypadWindow::showSwitches()
     ControlState::setState(m_controls.listMode, e->isListMode() ? 1 : 0);
     m_controls.invButton->setChecked(e->isInverse());
     m_controls.hypButton->setChecked(e->isHyperbolic());
+    m_listModeAction->setChecked(e->isListMode());
+    m_scientificAction->setChecked(e->isScientific());
+    (e->deg() ? m_degreesAction : m_radiansAction)->setChecked(true);
     updateLights();
 }
 
@@ -504,6 +518,53 @@ void KeypadWindow::buildMenus()
     m_tapeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     connect(m_tapeAction, &QAction::triggered, m_rightDrawer, &Drawer::toggle);
     connect(m_rightDrawer, &Drawer::openChanged, m_tapeAction, &QAction::setChecked);
+
+    // The wide layout's switches, reachable in the compact one too.
+    m_viewMenu->addSeparator();
+    m_listModeAction = m_viewMenu->addAction(QStringLiteral("List Mode"));
+    m_listModeAction->setCheckable(true);
+    m_scientificAction = m_viewMenu->addAction(QStringLiteral("Scientific Notation"));
+    m_scientificAction->setCheckable(true);
+    auto* angle = new QActionGroup(this);
+    m_degreesAction = m_viewMenu->addAction(QStringLiteral("Degrees"));
+    m_radiansAction = m_viewMenu->addAction(QStringLiteral("Radians"));
+    for (QAction* unit : {m_degreesAction, m_radiansAction}) {
+        unit->setCheckable(true);
+        angle->addAction(unit);
+    }
+    connect(m_listModeAction, &QAction::triggered, m_engine, &CommandGatherer::setListMode);
+    connect(m_scientificAction, &QAction::triggered, m_engine, &CommandGatherer::setScientific);
+    connect(m_degreesAction, &QAction::triggered, m_engine, [this] { m_engine->setDegrees(true); });
+    connect(m_radiansAction, &QAction::triggered, m_engine, [this] { m_engine->setDegrees(false); });
+}
+
+void KeypadWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void KeypadWindow::takeKeyboardBack()
+{
+    // After the menu closes, and unless another menu of the bar opened in its place, the menu
+    // bar leaves its keyboard mode when it loses the focus to the window.
+    QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget() && isActiveWindow())
+            setFocus(Qt::PopupFocusReason);
+    });
+}
+
+bool KeypadWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (watched == m_leftDrawer->drawerWindow() || watched == m_rightDrawer->drawerWindow())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        key->accept();
+        keyPressEvent(key);
+        return key->isAccepted();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KeypadWindow::keyPressEvent(QKeyEvent* event)

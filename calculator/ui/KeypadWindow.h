@@ -92,6 +92,11 @@ public:
     QAction* copyAction() const { return m_copyAction; }
     QAction* growShrinkAction() const { return m_growShrinkAction; }
     QAction* tapeAction() const { return m_tapeAction; }
+    // The switches again, as menu items, so that the compact layout reaches them too.
+    QAction* listModeAction() const { return m_listModeAction; }
+    QAction* scientificAction() const { return m_scientificAction; }
+    QAction* degreesAction() const { return m_degreesAction; }
+    QAction* radiansAction() const { return m_radiansAction; }
 
 public slots:
     // Copies the display's text.
@@ -99,6 +104,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* addKey(const QString& title, const QRect& frame, void (CommandGatherer::*action)());
@@ -110,6 +117,7 @@ private:
     void buildTape();
     void buildMenus();
     void bindEngine();
+    void takeKeyboardBack();
     void showMode();
     void showSwitches();
     void updateMem();
@@ -137,4 +145,8 @@ private:
     QAction* m_copyAction = nullptr;
     QAction* m_growShrinkAction = nullptr;
     QAction* m_tapeAction = nullptr;
+    QAction* m_listModeAction = nullptr;
+    QAction* m_scientificAction = nullptr;
+    QAction* m_degreesAction = nullptr;
+    QAction* m_radiansAction = nullptr;
 };

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 PreferencesPanel::PreferencesPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+    : QDialog(parent, Qt::Tool)
     , m_floating(new QCheckBox(QStringLiteral("Float above other windows"), this))
     , m_transparency(new FloatSlider(Qt::Horizontal, this))
     , m_backColor(new ColorWell(this))
@@ -56,6 +56,7 @@ PreferencesPanel::PreferencesPanel(QWidget* parent)
     buttons->addWidget(m_apply);
     buttons->addWidget(m_ok);
     m_ok->setDefault(true);
+    m_apply->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(window);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class ColorWell;
 class FloatSlider;
@@ -8,8 +8,9 @@ class QCheckBox;
 class QPushButton;
 
 // The preferences panel: floating and its opacity, and the five colours of the keypad window.
-// It only holds the controls; the window controller reads, fills and acts on them.
-class PreferencesPanel : public QWidget {
+// It only holds the controls; the window controller reads, fills and acts on them. It keys as a
+// dialog does: Return presses OK, Escape closes it.
+class PreferencesPanel : public QDialog {
     Q_OBJECT
 public:
     explicit PreferencesPanel(QWidget* parent = nullptr);

@@ -11,8 +11,8 @@
 #include "Workspace.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
-#include <QIcon>
 #include <QSaveFile>
 #include <QToolTip>
 #include <QtDebug>
@@ -23,14 +23,6 @@ namespace {
 
 // Template files hold one small template; anything larger is not one.
 constexpr qint64 kMaxTemplateFileSize = 16 * 1024 * 1024;
-
-QImage iconImage(const QIcon& icon, const QSizeF& size)
-{
-    if (icon.isNull())
-        return {};
-    const QSize pixels = size.toSize().isEmpty() ? QSize(32, 32) : size.toSize();
-    return icon.pixmap(pixels).toImage();
-}
 
 QFont tooltipFont()
 {
@@ -119,18 +111,30 @@ QImage KLButtonTemplate::sizedIcon(const QImage& icon) const
     const QSize size = getImageSize().toSize();
     if (icon.isNull() || size.isEmpty() || icon.size() == size)
         return icon;
-    return icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The shared pictures (e-mail, unknown) are scaled once per size, not once per button.
+    static QHash<QString, QImage> scaled;
+    const QString key = QStringLiteral("%1 %2x%3").arg(icon.cacheKey()).arg(size.width()).arg(size.height());
+    const auto found = scaled.constFind(key);
+    if (found != scaled.cend())
+        return *found;
+    const QImage made = icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.size() > 1024)
+        scaled.clear();
+    scaled.insert(key, made);
+    return made;
 }
 
 void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
                                     bool allowCustom)
 {
-    const Workspace& workspace = Workspace::shared();
+    // Every button of a kind shares its icon: the workspace makes it once per file type.
+    const Workspace& icons = Workspace::shared();
+    const QSize iconSize = getImageSize().toSize();
     const QString rawLink = item.getRawLink();
     const QString linkType = item.getType();
     const auto fileIcon = [&] {
         return item.getNotFound() ? KavelResources::image(QStringLiteral("question.tiff"))
-                                  : iconImage(workspace.iconForFile(rawLink), getImageSize());
+                                  : icons.iconImageForFile(rawLink, iconSize);
     };
 
     QImage icon;
@@ -148,7 +152,7 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
         if (item.getCustomIcon())
             icon = item.getIconPicture();
         else if (linkType == KavelLinkType::WebLink)
-            icon = iconImage(workspace.iconForFileType(QStringLiteral("html")), getImageSize());
+            icon = icons.iconImageForFileType(QStringLiteral("html"), iconSize);
         else if (linkType == KavelLinkType::GroupEmail)
             icon = KavelResources::image(QStringLiteral("groupEmail"));
         else if (linkType == KavelLinkType::Email)
@@ -159,7 +163,7 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
         cell.setFont(m_font);
         cell.setSound(m_sound);
         if (linkType == KavelLinkType::WebLink)
-            icon = iconImage(workspace.iconForFileType(QStringLiteral("html")), getImageSize());
+            icon = icons.iconImageForFileType(QStringLiteral("html"), iconSize);
         else
             icon = fileIcon();
     }

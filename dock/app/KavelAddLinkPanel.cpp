@@ -1,5 +1,7 @@
 #include "KavelAddLinkPanel.h"
 
+#include "KavelController.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +20,12 @@ KavelAddLinkPanel::KavelAddLinkPanel(QWidget* parent) : QWidget(parent, Qt::Tool
     m_link = new QLineEdit;
     m_link->setObjectName(QStringLiteral("LinkField"));
     m_link->setMinimumWidth(360);
+    m_link->setMaxLength(KavelController::kMaxLinkLength);
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("LinkMessage"));
+    m_message->setWordWrap(true);
+    m_message->hide();
+    connect(m_link, &QLineEdit::textEdited, m_message, &QWidget::hide);
 
     m_docks = new QListWidget;
     m_docks->setObjectName(QStringLiteral("DockColumn"));
@@ -32,6 +40,7 @@ KavelAddLinkPanel::KavelAddLinkPanel(QWidget* parent) : QWidget(parent, Qt::Tool
 
     auto* form = new QFormLayout;
     form->addRow(tr("Link:"), m_link);
+    form->addRow(QString(), m_message);
 
     auto* docksBox = new QVBoxLayout;
     docksBox->addWidget(new QLabel(tr("Dock")));
@@ -59,6 +68,20 @@ KavelAddLinkPanel::KavelAddLinkPanel(QWidget* parent) : QWidget(parent, Qt::Tool
     connect(m_tabs, &QListWidget::itemDoubleClicked, this, &KavelAddLinkPanel::addRequested);
     connect(m_add, &QPushButton::clicked, this, &KavelAddLinkPanel::addRequested);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void KavelAddLinkPanel::showMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+void KavelAddLinkPanel::hideEvent(QHideEvent* event)
+{
+    // Nothing of what was handed in stays once the panel is gone.
+    m_link->clear();
+    showMessage(QString());
+    QWidget::hideEvent(event);
 }
 
 // The arrow keys move between the two columns as in a browser.

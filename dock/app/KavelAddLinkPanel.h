@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -19,6 +20,9 @@ public:
     QListWidget* dockColumn() const { return m_docks; }
     QListWidget* tabColumn() const { return m_tabs; }
     QPushButton* addButton() const { return m_add; }
+    QLabel* messageLabel() const { return m_message; }
+    // A line under the link field; cleared with the field when the panel closes.
+    void showMessage(const QString& text);
 
 signals:
     void dockSelected(int row);
@@ -27,10 +31,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLineEdit* m_link;
     QListWidget* m_docks;
     QListWidget* m_tabs;
     QPushButton* m_add;
+    QLabel* m_message;
 };

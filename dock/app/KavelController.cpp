@@ -6,6 +6,7 @@
 #include "KavelAddLinkPanel.h"
 #include "KavelDocument.h"
 #include "KavelLinks.h"
+#include "KavelMenuBar.h"
 #include "KavelPrefsController.h"
 #include "KavelResources.h"
 #include "KavelServiceProvider.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -43,6 +47,8 @@ const QString kNope = QStringLiteral("nope");
 // A skin bundle is a few files; deeper or larger trees are not skins and are not copied.
 constexpr int kMaxCopyDepth = 32;
 constexpr int kMaxCopyEntries = 20000;
+constexpr int kMaxHandedOverFiles = 1000;
+constexpr int kMaxPathLength = 4096;
 
 void centre(QWidget* window)
 {
@@ -108,9 +114,26 @@ bool copyTree(const QString& from, const QString& to, int depth, int* entries, Q
 void KavelServiceProvider::AddLink(const QString& text)
 {
     QPointer<KavelController> controller(&m_controller);
+    // A text too long to be a link is not kept, not even until the event loop gets to it.
+    if (text.size() > KavelController::kMaxLinkLength) {
+        QTimer::singleShot(0, &m_controller, [controller] {
+            if (controller)
+                controller->refuseLongLink();
+        });
+        return;
+    }
     QTimer::singleShot(0, &m_controller, [controller, text] {
         if (controller)
             controller->serviceAddLink(text.isNull() ? QStringLiteral("") : text);
+    });
+}
+
+void KavelServiceProvider::OpenFiles(const QStringList& paths)
+{
+    QPointer<KavelController> controller(&m_controller);
+    QTimer::singleShot(0, &m_controller, [controller, paths] {
+        if (controller)
+            controller->openHandedOverFiles(paths);
     });
 }
 
@@ -150,7 +173,8 @@ KavelController::~KavelController()
     delete m_addLinkPanel.data();
     delete m_changingSkinsPanel.data();
     delete m_prefs;
-    delete m_menu;
+    delete m_about.data();
+    delete m_help.data();
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -162,35 +186,85 @@ KavelController* KavelController::shared()
 
 void KavelController::setUpActions()
 {
-    const auto add = [this](const QString& title, const QKeySequence& keys, auto slot) {
+    const auto make = [this](Action which, const QString& title, const QKeySequence& keys, auto slot) {
         auto* action = new QAction(title, this);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
         connect(action, &QAction::triggered, this, slot);
+        m_named.insert(int(which), action);
+        return action;
+    };
+    const auto add = [this, make](Action which, const QString& title, const QKeySequence& keys, auto slot) {
+        QAction* action = make(which, title, keys, slot);
         m_actions.append(action);
         return action;
     };
-    add(tr("New Dock…"), QKeySequence::New, [this] { newDocument(); });
-    add(tr("Open…"), QKeySequence::Open, [this] { openDocument(); });
-    add(tr("Add Link…"), QKeySequence(QStringLiteral("Ctrl+L")), [this] { getAddLinkPanel(); });
-    add(tr("Preferences…"), QKeySequence::Preferences, [this] { prefsController()->loadPreferences(); });
-    m_tooltipItem = add(tr("Show Tooltips"), QKeySequence(), [this] { prefsController()->toggleToolTips(m_tooltipItem); });
+    add(Action::New, tr("New Dock…"), QKeySequence(QStringLiteral("Ctrl+N")), [this] { newDocument(); });
+    add(Action::Open, tr("Open…"), QKeySequence(QStringLiteral("Ctrl+O")), [this] { openDocument(); });
+    add(Action::AddLink, tr("Add Link…"), QKeySequence(QStringLiteral("Ctrl+L")), [this] { getAddLinkPanel(); });
+    // The platform's Preferences key is empty on X11 desktops; Ctrl+, is what their programs use.
+    add(Action::Preferences, tr("Preferences…"), QKeySequence(QStringLiteral("Ctrl+,")),
+        [this] { prefsController()->loadPreferences(); });
+    m_tooltipItem = add(Action::Tooltips, tr("Show Tooltips"), QKeySequence(),
+                        [this] { prefsController()->toggleToolTips(m_tooltipItem); });
     m_tooltipItem->setObjectName(QStringLiteral("TooltipMenuItem"));
-    add(tr("Quit KavelDock"), QKeySequence::Quit, [this] { terminate(); });
+    add(Action::Quit, tr("Quit KavelDock"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] { terminate(); });
+    for (QAction* action : std::as_const(m_actions))
+        action->setMenuRole(QAction::NoRole);
+
+    make(Action::About, tr("About KavelDock"), QKeySequence(), [this] { bringToFront(aboutPanel()); });
+    make(Action::Help, tr("KavelDock Help"), QKeySequence::HelpContents, [this] { bringToFront(helpPanel()); });
+    // The text actions go to the text field (or list) that has the keyboard focus.
+    const auto toFocus = [](const char* slot) {
+        return [slot] {
+            if (QWidget* focus = QApplication::focusWidget())
+                QMetaObject::invokeMethod(focus, slot);
+        };
+    };
+    make(Action::Cut, tr("Cut"), QKeySequence::Cut, toFocus("cut"));
+    make(Action::Copy, tr("Copy"), QKeySequence::Copy, toFocus("copy"));
+    make(Action::Paste, tr("Paste"), QKeySequence::Paste, toFocus("paste"));
+    make(Action::SelectAll, tr("Select All"), QKeySequence::SelectAll, toFocus("selectAll"));
+    // A text field takes its own keys first; the shortcuts serve when the focus is elsewhere.
+    for (Action which : {Action::Cut, Action::Copy, Action::Paste, Action::SelectAll})
+        action(which)->setShortcutContext(Qt::WindowShortcut);
 }
 
-QMenu* KavelController::applicationMenu() const
+void KavelController::dressWindow(QWidget* window, DocumentBase* document)
 {
-    if (!m_menu) {
-        auto* self = const_cast<KavelController*>(this);
-        self->m_menu = new QMenu(tr("KavelDock"));
-        for (QAction* action : m_actions) {
-            if (action == m_tooltipItem || action == m_actions.last())
-                self->m_menu->addSeparator();
-            self->m_menu->addAction(action);
-        }
+    if (!window)
+        return;
+    KavelMenuBar::install(*this, window, document);
+}
+
+QWidget* KavelController::aboutPanel()
+{
+    if (!m_about) {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About KavelDock"), tr("KavelDock"), QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("AboutPanel"));
+        box->setInformativeText(tr("Docks of tabs that hold your files, applications and links."));
+        box->setIconPixmap(QPixmap::fromImage(KavelResources::image(QStringLiteral("docksmall"))));
+        box->setWindowModality(Qt::NonModal);
+        m_about = box;
     }
-    return m_menu;
+    return m_about;
+}
+
+QWidget* KavelController::helpPanel()
+{
+    if (!m_help) {
+        auto* box = new QMessageBox(QMessageBox::Information, tr("KavelDock Help"), tr("Using a dock"), QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("HelpPanel"));
+        QString text = Bundle::mainBundle().localizedString(
+            QStringLiteral("To add an item drag it from Desktop or other app.\n To delete an item or tab drag it off the window.\n"
+                           " To customize an item or tab drag it to the 'info' tab.\n To customize the window click on the 'info' tab.\n"
+                           " To add a tab click on the '+' tab."),
+            QString());
+        box->setInformativeText(text);
+        box->setWindowModality(Qt::NonModal);
+        m_help = box;
+    }
+    return m_help;
 }
 
 QWidget* KavelController::getChangingSkinsPanel()
@@ -269,6 +343,49 @@ bool KavelController::registerServicesProvider(const QString& serviceName)
     return true;
 }
 
+bool KavelController::handOverToRunningInstance(const QStringList& files, const QString& serviceName)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || registerServicesProvider(serviceName))
+        return false;
+    QDBusConnectionInterface* names = bus.interface();
+    if (!names || !names->isServiceRegistered(serviceName).value())
+        return false;
+    QStringList absolute;
+    for (const QString& file : files)
+        absolute.append(QFileInfo(file).absoluteFilePath());
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, kServicePath, kServiceInterface,
+                                                       QStringLiteral("OpenFiles"));
+    call << absolute;
+    // The running one answers from its event loop, which may still be starting.
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 20000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning().noquote() << "KavelDock: the running KavelDock did not take the files:" << reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+void KavelController::openHandedOverFiles(const QStringList& paths)
+{
+    int taken = 0;
+    for (const QString& path : paths) {
+        // Another process's word: only absolute paths of sane length, and not without end.
+        if (++taken > kMaxHandedOverFiles)
+            break;
+        if (path.size() > kMaxPathLength || !QFileInfo(path).isAbsolute())
+            continue;
+        openDocumentWithContentsOfFile(path, true);
+    }
+    if (paths.isEmpty()) {
+        // Started again without files: what is open comes to the front.
+        if (m_documents.isEmpty())
+            getNewSkinWindow();
+        else
+            m_documents.last()->showWindows();
+    }
+}
+
 bool KavelController::applicationOpenUntitledFile()
 {
     const QVariantMap docs = UserDefaults::standard().dictionaryForKey(kDocsToOpen);
@@ -296,10 +413,8 @@ void KavelController::adoptDocument(KavelDocument* document)
 {
     m_documents.append(document);
     connect(document, &DocumentBase::documentClosed, this, [this, document] { documentClosed(document); });
-    for (DocumentWindowController* controller : document->windowControllers()) {
-        if (QWidget* window = controller->window())
-            window->addActions(m_actions);
-    }
+    for (DocumentWindowController* controller : document->windowControllers())
+        dressWindow(controller->window(), document);
 }
 
 void KavelController::documentClosed(KavelDocument* document)
@@ -330,6 +445,7 @@ KavelDocument* KavelController::openDocumentWithContentsOfFile(const QString& pa
     const QString canonical = QFileInfo(path).canonicalFilePath();
     for (KavelDocument* open : std::as_const(m_documents)) {
         if (!canonical.isEmpty() && QFileInfo(open->fileName()).canonicalFilePath() == canonical) {
+            qInfo().noquote() << "KavelDock: the dock" << path << "is open already; it comes to the front";
             if (display)
                 open->showWindows();
             return open;
@@ -345,6 +461,7 @@ KavelDocument* KavelController::openDocumentWithContentsOfFile(const QString& pa
     adoptDocument(document);
     if (display)
         document->showWindows();
+    qInfo().noquote() << "KavelDock: opened the dock" << path;
     return document;
 }
 
@@ -445,7 +562,7 @@ KavelSkinChooser* KavelController::skinChooser()
     if (!m_chooser) {
         m_chooser = new KavelSkinChooser;
         m_chooser->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_chooser->addActions(m_actions);
+        dressWindow(m_chooser, nullptr);
         connect(m_chooser, &KavelSkinChooser::selectionChanged, this, &KavelController::selectSkin);
         connect(m_chooser, &KavelSkinChooser::chosen, this, &KavelController::okCreateNewWindow);
         m_chooser->setSkinNames(m_skinManager->availableSkins());
@@ -527,14 +644,30 @@ void KavelController::serviceAddLink(const QString& text)
 {
     if (text.isNull())
         return;
+    if (text.size() > kMaxLinkLength) {
+        refuseLongLink();
+        return;
+    }
     if (m_documents.isEmpty()) {
         DocumentPanels::shared().alert(nullptr, tr("Error"),
                                        tr("Sorry but no docks are open.  You cannot add a link to KavelDock."));
         return;
     }
     KavelAddLinkPanel* panel = addLinkPanel();
+    panel->showMessage(QString());
     panel->linkField()->setText(text);
     loadDockColumn();
+    if (!panel->isVisible())
+        centre(panel);
+    bringToFront(panel);
+}
+
+void KavelController::refuseLongLink()
+{
+    KavelAddLinkPanel* panel = addLinkPanel();
+    panel->linkField()->clear();
+    loadDockColumn();
+    panel->showMessage(tr("The text is too long to be a link: a link has at most %1 characters.").arg(kMaxLinkLength));
     if (!panel->isVisible())
         centre(panel);
     bringToFront(panel);

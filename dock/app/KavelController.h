@@ -2,6 +2,7 @@
 
 #include "KavelDocumentHost.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,6 @@ class KavelPrefsController;
 class KavelSkinChooser;
 class KLSkinManager;
 class QAction;
-class QMenu;
 
 // The application controller of KavelDock: it keeps the open docks (documents), the skin
 // registry and the current skin for new docks; prepares the library folders at launch; reopens
@@ -56,6 +56,12 @@ public:
     // Registers the add-link entry on the session bus; false (with one log line) when there is
     // no session bus or the name is taken.
     bool registerServicesProvider(const QString& serviceName = kServiceName);
+    // One KavelDock per session: when another process holds the service name, the files (made
+    // absolute) go to it and true is returned, and this process should end. False when this one
+    // is (or, with no session bus, may run as) the running KavelDock.
+    bool handOverToRunningInstance(const QStringList& files, const QString& serviceName = kServiceName);
+    // Files another start handed over: each is opened as the desktop's files are.
+    void openHandedOverFiles(const QStringList& paths);
     // Reopens the docks of "KLDocsToOpen" or shows the skin chooser; always true.
     bool applicationOpenUntitledFile();
 
@@ -79,15 +85,27 @@ public:
     // The name at the chooser's selected row; empty when none.
     QString selectedSkinName() const;
 
-    // Add-link entry: text that is null does nothing.
+    // The longest text the add-link entry takes (a link, not a document).
+    static constexpr int kMaxLinkLength = 64 * 1024;
+    // Add-link entry: text that is null does nothing; a text longer than kMaxLinkLength is
+    // refused with a message in the panel.
     void serviceAddLink(const QString& text);
+    void refuseLongLink();
     KavelAddLinkPanel* addLinkPanel();
 
     KavelPrefsController* prefsController();
     QAction* tooltipMenuItem() const { return m_tooltipItem; }
-    // New Dock, Open, Add Link, Preferences, the tooltip item and Quit, with their shortcuts.
+    // The actions every window's menu bar shares, with their shortcuts.
+    enum class Action { About, Preferences, AddLink, Quit, New, Open, Cut, Copy, Paste, SelectAll, Tooltips, Help };
+    QAction* action(Action which) const { return m_named.value(int(which)); }
+    // New Dock, Open, Add Link, Preferences, the tooltip item and Quit.
     QList<QAction*> applicationActions() const { return m_actions; }
-    QMenu* applicationMenu() const;
+    // Gives the window the menu bar (and with it the shortcuts) of every KavelDock window.
+    void dressWindow(QWidget* window, DocumentBase* document) override;
+
+    // The about and help windows (made on first use).
+    QWidget* aboutPanel();
+    QWidget* helpPanel();
 
 public slots:
     // Reloads the skin list and shows the chooser; the dock is made when the person confirms.
@@ -124,7 +142,9 @@ private:
     QString m_registeredService;
     QAction* m_tooltipItem = nullptr;
     QList<QAction*> m_actions;
-    QMenu* m_menu = nullptr;
+    QHash<int, QAction*> m_named;
+    QPointer<QWidget> m_about;
+    QPointer<QWidget> m_help;
     bool m_recordedForQuit = false;
     bool m_terminating = false;
 };

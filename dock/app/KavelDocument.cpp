@@ -6,6 +6,7 @@
 #include "KLSkinManager.h"
 #include "KavelArchiving.h"
 #include "KavelDocumentHost.h"
+#include "KavelPanels.h"
 #include "KavelWindowData.h"
 #include "NotificationCenter.h"
 #include "PluginLoader.h"
@@ -106,6 +107,7 @@ void KavelDocument::makeWindowControllers()
             skin->initWithData(m_windowData);
             addWindowController(controller);
             controller->setDocument(this);
+            m_host.dressWindow(controller->window(), this);
         } else {
             qWarning().noquote() << "KavelDocument: the principal class of" << bundle->bundlePath()
                                  << "is not a skin window controller";
@@ -151,6 +153,31 @@ void KavelDocument::changeSkins()
     updateChangeCount(ChangeDone);
     if (panel)
         panel->hide();
+}
+
+bool KavelDocument::revertToSaved()
+{
+    const QString path = fileName();
+    if (path.isEmpty() || !isDocumentEdited())
+        return false;
+    const QList<DocumentWindowController*> before = windowControllers();
+    QWidget* window = before.isEmpty() ? nullptr : before.first()->window();
+    if (!KavelPanels::shared().confirm(window, tr("Revert to Saved"),
+                                       tr("Do you want to revert to the most recently saved version of \u201c%1\u201d? "
+                                          "Your current changes will be lost.")
+                                           .arg(displayName()),
+                                       tr("Revert"), tr("Cancel")))
+        return false;
+    if (!readFromFile(path))
+        return false;
+    // The saved dock gets a window of its own; the old one goes without a question.
+    makeWindowControllers();
+    if (windowControllers().size() > before.size()) {
+        for (DocumentWindowController* old : before)
+            old->close();
+    }
+    showWindows();
+    return true;
 }
 
 void KavelDocument::setWindowData(const KavelSkinDataPtr& windowData)

@@ -48,6 +48,9 @@ public:
     void removeWindowController(DocumentWindowController* controller) override;
     // Redraws the window with the skin now named in the window data.
     void changeSkins();
+    // After the person confirms, reads the dock's file again and shows it in a new window in
+    // place of the edited one; false when there is nothing to revert to or the person cancels.
+    bool revertToSaved();
 
     std::optional<QByteArray> dataRepresentationOfType(const QString& type, QString* error) override;
     bool loadDataRepresentation(const QByteArray& data, const QString& type, QString* error) override;

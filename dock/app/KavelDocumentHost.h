@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DocumentBase;
 class KLSkinManager;
 class QWidget;
 
@@ -19,4 +20,7 @@ public:
     virtual QString getSkinType() const = 0;
     // The panel shown while a document switches skins; may be null.
     virtual QWidget* getChangingSkinsPanel() = 0;
+    // Called for every window a document makes (also after a change of skin): the application's
+    // menu bar goes there.
+    virtual void dressWindow(QWidget*, DocumentBase*) {}
 };

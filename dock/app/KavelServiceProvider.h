@@ -2,12 +2,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class KavelController;
 
 // The add-link entry on the session bus (interface "org.desksuite.KavelDock" at "/KavelDock"),
 // what the Services menu was to other applications: a desktop shortcut runs
-// "kaveldock-addlink", which calls AddLink with the selected text.
+// "kaveldock-addlink", which calls AddLink with the selected text. The same name makes KavelDock
+// one instance per session: a second start hands its files over with OpenFiles and ends.
 class KavelServiceProvider : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,9 @@ public slots:
     // Answers at once; the panel (or the alert that no dock is open) follows from the event loop,
     // so a caller never waits on a person.
     void AddLink(const QString& text);
+    // The files a second start of KavelDock was given (absolute paths): docks are opened or
+    // brought to the front, skins installed. Answers at once, like AddLink.
+    void OpenFiles(const QStringList& paths);
 
 private:
     KavelController& m_controller;

@@ -1,29 +1,6 @@
-#include "KavelArchiving.h"
-#include "KavelController.h"
-#include "KavelDocument.h"
-#include "UserDefaults.h"
-
-#include <QApplication>
-#include <clocale>
+#include "KavelApplication.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    // Qt adopts the user's locale; numbers are always written and read the C way.
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(QStringLiteral("KavelDock"));
-    QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
-    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
-    KavelArchiving::registerClasses();
-
-    KavelController controller;
-    controller.applicationDidFinishLaunching();
-
-    // Files handed over by the desktop ("Open with"): docks are opened, skins installed.
-    const QStringList files = app.arguments().mid(1);
-    for (const QString& file : files)
-        controller.openDocumentWithContentsOfFile(file, true);
-    if (controller.documents().isEmpty())
-        controller.applicationOpenUntitledFile();
-    return app.exec();
+    return KavelApplication::run(argc, argv);
 }

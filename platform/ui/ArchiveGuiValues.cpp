@@ -9,9 +9,9 @@
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include <cmath>
+#include <cstring>
 
 namespace ArchiveGuiValues {
 
@@ -83,6 +83,83 @@ ArchiveRegistry::ValueClass fontClass()
     return c;
 }
 
+// Images are written as their pixels (RGBA, 8 bits each, rows top down) compressed with zlib's
+// fastest level, after a header "KLRGBA1" with the width and height (16 bits each, big-endian):
+// far quicker both ways than PNG for the small pictures docks hold. PNG data, as earlier files
+// hold it, still reads.
+const QByteArray kRawMagic = QByteArrayLiteral("KLRGBA1");
+const QByteArray kPngMagic = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
+
+QByteArray rawImageData(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888);
+    const int rowBytes = pixels.width() * 4;
+    QByteArray raw(qsizetype(rowBytes) * pixels.height(), Qt::Uninitialized);
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(raw.data() + qsizetype(y) * rowBytes, pixels.constScanLine(y), size_t(rowBytes));
+    QByteArray data = kRawMagic;
+    data.append(char(pixels.width() >> 8)).append(char(pixels.width() & 0xff));
+    data.append(char(pixels.height() >> 8)).append(char(pixels.height() & 0xff));
+    data.append(qCompress(raw, 1));
+    return data;
+}
+
+QImage imageFromRawData(const QByteArray& data, QString* why)
+{
+    const qsizetype header = kRawMagic.size() + 4;
+    // After the header: qCompress's own 4-byte length, then the zlib stream.
+    if (data.size() < header + 4) {
+        *why = QStringLiteral("an Image is cut short");
+        return {};
+    }
+    const auto byte = [&data](qsizetype i) { return quint32(quint8(data.at(i))); };
+    const int width = int(byte(header - 4) << 8 | byte(header - 3));
+    const int height = int(byte(header - 2) << 8 | byte(header - 1));
+    const quint32 claimed = byte(header) << 24 | byte(header + 1) << 16 | byte(header + 2) << 8 | byte(header + 3);
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide
+        || claimed != quint32(width) * quint32(height) * 4) {
+        *why = QStringLiteral("an Image is not a picture of a size an archive may hold");
+        return {};
+    }
+    // The length is checked before qUncompress trusts it for its allocation.
+    const QByteArray raw = qUncompress(reinterpret_cast<const uchar*>(data.constData() + header), data.size() - header);
+    if (raw.size() != qsizetype(claimed)) {
+        *why = QStringLiteral("an Image is damaged");
+        return {};
+    }
+    QImage image(width, height, QImage::Format_RGBA8888);
+    if (image.isNull()) {
+        *why = QStringLiteral("an Image could not be made");
+        return {};
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), raw.constData() + qsizetype(y) * width * 4, size_t(width) * 4);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage imageFromPng(QByteArray png, QString* why)
+{
+    if (!png.startsWith(kPngMagic)) {
+        *why = QStringLiteral("an Image is neither pixels nor a PNG picture");
+        return {};
+    }
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader imageReader(&buffer, "png");
+    imageReader.setDecideFormatFromContent(false);
+    const QSize size = imageReader.size();
+    if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide) {
+        *why = QStringLiteral("an Image is not a PNG picture of a size an archive may hold");
+        return {};
+    }
+    QImage image;
+    if (!imageReader.read(&image) || image.isNull()) {
+        *why = QStringLiteral("an Image is damaged: %1").arg(imageReader.errorString());
+        return {};
+    }
+    return image;
+}
+
 ArchiveRegistry::ValueClass imageClass()
 {
     ArchiveRegistry::ValueClass c;
@@ -97,32 +174,16 @@ ArchiveRegistry::ValueClass imageClass()
                             .arg(image.height()));
             return;
         }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter imageWriter(&buffer, "png");
-        if (!imageWriter.write(image)) {
-            writer.fail(QStringLiteral("an image could not be written as PNG: %1").arg(imageWriter.errorString()));
-            return;
-        }
-        writer.encodeData(png);
+        writer.encodeData(rawImageData(image));
     };
     c.decode = [](ArchiveReader& reader) -> QVariant {
-        QByteArray png = reader.decodeData();
+        const QByteArray data = reader.decodeData();
         if (!reader.ok())
             return {};
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader imageReader(&buffer, "png");
-        imageReader.setDecideFormatFromContent(false);
-        const QSize size = imageReader.size();
-        if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide) {
-            reader.fail(QStringLiteral("an Image is not a PNG picture of a size an archive may hold"));
-            return {};
-        }
-        QImage image;
-        if (!imageReader.read(&image) || image.isNull()) {
-            reader.fail(QStringLiteral("an Image is damaged: %1").arg(imageReader.errorString()));
+        QString why;
+        const QImage image = data.startsWith(kRawMagic) ? imageFromRawData(data, &why) : imageFromPng(data, &why);
+        if (image.isNull()) {
+            reader.fail(why);
             return {};
         }
         return image;

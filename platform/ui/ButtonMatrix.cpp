@@ -92,8 +92,13 @@ void ButtonCell::layout(const QRect& frame, const QSize& imageSize, const QFontM
                         QRect* titleRect) const
 {
     const QRect inner = frame.adjusted(3, 3, -3, -3);
-    const int textHeight = m_title.isEmpty() ? 0 : metrics.height();
     const QSize image = imageSize.boundedTo(inner.size());
+    // A title too long for one line takes two where the cell leaves room for them.
+    int textHeight = m_title.isEmpty() ? 0 : metrics.height();
+    if (textHeight && (m_imagePosition == ImageAbove || m_imagePosition == ImageBelow)
+        && metrics.horizontalAdvance(m_title) > inner.width()
+        && inner.height() >= image.height() + 2 + 2 * metrics.height())
+        textHeight = 2 * metrics.height();
     const auto centred = [&](const QRect& area) {
         return QRect(area.x() + (area.width() - image.width()) / 2, area.y() + (area.height() - image.height()) / 2,
                      image.width(), image.height());
@@ -183,10 +188,57 @@ void ButtonCell::draw(QPainter& painter, const QRect& frame, const QWidget* view
         painter.drawImage(imageRect, m_image);
     if (!m_title.isEmpty() && titleRect.isValid()) {
         painter.setPen(palette.color(QPalette::ButtonText));
-        const QString shown = metrics.elidedText(m_title, Qt::ElideMiddle, titleRect.width());
-        painter.drawText(titleRect, int(m_alignment | Qt::AlignVCenter), shown);
+        const QStringList lines = titleLines(m_title, metrics, titleRect.width(), titleRect.height() / metrics.height());
+        const int lineHeight = metrics.height();
+        int y = titleRect.y() + (titleRect.height() - int(lines.size()) * lineHeight) / 2;
+        for (const QString& line : lines) {
+            painter.drawText(QRect(titleRect.x(), y, titleRect.width(), lineHeight), int(m_alignment | Qt::AlignVCenter),
+                             line);
+            y += lineHeight;
+        }
     }
     painter.restore();
+}
+
+QStringList ButtonCell::titleLines(const QString& title, const QFontMetrics& metrics, int width, int maxLines)
+{
+    if (title.isEmpty() || width <= 0)
+        return {};
+    if (metrics.horizontalAdvance(title) <= width)
+        return {title};
+    // The start of a label tells most ("example.org/…", "someone@…"): it is cut at its end.
+    if (maxLines < 2)
+        return {metrics.elidedText(title, Qt::ElideRight, width)};
+    qsizetype fits = 0;
+    while (fits < title.size() && metrics.horizontalAdvance(title.left(fits + 1)) <= width)
+        ++fits;
+    // The first line breaks after a space or a link's separators when one is not too early.
+    static const QString breaks = QStringLiteral(" /.@-_?&=:");
+    qsizetype cut = fits;
+    for (qsizetype i = fits; i > fits / 2; --i) {
+        if (breaks.contains(title.at(i - 1))) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut == 0)
+        cut = 1;
+    const QString first = title.left(cut).trimmed();
+    const QString rest = title.mid(cut).trimmed();
+    if (rest.isEmpty())
+        return {first};
+    return {first, metrics.elidedText(rest, Qt::ElideRight, width)};
+}
+
+QStringList ButtonCell::shownTitle(const QRect& frame, const QWidget* view) const
+{
+    const QFontMetrics metrics(m_font.value_or(view ? view->font() : QFont()));
+    QRect imageRect;
+    QRect titleRect;
+    layout(frame, m_image.isNull() ? QSize() : m_image.size(), metrics, &imageRect, &titleRect);
+    if (m_title.isEmpty() || !titleRect.isValid())
+        return {};
+    return titleLines(m_title, metrics, titleRect.width(), titleRect.height() / metrics.height());
 }
 
 ButtonMatrix::ButtonMatrix(QWidget* parent) : QWidget(parent)

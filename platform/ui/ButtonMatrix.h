@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -69,6 +70,13 @@ public:
 
     // Draws the cell into its frame; a transparent cell draws nothing.
     virtual void draw(QPainter& painter, const QRect& frame, const QWidget* view) const;
+
+    // The lines a title is drawn as in a width: the whole title when it fits; else, with room
+    // for two lines, broken after a space or a link separator with the rest cut at its end;
+    // else the title cut at its end with "…".
+    static QStringList titleLines(const QString& title, const QFontMetrics& metrics, int width, int maxLines);
+    // The lines this cell shows in a frame.
+    QStringList shownTitle(const QRect& frame, const QWidget* view) const;
 
     // Where the image and the title go inside a frame, by the image position.
     void layout(const QRect& frame, const QSize& imageSize, const QFontMetrics& metrics, QRect* imageRect,

@@ -56,6 +56,8 @@ DocumentPanels::Review DialogDocumentPanels::reviewChanges(QWidget* parent, cons
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(QObject::tr("Your changes will be lost if you don't save them."));
     box.setDefaultButton(QMessageBox::Save);
+    // Modal to its window only, and centred on it (a narrow dock is narrower than the question).
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     switch (box.exec()) {
     case QMessageBox::Save:
         return Review::Save;

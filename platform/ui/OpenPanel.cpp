@@ -1,10 +1,13 @@
 #include "OpenPanel.h"
 
+#include "PanelFolder.h"
+
 #include <QFileDialog>
 
 std::optional<QString> DialogOpenPanel::runModal(QWidget* parent, const QStringList& fileTypes)
 {
     QFileDialog dialog(parent);
+    dialog.setDirectory(PanelFolder::start());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!fileTypes.isEmpty()) {
@@ -19,6 +22,7 @@ std::optional<QString> DialogOpenPanel::runModal(QWidget* parent, const QStringL
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return std::nullopt;
+    PanelFolder::remember(files.first());
     return files.first();
 }
 

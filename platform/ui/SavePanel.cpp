@@ -1,11 +1,14 @@
 #include "SavePanel.h"
 
+#include "PanelFolder.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
 std::optional<QString> DialogSavePanel::runModal(QWidget* parent, const QString& requiredFileType)
 {
     QFileDialog dialog(parent);
+    dialog.setDirectory(PanelFolder::start());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!requiredFileType.isEmpty()) {
@@ -22,5 +25,6 @@ std::optional<QString> DialogSavePanel::runModal(QWidget* parent, const QString&
     const QString extension = QLatin1Char('.') + requiredFileType;
     if (!requiredFileType.isEmpty() && !path.endsWith(extension, Qt::CaseInsensitive))
         path += extension;
+    PanelFolder::remember(path);
     return path;
 }

@@ -56,10 +56,8 @@ void present(QWidget* window, const PendingSheet& pending)
                 Sheet::endSheet(dialog, code);
         });
     }
-    // The sheet drops down from the top of the window, centred, as the old platform's did.
     dialog->adjustSize();
-    const QRect frame = window->frameGeometry();
-    dialog->move(frame.center().x() - dialog->width() / 2, window->geometry().top());
+    dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top()));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -101,6 +99,16 @@ QWidget* windowShowing(QDialog* dialog, bool* isCurrent)
 }
 
 } // namespace
+
+QPoint Sheet::placement(const QSize& sheet, const QRect& windowFrame, int contentTop)
+{
+    // The sheet drops down from the top of the window, centred, as the old platform's did; one
+    // wider or taller than its window would hang over its edges and is centred on it instead.
+    const int x = windowFrame.center().x() - sheet.width() / 2;
+    if (sheet.width() > windowFrame.width() || contentTop + sheet.height() > windowFrame.bottom() + 1)
+        return {x, windowFrame.center().y() - sheet.height() / 2};
+    return {x, contentTop};
+}
 
 void Sheet::beginSheet(QDialog* sheet, QWidget* window, EndHandler didEnd)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +35,10 @@ public:
     static QMessageBox* beginAlertSheet(const QString& title, const QString& defaultButton,
                                         const QString& alternateButton, const QString& otherButton,
                                         QWidget* window, EndHandler didEnd, const QString& message);
+
+    // Where a sheet of that (frame) size goes on a window: at the top of its content, centred
+    // across; one that would not fit inside the window is centred on it as a dialog.
+    static QPoint placement(const QSize& sheet, const QRect& windowFrame, int contentTop);
 
     // The sheet up on the window, nullptr when none.
     static QDialog* attachedSheet(QWidget* window);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
+#include <QImage>
+#include <QSize>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,11 +46,20 @@ public:
     virtual QIcon iconForFile(const QString& path) const;
     // The icon of files with that extension ("html").
     virtual QIcon iconForFileType(const QString& extension) const;
+    // The same icons as images of a size, made once per file type (the icon of a file follows
+    // its type, FileIconCache) and size: a thousand buttons share a few pictures.
+    QImage iconImageForFile(const QString& path, const QSize& size) const;
+    QImage iconImageForFileType(const QString& extension, const QSize& size) const;
 
     // True when the text, after leading white space, begins with "http://", "https://",
     // "ftp://", "news://", "mailto:" or "file://", in any letter case.
     static bool isLaunchableLink(const QString& link);
     static const QStringList& launchableLinkPrefixes();
+
+private:
+    QImage iconImage(const QString& key, const QSize& size, const std::function<QIcon()>& icon) const;
+
+    mutable QHash<QString, QImage> m_iconImages;
 };
 
 // The desktop's workspace. Programs are started detached with an argument list; the starter can

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,6 +193,125 @@ TEST_F(KeypadWindowTest, TheTapeOpensInTheRightDrawer)
     QTest::keyClicks(&w, "2+2=");
     EXPECT_TRUE(w.tapeManager()->text().startsWith("Tallyo 1.0\r"));
     EXPECT_NE(w.tapeManager()->text(), "Tallyo 1.0\r");
+}
+
+// List mode switched on in the wide layout is seen and left in the compact one, and the angle
+// unit switched there, through the View menu.
+TEST_F(KeypadWindowTest, TheCompactLayoutReachesListModeAndTheAngleUnit)
+{
+    auto shell = launch();
+    KeypadWindow& w = *shell->window;
+    w.growShrinkAction()->trigger();
+    QCheckBox* listMode = w.controls().listMode;
+    QTest::mouseClick(listMode, Qt::LeftButton, {}, QPoint(6, listMode->height() / 2));
+    ASSERT_TRUE(w.engine()->isListMode());
+    w.growShrinkAction()->trigger();
+    ASSERT_FALSE(listMode->isVisible());
+    ASSERT_FALSE(w.controls().trigMode->isVisible());
+
+    EXPECT_TRUE(w.controls().lightList->isVisible());
+    for (QAction* item : {w.listModeAction(), w.scientificAction(), w.degreesAction(), w.radiansAction()})
+        EXPECT_TRUE(w.viewMenu()->actions().contains(item)) << item->text().toStdString();
+    EXPECT_TRUE(w.listModeAction()->isChecked());
+    w.listModeAction()->trigger();
+    EXPECT_FALSE(w.engine()->isListMode());
+    EXPECT_FALSE(listMode->isChecked());
+
+    EXPECT_TRUE(w.degreesAction()->isChecked());
+    w.radiansAction()->trigger();
+    EXPECT_FALSE(w.engine()->deg());
+    EXPECT_EQ(w.controls().lightTrig->text(), "Rad");
+    EXPECT_EQ(w.controls().trigMode->selectedTag(), 0);
+}
+
+// Keys as the platform delivers them: to the active window, which hands them to its open menu or
+// its focus widget.
+void type(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+class KeypadKeyboard : public KeypadWindowTest {
+protected:
+    void SetUp() override
+    {
+        KeypadWindowTest::SetUp();
+        shell = launch();
+        w = shell->window.get();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    // Digits, an operator, = and Escape, typed into a window.
+    void expectKeysWork(QWidget* into)
+    {
+        const auto shown = [this] { return w->controls().textBox->text(); };
+        type(into, Qt::Key_4);
+        type(into, Qt::Key_Plus);
+        type(into, Qt::Key_2);
+        type(into, Qt::Key_Return);
+        EXPECT_EQ(shown(), QString("6"));
+        type(into, Qt::Key_7);
+        type(into, Qt::Key_Escape);
+        EXPECT_EQ(shown(), QString("0")) << "Escape clears";
+    }
+    void settle()
+    {
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<Shell> shell;
+    KeypadWindow* w = nullptr;
+};
+
+TEST_F(KeypadKeyboard, EscapeClearsAfterAMenuOpenedWithItsLetterWasClosed)
+{
+    expectKeysWork(w);
+    for (Qt::Key letter : {Qt::Key_T, Qt::Key_E, Qt::Key_V}) {
+        type(w, letter, Qt::AltModifier);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+" << char(letter);
+        type(w, Qt::Key_Escape);
+        settle();
+        expectKeysWork(w);
+    }
+}
+
+TEST_F(KeypadKeyboard, EscapeClearsAfterAltAloneAndAfterAMenuOpenedWithTheMouse)
+{
+    QTest::keyPress(w->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+    type(w, Qt::Key_Escape);
+    settle();
+    expectKeysWork(w);
+
+    QMenuBar* bar = w->menuBar();
+    const QRect title = bar->actionGeometry(bar->actions().value(1));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    type(w, Qt::Key_Escape);
+    settle();
+    expectKeysWork(w);
+}
+
+TEST_F(KeypadKeyboard, KeysWorkWithTheDrawersOpenAndAfterALayoutSwitch)
+{
+    w->tapeAction()->trigger();
+    w->leftDrawer()->toggle();
+    ASSERT_TRUE(w->rightDrawer()->isOpen() && w->leftDrawer()->isOpen());
+    expectKeysWork(w);
+    // Typed while the tape's drawer is the active window.
+    QWidget* tape = w->rightDrawer()->drawerWindow();
+    tape->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tape));
+    QTest::mouseClick(w->tapeView()->viewport(), Qt::LeftButton);
+    expectKeysWork(tape);
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->growShrinkAction()->trigger();
+    expectKeysWork(w);
+    w->growShrinkAction()->trigger();
+    expectKeysWork(w);
 }
 
 } // namespace

@@ -111,4 +111,24 @@ TEST_F(PreferencesPanelTest, TheSliderAppliesWhenReleasedAndOnEachKeyStep)
     EXPECT_NEAR(shell->alpha(), 0.31, 1e-6);
 }
 
+// The panel keys as a dialog: Return presses OK (apply and close), Escape closes and applies nothing.
+TEST_F(PreferencesPanelTest, ReturnPressesOkAndEscapeCloses)
+{
+    auto shell = launch();
+    PreferencesPanel* panel = shell->panel;
+    shell->window->preferencesAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    ControlState::setState(panel->floatingBox(), 1);
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(shell->floats()) << "OK applied the panel";
+
+    shell->window->preferencesAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    ControlState::setState(panel->floatingBox(), 0);
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(shell->floats()) << "Escape applies nothing";
+}
+
 } // namespace

@@ -82,6 +82,23 @@ TEST_F(DockArchiveValuesTest, ValuesOutsideTheirRangesAreRefused)
         {"font of weight 5000",
          valueObject("Font", [](ArchiveWriter& w) { w.encodeString("X"); w.encodeFloat(9); w.encodeInt(5000); w.encodeBool(false); })},
         {"image that is not PNG", valueObject("Image", [](ArchiveWriter& w) { w.encodeData("GIF89a not really"); })},
+        {"pixels cut short", valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\1\0", 10)); })},
+        {"pixels of width zero",
+         valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\0\0\1", 11) + qCompress(QByteArray(), 1)); })},
+        {"pixels claiming more than their size",
+         valueObject("Image", [](ArchiveWriter& w) {
+             w.encodeData(QByteArray("KLRGBA1\0\2\0\2", 11) + qCompress(QByteArray(4000, 'x'), 1));
+         })},
+        {"pixels whose stream is damaged",
+         valueObject("Image", [](ArchiveWriter& w) {
+             QByteArray stream = qCompress(QByteArray(16, 'x'), 1);
+             stream.truncate(stream.size() - 3);
+             w.encodeData(QByteArray("KLRGBA1\0\2\0\2", 11) + stream);
+         })},
+        {"pixels claiming a huge picture",
+         valueObject("Image", [](ArchiveWriter& w) {
+             w.encodeData(QByteArray("KLRGBA1\xff\xff\xff\xff\xff\xff\xff\xfc", 15));
+         })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +106,24 @@ TEST_F(DockArchiveValuesTest, ValuesOutsideTheirRangesAreRefused)
         EXPECT_FALSE(ArchiveReader::unarchive(c.bytes, KavelArchiving::allowedClasses(), &error));
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// Earlier files hold their images as PNG data; they read as they always did.
+TEST_F(DockArchiveValuesTest, ImagesWrittenAsPngStillRead)
+{
+    QImage image(6, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            image.setPixel(x, y, qRgba(x * 40, y * 80, 7, 255 - x * 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "png"));
+    const QByteArray bytes = valueObject("Image", [&](ArchiveWriter& w) { w.encodeData(png); });
+    QString error;
+    const std::optional<QVariant> read = ArchiveReader::unarchive(bytes, KavelArchiving::allowedClasses(), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_TRUE(sameImage(read->value<QImage>(), image));
 }
 
 TEST_F(DockArchiveValuesTest, ImagesLargerThanTheBoundAreNeitherWrittenNorRead)

@@ -47,7 +47,8 @@ public:
         ++savePanelRuns;
         return savePath;
     }
-    std::optional<QString> chooseFileToOpen(QWidget*, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> openPath;
+    std::optional<QString> chooseFileToOpen(QWidget*, const QStringList&) override { return openPath; }
     void alert(QWidget*, const QString& title, const QString& message) override { alerts.append({title, message}); }
     Review reviewChanges(QWidget*, const QString&) override
     {

@@ -348,6 +348,35 @@ TEST_F(KavelDocumentTest, ADockFileMatchesItsGoldenFileAndReadsBack)
     expectSameArchivedWindow(*data, *reopened->getWindowData());
 }
 
+// A dock written before its icons were stored as compressed pixels (as PNG) reads, and saved
+// again keeps the very same picture.
+TEST_F(KavelDocumentTest, ADockWhoseIconsArePngReadsAndKeepsItsPictures)
+{
+    QImage expected(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            expected.setPixel(x, y, qRgba(x * 32, y * 32, 200, 255 - x * 16));
+    const auto check = [&](KavelDocument& document) {
+        const QList<KavelViewDataPtr> tabs = document.getWindowData()->getTabData();
+        ASSERT_EQ(tabs.size(), 1);
+        const QList<KavelItemDataPtr> items = tabs.first()->getItemData();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items.at(0)->getLabel(), "Painted");
+        EXPECT_TRUE(items.at(0)->getCustomIcon());
+        EXPECT_TRUE(sameImage(items.at(0)->getIconPicture(), expected));
+        EXPECT_EQ(items.at(1)->getLabel(), "Plain");
+        EXPECT_TRUE(items.at(1)->getIconPicture().isNull());
+    };
+    auto before = newDocument();
+    ASSERT_TRUE(before->readFromFile(SUITE_TEST_DATA "/PngIcon.kldock"));
+    check(*before);
+    ASSERT_TRUE(before->saveToFile(path("Now.kldock"), KavelDocument::kDocumentType));
+    EXPECT_FALSE(TestEnvironment::readFile(path("Now.kldock")).contains("PNG"));
+    auto now = newDocument();
+    ASSERT_TRUE(now->readFromFile(path("Now.kldock")));
+    check(*now);
+}
+
 TEST_F(KavelDocumentTest, ADocumentOfVersionTwoIsBroughtUpToDateWhenRead)
 {
     for (const QString& version : {QStringLiteral("2"), QString()}) {

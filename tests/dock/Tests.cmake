@@ -49,3 +49,4 @@ add_dependencies(dock_views_tests Flinger KLStandard)
 add_custom_command(TARGET dock_views_tests POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:dock_views_tests>
                            ${CMAKE_BINARY_DIR}/bin/dock_views_tests)
+add_dependencies(dock_tests KavelDock)

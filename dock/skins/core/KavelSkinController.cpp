@@ -234,8 +234,9 @@ void KavelSkinController::createTab(const KavelViewDataPtr& given, bool add)
     controller = qobject_cast<ViewController*>(object);
     if (controller) {
         controller->initWithData(data, this);
+        // The view is made when the tab is first shown (tabViewDidSelectTabViewItem): a dock of
+        // many tabs opens as fast as one of a single tab.
         item = new TabViewItem(object);
-        item->setView(controller->getView(tabContentRect()));
     } else {
         // A missing plug-in must not shift the tabs against the window's tab list.
         delete object;

@@ -109,13 +109,23 @@ int KavelWindowController::tabInsertionIndex() const
 
 void KavelWindowController::didCreateTab(TabViewItem* item)
 {
-    tabView()->selectTabViewItem(item);
+    // While the window is built its tabs are not shown one after the other: only the stored
+    // one is selected (and so built) at the end.
+    if (!m_startup)
+        tabView()->selectTabViewItem(item);
 }
 
 void KavelWindowController::refreshTab(TabViewItem* item)
 {
-    if (ViewController* controller = viewControllerOf(item))
-        item->setView(controller->getView(tabContentRect()));
+    ViewController* controller = viewControllerOf(item);
+    if (!controller)
+        return;
+    // A tab never shown has no view yet; it is built when it is first selected.
+    if (!item->view()) {
+        setToRedraw(item, true);
+        return;
+    }
+    item->setView(controller->getView(tabContentRect()));
 }
 
 void KavelWindowController::updateSkinData(const KavelSkinDataPtr& windowData)

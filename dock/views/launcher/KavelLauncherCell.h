@@ -56,6 +56,8 @@ public:
     {
         KLButtonCell::setTitle(title);
         ButtonCell::setTitle(title);
+        // A label cut short to fit shows whole in the tooltip.
+        ButtonCell::setToolTip(title);
     }
     void setAlignment(int alignment) override
     {

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -141,6 +142,85 @@ TEST_F(SkinStandardTest, TheWindowRefusesToZoom)
     flush();
     EXPECT_FALSE(windowOf(dock)->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(windowOf(dock)->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// A dock of many tabs opens as fast as one of a single tab: a tab's view is made when the tab is
+// first shown, and only once until something changes what it shows.
+TEST_F(SkinStandardTest, ATabsViewIsMadeWhenFirstSelectedAndOnce)
+{
+    QList<KavelViewDataPtr> tabs;
+    for (const char* label : {"One", "Two", "Three"}) {
+        KavelViewDataPtr tab = tabData(label);
+        tab->getItemData().append(fileItem(makeFile(QString(label) + ".txt")));
+        tabs.append(tab);
+    }
+    KavelDocument* dock = newDock(tabs);
+    EXPECT_NE(tabItem(dock, "One")->view(), nullptr);
+    EXPECT_EQ(tabItem(dock, "Two")->view(), nullptr);
+    EXPECT_EQ(tabItem(dock, "Three")->view(), nullptr);
+
+    clickTab(dock, "Two");
+    ASSERT_NE(matrixOf(dock, "Two"), nullptr);
+    EXPECT_EQ(buttonTitles(matrixOf(dock, "Two")), QStringList{"Two"});
+    EXPECT_EQ(tabItem(dock, "Three")->view(), nullptr);
+
+    // Once the window has settled to its tabs' size, showing a tab again does not rebuild it.
+    // (The window system reports the resizes a little later.)
+    for (int settle = 0; settle < 2; ++settle) {
+        for (const char* label : {"One", "Two"}) {
+            clickTab(dock, label);
+            QTest::qWait(20);
+        }
+    }
+    const QPointer<ButtonMatrix> one = matrixOf(dock, "One");
+    const QPointer<ButtonMatrix> two = matrixOf(dock, "Two");
+    ASSERT_FALSE(one.isNull());
+    ASSERT_FALSE(two.isNull());
+    for (const char* label : {"One", "Two"}) {
+        clickTab(dock, label);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(matrixOf(dock, "One"), one.data());
+    EXPECT_EQ(matrixOf(dock, "Two"), two.data());
+    EXPECT_FALSE(one.isNull());
+    EXPECT_FALSE(two.isNull());
+    EXPECT_EQ(tabItem(dock, "Three")->view(), nullptr);
+
+    // A link added to a tab never shown is there when the tab is.
+    ASSERT_NE(viewOf(dock, "Three"), nullptr);
+    viewOf(dock, "Three")->addWebLink("http://www.example.org/index.html", "example.org/index.html", false);
+    EXPECT_EQ(tabItem(dock, "Three")->view(), nullptr);
+    clickTab(dock, "Three");
+    ASSERT_NE(matrixOf(dock, "Three"), nullptr);
+    EXPECT_EQ(buttonTitles(matrixOf(dock, "Three")), QStringList({"Three", "example.org/index"}));
+}
+
+// Long labels are cut at their end, never in their middle, and show whole in the tooltip.
+TEST_F(SkinStandardTest, LongLabelsKeepTheirStartAndShowWholeInTheTooltip)
+{
+    KavelViewDataPtr tab = tabData("Links");
+    KavelDocument* dock = newDock({tab});
+    ViewController* view = viewOf(dock, "Links");
+    ASSERT_NE(view, nullptr);
+    view->addWebLink("http://www.example.org/index.html", "example.org/index.html", false);
+    view->addEmailLink("mailto:someone@example.com", "someone@example.com", std::nullopt, false, false);
+    ButtonMatrix* matrix = matrixOf(dock, "Links");
+    ASSERT_NE(matrix, nullptr);
+    const struct
+    {
+        int index;
+        QString label;
+        QString shownStart;
+    } cases[] = {{0, "example.org/index", "example."}, {1, "someone@example.com", "someone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        ButtonCell* cell = matrix->cells().at(c.index);
+        EXPECT_EQ(cell->title(), c.label);
+        EXPECT_EQ(cell->toolTip(), c.label);
+        const QStringList shown = cell->shownTitle(matrix->cellFrame(0, c.index), matrix);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().startsWith(c.shownStart)) << shown.join("|").toStdString();
+    }
 }
 
 } // namespace

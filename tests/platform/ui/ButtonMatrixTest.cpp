@@ -115,4 +115,61 @@ TEST(ButtonCellLayout, ImageAndTitleGoWhereTheImagePositionSays)
     EXPECT_TRUE(title.isNull());
 }
 
+// Labels are cut at their end (the start of a link or an address tells most) or, where the cell
+// leaves room, broken onto a second line; the tooltip holds the whole label.
+TEST(ButtonTitleTest, LongLabelsAreCutAtTheirEndOrWrapped)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    const QFontMetrics metrics(font);
+    const int width = 74; // an 80-point cell less its margins
+    const QString ellipsis = QStringLiteral("\u2026");
+    struct Case
+    {
+        QString title;
+        int maxLines;
+        QStringList startsWith; // of each line shown
+        bool cut;               // the last line ends in an ellipsis
+    };
+    const QList<Case> cases = {
+        {"Mail", 1, {"Mail"}, false},
+        {"Mail", 2, {"Mail"}, false},
+        {"A very long document name indeed", 1, {"A very"}, true},
+        {"example.org/index", 1, {"example."}, true},
+        {"someone@example.com", 1, {"someone"}, true},
+        {"someone@example.com", 2, {"someone@", "example."}, true},
+        {"someone@site.org", 2, {"someone@", "site.org"}, false},
+        {"example.org/a/much/longer/path/than/fits", 2, {"example.", "org/a/"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " in " + std::to_string(c.maxLines) + " line(s)");
+        const QStringList lines = ButtonCell::titleLines(c.title, metrics, width, c.maxLines);
+        ASSERT_EQ(lines.size(), c.startsWith.size()) << lines.join("|").toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines.at(i).startsWith(c.startsWith.at(i))) << lines.at(i).toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(lines.at(i)), width);
+        }
+        EXPECT_EQ(lines.last().endsWith(ellipsis), c.cut) << lines.last().toStdString();
+    }
+}
+
+// How many lines a cell gives its title depends on the room its template leaves.
+TEST(ButtonTitleTest, TwoLinesOnlyWhereTheCellHasRoom)
+{
+    QWidget view;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    ButtonCell cell;
+    cell.setFont(font);
+    cell.setTransparent(false);
+    cell.setTitle(QStringLiteral("someone@example.com"));
+    cell.setImagePosition(ButtonCell::ImageAbove);
+    cell.setImage(QImage(16, 16, QImage::Format_ARGB32));
+    EXPECT_EQ(cell.shownTitle(QRect(0, 0, 80, 60), &view).size(), 2);
+    cell.setImage(QImage(32, 32, QImage::Format_ARGB32));
+    EXPECT_EQ(cell.shownTitle(QRect(0, 0, 80, 60), &view).size(), 1);
+    cell.setTitle(QStringLiteral("Mail"));
+    EXPECT_EQ(cell.shownTitle(QRect(0, 0, 80, 60), &view), QStringList{"Mail"});
+}
+
 } // namespace

@@ -104,4 +104,40 @@ TEST_F(SheetTest, ADialogThatClosesItselfEndsItsSheetOnce)
     EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
 }
 
+// A sheet drops from the top of its window; one that would hang over the window's edges is
+// centred on the window instead.
+TEST(SheetPlacementTest, ASheetNeverHangsOverItsWindow)
+{
+    const QRect window(100, 50, 375, 300); // frame; content starts at y 80
+    struct Case
+    {
+        QSize sheet;
+        QPoint expected;
+    };
+    const QList<Case> cases = {
+        {{200, 100}, {window.center().x() - 100, 80}},
+        {{375, 100}, {window.center().x() - 187, 80}},
+        {{500, 150}, {window.center().x() - 250, window.center().y() - 75}},
+        {{300, 290}, {window.center().x() - 150, window.center().y() - 145}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sheet.width()) + "x" + std::to_string(c.sheet.height()));
+        EXPECT_EQ(Sheet::placement(c.sheet, window, 80), c.expected);
+    }
+}
+
+TEST_F(SheetTest, AWideSheetOnANarrowWindowIsCentredOnIt)
+{
+    window.resize(260, 300);
+    QDialog sheet;
+    sheet.setMinimumWidth(500);
+    Sheet::beginSheet(&sheet, &window, {});
+    ASSERT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    const QRect frame = window.frameGeometry();
+    EXPECT_NEAR(sheet.geometry().center().x(), frame.center().x(), 2);
+    EXPECT_NEAR(sheet.geometry().center().y(), frame.center().y(), 2);
+    Sheet::endSheet(&sheet, QDialog::Rejected);
+}
+
 } // namespace

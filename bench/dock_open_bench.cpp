@@ -1,0 +1,223 @@
+// Times KavelDock opening a saved dock, from process start to the first paint of the dock's
+// window (offscreen), beside a bare Qt Widgets program started the same way in the same run, and
+// prints the ratio. Docks of 10,000 items (50 tabs) and of 100,000 items (500 tabs).
+//
+//   dock_open_bench [runs]      (5 runs each unless given)
+//
+// The child that opens the dock runs KavelDock's own start code inside a bundle that shares
+// KavelDock's plug-ins and resources, so it opens exactly what the program opens.
+#include "KavelApplication.h"
+#include "KavelArchiving.h"
+#include "KavelDocument.h"
+#include "KavelDocumentHost.h"
+#include "KLSkinManager.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+qint64 monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// In the child: the time of the first paint of a dock window, then the program ends.
+class FirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window()->inherits("KavelSkinWindow")) {
+            m_seen = true;
+            std::printf("shown %lld\n", static_cast<long long>(monotonicNanoseconds()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+void watchForFirstPaint()
+{
+    qApp->installEventFilter(new FirstPaint(qApp));
+}
+
+class Host final : public KavelDocumentHost
+{
+public:
+    std::shared_ptr<KLSkinManager> getSkinManager() override { return skins; }
+    QString getSkinType() const override { return QStringLiteral("KLStandard"); }
+    QWidget* getChangingSkinsPanel() override { return nullptr; }
+    std::shared_ptr<KLSkinManager> skins = std::make_shared<KLSkinManager>(QStringLiteral("/nonexistent"));
+};
+
+// A dock as people fill one: files of a few kinds that exist, web links, every tenth item with
+// its own font and every twentieth with its own icon.
+bool writeDock(const QString& path, const QString& filesFolder, int tabs, int itemsPerTab)
+{
+    static const char* const kinds[] = {"txt", "pdf", "png", "html", "odt", "sh", "tar.gz", "mp3"};
+    QDir().mkpath(filesFolder);
+    Host host;
+    KavelDocument document(host);
+    KavelSkinDataPtr window = document.getWindowData();
+    window->setType(QStringLiteral("KLStandard"));
+    window->setVersion(QStringLiteral("2.1"));
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            icon.setPixel(x, y, qRgba(x * 8, y * 8, (x * y) & 0xff, 255));
+    for (int t = 0; t < tabs; ++t) {
+        auto tab = KavelViewData::create();
+        tab->setLabel(QStringLiteral("Tab %1").arg(t));
+        tab->setType(QStringLiteral("Flinger"));
+        tab->setOrder(t);
+        for (int i = 0; i < itemsPerTab; ++i) {
+            auto item = KavelItemData::create();
+            if (i % 3 == 0) {
+                item->setType(KavelLinkType::WebLink);
+                item->setRawLink(QStringLiteral("http://example.org/%1/%2").arg(t).arg(i));
+                item->setLabel(QStringLiteral("example.org/%1/%2").arg(t).arg(i));
+            } else {
+                const QString file = filesFolder + QStringLiteral("/file %1-%2.%3").arg(t).arg(i).arg(QLatin1String(kinds[i % 8]));
+                QFile touch(file);
+                if (!touch.open(QIODevice::WriteOnly))
+                    return false;
+                item->setType(KavelLinkType::File);
+                item->setRawLink(file);
+                item->setLabel(QStringLiteral("file %1-%2").arg(t).arg(i));
+            }
+            if (i % 10 == 0) {
+                item->setCustomFont(true);
+                item->setLabelFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+            }
+            if (i % 20 == 0) {
+                item->setCustomIcon(true);
+                item->setIconPicture(icon);
+            }
+            tab->getItemData().append(item);
+        }
+        window->getTabData().append(tab);
+    }
+    return document.saveToFile(path, KavelDocument::kDocumentType);
+}
+
+// One start of a program in a child process; milliseconds to its first paint.
+std::optional<double> timeOneStart(const QString& program, const QStringList& arguments, const QString& home)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No session bus: the child never hands its dock to a KavelDock the person runs.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    child.setProcessEnvironment(environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.setProgram(program);
+    child.setArguments(arguments);
+    const qint64 started = monotonicNanoseconds();
+    child.start();
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "dock_open_bench: %s did not end normally\n", qPrintable(program));
+        return std::nullopt;
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const qsizetype at = output.indexOf("shown ");
+    if (at < 0) {
+        std::fprintf(stderr, "dock_open_bench: %s never painted its window\n", qPrintable(program));
+        return std::nullopt;
+    }
+    return double(output.mid(at + 6).trimmed().toLongLong() - started) / 1e6;
+}
+
+double mean(const std::vector<double>& times)
+{
+    return std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+}
+
+void report(const char* title, const std::vector<double>& times)
+{
+    const auto [least, most] = std::minmax_element(times.begin(), times.end());
+    std::printf("%-40s runs %3zu   mean %8.2f ms   min %8.2f ms   max %8.2f ms\n", title, times.size(), mean(times),
+                *least, *most);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+        qAddPreRoutine(watchForFirstPaint);
+        argv[1] = argv[0];
+        return KavelApplication::run(argc - 1, argv + 1);
+    }
+
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: dock_open_bench [runs]\n");
+        return 2;
+    }
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+    qputenv("HOME", QFile::encodeName(work.path()));
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
+    KavelArchiving::registerClasses();
+
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_qt_start");
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString smallDock = work.path() + QStringLiteral("/Ten Thousand.kldock");
+    const QString bigDock = work.path() + QStringLiteral("/Hundred Thousand.kldock");
+    if (!writeDock(smallDock, work.path() + QStringLiteral("/files"), 50, 200)
+        || !writeDock(bigDock, work.path() + QStringLiteral("/files"), 500, 200)) {
+        std::fprintf(stderr, "dock_open_bench: the docks could not be written\n");
+        return 1;
+    }
+
+    const auto series = [&](const QString& program, const QStringList& arguments) {
+        std::vector<double> times;
+        // One start that is not counted, so the files are in the cache.
+        timeOneStart(program, arguments, work.path());
+        for (int i = 0; i < runs; ++i) {
+            if (const std::optional<double> time = timeOneStart(program, arguments, work.path()))
+                times.push_back(*time);
+        }
+        return times;
+    };
+    const std::vector<double> bareTimes = series(bare, {});
+    const std::vector<double> smallTimes = series(self, {QStringLiteral("--child"), smallDock});
+    const std::vector<double> bigTimes = series(self, {QStringLiteral("--child"), bigDock});
+    if (bareTimes.empty() || smallTimes.empty() || bigTimes.empty())
+        return 1;
+    report("bare Qt Widgets program", bareTimes);
+    report("KavelDock, dock of 10,000 items", smallTimes);
+    report("KavelDock, dock of 100,000 items", bigTimes);
+    std::printf("ratio 10,000-item dock / bare program: %.2f (goal <= 3)\n", mean(smallTimes) / mean(bareTimes));
+    std::printf("100,000-item dock first window: %.0f ms (goal < 2000)\n", mean(bigTimes));
+    return 0;
+}

@@ -1,0 +1,349 @@
+#include "DiskwrightWindow.h"
+
+#include "FormatterValidators.h"
+#include "PresetEditorWindow.h"
+#include "Sheet.h"
+#include "SoundService.h"
+#include "UserDefaults.h"
+#include "Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString t(const QString& english)
+{
+    return DiskwrightController::text(english);
+}
+
+void setTextKeepingCursor(QLineEdit* field, const QString& value)
+{
+    if (field->text() != value)
+        field->setText(value);
+}
+
+std::optional<QString> dialogFolder(QWidget* parent, const QString& title, const QString& prompt, const QString& start)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* parent)
+    : QMainWindow(parent)
+    , m_controller(controller)
+    , m_chooseFolder(dialogFolder)
+{
+    setWindowTitle(QStringLiteral("Diskwright[*]"));
+    build();
+    buildSheets();
+    m_prefs = new PresetEditorWindow(controller, this);
+    buildMenus();
+
+    connect(&controller, &DiskwrightController::formChanged, this, &DiskwrightWindow::showForm);
+    connect(&controller, &DiskwrightController::stateChanged, this, &DiskwrightWindow::showState);
+    connect(&controller, &DiskwrightController::waitChanged, this, &DiskwrightWindow::showWait);
+    connect(&controller, &DiskwrightController::presetsChanged, this, &DiskwrightWindow::showPresets);
+    connect(&controller, &DiskwrightController::alertRequested, this, &DiskwrightWindow::showAlert);
+    connect(&controller, &DiskwrightController::beepRequested, this, [] { SoundService::shared().beep(); });
+    connect(&controller, &DiskwrightController::afterCreateAlertRequested, this, [this] {
+        m_alertText->setText(t(QStringLiteral("Your disk image is mounted as the folder\n%1\nCopy the files you want into it, then press Unmount & Compress."))
+                                 .arg(m_controller.getDiskName()));
+        Sheet::beginSheet(m_alertWindow, this);
+    });
+    connect(&controller, &DiskwrightController::forceSheetRequested, this, [this] { Sheet::beginSheet(m_forceSheet, this); });
+    connect(&controller, &DiskwrightController::pendingSheetRequested, this, [this] { Sheet::beginSheet(m_pendingWindow, this); });
+    connect(&controller, &DiskwrightController::quitRequested, this, [this] {
+        m_controller.saveSettings();
+        QApplication::quit();
+    });
+    connect(&controller, &DiskwrightController::selectImageFieldRequested, this, [this] { m_imageField->selectAll(); });
+
+    showPresets();
+    showForm();
+    showState();
+    showWait();
+
+    UserDefaults& defaults = UserDefaults::standard();
+    const QByteArray frame = QByteArray::fromBase64(defaults.stringForKey(QStringLiteral("NSWindow Frame mainwinPOS")).toLatin1());
+    if (frame.isEmpty() || !restoreGeometry(frame))
+        resize(520, 330);
+}
+
+DiskwrightWindow::~DiskwrightWindow() = default;
+
+void DiskwrightWindow::build()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* presetRow = new QHBoxLayout;
+    presetRow->addWidget(new QLabel(t(QStringLiteral("Preset:")), central));
+    m_mainSelect = new QComboBox(central);
+    m_mainSelect->setObjectName(QStringLiteral("mainSelect"));
+    presetRow->addWidget(m_mainSelect, 1);
+    layout->addLayout(presetRow);
+
+    auto* form = new QFormLayout;
+    m_imageField = new QLineEdit(central);
+    m_imageField->setObjectName(QStringLiteral("imageField"));
+    m_imageField->setValidator(new NameValidator(0, m_imageField));
+    m_volField = new QLineEdit(central);
+    m_volField->setObjectName(QStringLiteral("volField"));
+    m_volField->setValidator(new NameValidator(27, m_volField));
+    m_sizeField = new QLineEdit(central);
+    m_sizeField->setObjectName(QStringLiteral("sizeField"));
+    m_sizeField->setValidator(new SizeValidator(m_sizeField));
+    m_formatButton = new QComboBox(central);
+    m_formatButton->setObjectName(QStringLiteral("formatButton"));
+    m_formatButton->addItems(DiskwrightController::formatTitles());
+    form->addRow(t(QStringLiteral("Image name:")), m_imageField);
+    form->addRow(t(QStringLiteral("Volume name:")), m_volField);
+    form->addRow(t(QStringLiteral("Size (MB):")), m_sizeField);
+    form->addRow(t(QStringLiteral("Format:")), m_formatButton);
+    layout->addLayout(form);
+
+    auto* location = new QHBoxLayout;
+    location->addWidget(new QLabel(t(QStringLiteral("Save in:")), central));
+    m_locationField = new QLabel(central);
+    m_locationField->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    location->addWidget(m_locationField, 1);
+    m_chooseButton = new QPushButton(t(QStringLiteral("Choose…")), central);
+    location->addWidget(m_chooseButton);
+    layout->addLayout(location);
+
+    m_report = new QLabel(central);
+    m_report->setObjectName(QStringLiteral("report"));
+    layout->addWidget(m_report);
+    layout->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ucButton = new QPushButton(t(QStringLiteral("Unmount & Compress")).replace(QLatin1Char('&'), QStringLiteral("&&")), central);
+    m_cmButton = new QPushButton(t(QStringLiteral("Create & Mount")).replace(QLatin1Char('&'), QStringLiteral("&&")), central);
+    m_cmButton->setDefault(true);
+    buttons->addWidget(m_ucButton);
+    buttons->addWidget(m_cmButton);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+
+    connect(m_imageField, &QLineEdit::textEdited, &m_controller, &DiskwrightController::editImageField);
+    connect(m_volField, &QLineEdit::textEdited, &m_controller, &DiskwrightController::editVolField);
+    connect(m_sizeField, &QLineEdit::textEdited, &m_controller, &DiskwrightController::editSizeField);
+    connect(m_formatButton, &QComboBox::activated, this, [this](int index) { m_controller.formatAction(m_formatButton->itemText(index)); });
+    connect(m_mainSelect, &QComboBox::activated, &m_controller, &DiskwrightController::mainSelectAction);
+    connect(m_chooseButton, &QPushButton::clicked, this, &DiskwrightWindow::chooseLocation);
+    connect(m_cmButton, &QPushButton::clicked, this, [this] { m_controller.createAndMount(false); });
+    connect(m_ucButton, &QPushButton::clicked, this, [this] { m_controller.unmountAndCompress(false); });
+}
+
+void DiskwrightWindow::buildSheets()
+{
+    m_waitSheet = new QDialog(this);
+    m_waitSheet->setObjectName(QStringLiteral("waitSheet"));
+    auto* wait = new QVBoxLayout(m_waitSheet);
+    m_waitInfo = new QLabel(m_waitSheet);
+    m_waitInfo->setMinimumWidth(320);
+    m_waitBar = new QProgressBar(m_waitSheet);
+    m_waitBar->setTextVisible(false);
+    wait->addWidget(m_waitInfo);
+    wait->addWidget(m_waitBar);
+
+    m_alertWindow = new QDialog(this);
+    m_alertWindow->setObjectName(QStringLiteral("alertWindow"));
+    auto* alert = new QVBoxLayout(m_alertWindow);
+    m_alertText = new QLabel(m_alertWindow);
+    m_alertText->setWordWrap(true);
+    m_alertBox = new QCheckBox(t(QStringLiteral("Don't show this message again")), m_alertWindow);
+    auto* alertOk = new QPushButton(t(QStringLiteral("OK")), m_alertWindow);
+    alertOk->setDefault(true);
+    alert->addWidget(m_alertText);
+    alert->addWidget(m_alertBox);
+    alert->addWidget(alertOk, 0, Qt::AlignRight);
+    connect(m_alertBox, &QCheckBox::toggled, &m_controller, &DiskwrightController::noAlert);
+    connect(alertOk, &QPushButton::clicked, this, [this] { Sheet::endSheet(m_alertWindow); });
+
+    m_pendingWindow = new QDialog(this);
+    m_pendingWindow->setObjectName(QStringLiteral("pendingWindow"));
+    auto* pending = new QVBoxLayout(m_pendingWindow);
+    auto* pendingText = new QLabel(t(QStringLiteral("A disk image is still mounted.\nQuit anyway? The image stays mounted and its temporary file is kept.")),
+                                   m_pendingWindow);
+    auto* pendingButtons = new QHBoxLayout;
+    auto* pendingQuit = new QPushButton(t(QStringLiteral("Quit")), m_pendingWindow);
+    auto* pendingOk = new QPushButton(t(QStringLiteral("Don't Quit")), m_pendingWindow);
+    pendingOk->setDefault(true);
+    pendingButtons->addStretch(1);
+    pendingButtons->addWidget(pendingQuit);
+    pendingButtons->addWidget(pendingOk);
+    pending->addWidget(pendingText);
+    pending->addLayout(pendingButtons);
+    connect(pendingQuit, &QPushButton::clicked, this, [this] {
+        Sheet::endSheet(m_pendingWindow);
+        m_controller.pendingQuit();
+    });
+    connect(pendingOk, &QPushButton::clicked, this, [this] { Sheet::endSheet(m_pendingWindow); });
+
+    m_forceSheet = new QDialog(this);
+    m_forceSheet->setObjectName(QStringLiteral("forceSheet"));
+    auto* force = new QVBoxLayout(m_forceSheet);
+    force->addWidget(new QLabel(t(QStringLiteral("The volume could not be unmounted.\nClose the files you have open on it and try again, or force it.")),
+                                m_forceSheet));
+    auto* forceButtons = new QHBoxLayout;
+    auto* giveUp = new QPushButton(t(QStringLiteral("Give Up")), m_forceSheet);
+    auto* forceButton = new QPushButton(t(QStringLiteral("Force")), m_forceSheet);
+    auto* retry = new QPushButton(t(QStringLiteral("Try Again")), m_forceSheet);
+    retry->setDefault(true);
+    forceButtons->addWidget(giveUp);
+    forceButtons->addStretch(1);
+    forceButtons->addWidget(forceButton);
+    forceButtons->addWidget(retry);
+    force->addLayout(forceButtons);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        Sheet::endSheet(m_forceSheet);
+        m_controller.dismissForce();
+    });
+    connect(forceButton, &QPushButton::clicked, this, [this] {
+        Sheet::endSheet(m_forceSheet);
+        m_controller.forceEject();
+    });
+    connect(giveUp, &QPushButton::clicked, this, [this] {
+        Sheet::endSheet(m_forceSheet);
+        m_controller.forceAbort();
+    });
+}
+
+void DiskwrightWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(t(QStringLiteral("&File")));
+    m_createImageMenu = file->addAction(t(QStringLiteral("Create Image From Folder/Disk…")), this, &DiskwrightWindow::createImageFromFolder);
+    file->addAction(t(QStringLiteral("Choose Save Folder…")), this, &DiskwrightWindow::chooseLocation);
+    file->addSeparator();
+    file->addAction(t(QStringLiteral("Close")), QKeySequence::Close, this, &QWidget::close);
+    file->addAction(t(QStringLiteral("Quit Diskwright")), QKeySequence::Quit, this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu(t(QStringLiteral("&Edit")));
+    m_presetsMenu = edit->addAction(t(QStringLiteral("Presets…")), this, [this] {
+        m_controller.openPrefs();
+        m_prefs->show();
+        m_prefs->raise();
+        m_prefs->activateWindow();
+    });
+    QMenu* help = menuBar()->addMenu(t(QStringLiteral("&Help")));
+    help->addAction(t(QStringLiteral("Send Feedback…")), this, &DiskwrightWindow::sendFeedback);
+}
+
+void DiskwrightWindow::showForm()
+{
+    setTextKeepingCursor(m_imageField, m_controller.imageField());
+    setTextKeepingCursor(m_volField, m_controller.volField());
+    setTextKeepingCursor(m_sizeField, m_controller.sizeField());
+    m_formatButton->setCurrentIndex(std::max(0, int(DiskwrightController::formatTitles().indexOf(m_controller.formatTitle()))));
+    m_mainSelect->setCurrentIndex(std::clamp(m_controller.mainSelect(), 0, m_mainSelect->count() - 1));
+    m_locationField->setText(m_controller.saveDir());
+    m_report->setText(m_controller.report());
+}
+
+void DiskwrightWindow::showState()
+{
+    const bool inputs = m_controller.inputsEnabled();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cmButton, m_mainSelect, m_imageField, m_volField, m_sizeField, m_chooseButton, m_formatButton})
+        w->setEnabled(inputs);
+    m_ucButton->setEnabled(m_controller.ucEnabled());
+    setWindowModified(m_controller.edited());
+    m_createImageMenu->setEnabled(m_controller.folderMenuEnabled());
+    m_alertBox->setChecked(!m_controller.showAlert());
+}
+
+void DiskwrightWindow::showWait()
+{
+    m_waitInfo->setText(m_controller.waitInfo());
+    if (m_controller.waitDeterminate()) {
+        m_waitBar->setRange(0, std::max(1, int(m_controller.waitMaximum())));
+        m_waitBar->setValue(std::min(int(m_controller.waitValue()), m_waitBar->maximum()));
+    } else {
+        m_waitBar->setRange(0, 0);
+    }
+    const bool up = Sheet::attachedSheet(this) == m_waitSheet || m_waitSheet->isVisible();
+    if (m_controller.waitVisible() && !up)
+        Sheet::beginSheet(m_waitSheet, this);
+    else if (!m_controller.waitVisible() && up)
+        Sheet::endSheet(m_waitSheet);
+}
+
+void DiskwrightWindow::showPresets()
+{
+    m_mainSelect->clear();
+    m_mainSelect->addItem(t(QStringLiteral("No Preset")));
+    m_mainSelect->addItems(m_controller.presetNames());
+    m_mainSelect->setCurrentIndex(std::clamp(m_controller.mainSelect(), 0, m_mainSelect->count() - 1));
+}
+
+void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QString& title, const QString& message,
+                                 DiskwrightController::AlertWindow window)
+{
+    QWidget* target = window == DiskwrightController::AlertWindow::Prefs ? static_cast<QWidget*>(m_prefs) : this;
+    SoundService::shared().beep();
+    QMessageBox* box = Sheet::beginAlertSheet(title, t(QStringLiteral("OK")), QString(), QString(), target, {}, message);
+    if (box) {
+        box->setIcon(kind == DiskwrightController::AlertKind::Informational ? QMessageBox::Information
+                     : kind == DiskwrightController::AlertKind::Caution   ? QMessageBox::Warning
+                                                                          : QMessageBox::Critical);
+        box->setTextFormat(Qt::PlainText);
+    }
+}
+
+void DiskwrightWindow::chooseLocation()
+{
+    const std::optional<QString> folder = m_chooseFolder(this, t(QStringLiteral("Choose Location")), t(QStringLiteral("Choose")),
+                                                         QDir::homePath() + QStringLiteral("/Documents"));
+    if (folder)
+        m_controller.chooseLocation(*folder);
+}
+
+void DiskwrightWindow::createImageFromFolder()
+{
+    if (!m_controller.folderMenuEnabled())
+        return;
+    const std::optional<QString> folder = m_chooseFolder(this, t(QStringLiteral("Create From Folder/Disk")), t(QStringLiteral("Create")),
+                                                         QDir::homePath() + QStringLiteral("/Documents"));
+    if (folder)
+        m_controller.createImageFromFolder(*folder);
+}
+
+void DiskwrightWindow::sendFeedback()
+{
+    Workspace::shared().openURL(m_controller.feedbackLink());
+}
+
+void DiskwrightWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_controller.shouldTerminate()) {
+        event->ignore();
+        return;
+    }
+    UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame mainwinPOS"), QString::fromLatin1(saveGeometry().toBase64()));
+    event->accept();
+    QApplication::quit();
+}

@@ -1,0 +1,38 @@
+#include "KavelApplication.h"
+
+#include "KavelArchiving.h"
+#include "KavelController.h"
+#include "KavelDocument.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <clocale>
+
+namespace KavelApplication {
+
+int run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Qt adopts the user's locale; numbers are always written and read the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("KavelDock"));
+    QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
+    KavelArchiving::registerClasses();
+
+    KavelController controller;
+    // Files handed over by the desktop ("Open with"): docks are opened, skins installed, by the
+    // KavelDock already running when there is one.
+    const QStringList files = app.arguments().mid(1);
+    if (controller.handOverToRunningInstance(files))
+        return 0;
+    controller.applicationDidFinishLaunching();
+
+    for (const QString& file : files)
+        controller.openDocumentWithContentsOfFile(file, true);
+    if (controller.documents().isEmpty())
+        controller.applicationOpenUntitledFile();
+    return app.exec();
+}
+
+} // namespace KavelApplication

@@ -1,0 +1,223 @@
+// Diskwright's windows, driven by their controls and key events. With DISKWRIGHT_SHOTS set to a
+// folder (and a real display), the test also saves screenshots of the main window, the wait sheet
+// in the middle of a run and the preset editor.
+#include "DiskwrightWindow.h"
+#include "EngineFixture.h"
+#include "PresetEditorWindow.h"
+#include "Sheet.h"
+#include "SoundService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString shotFolder()
+{
+    return qEnvironmentVariable("DISKWRIGHT_SHOTS");
+}
+
+void screenshot(const QString& name)
+{
+    if (shotFolder().isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QTest::qWait(300);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shotFolder() + QLatin1Char('/') + name});
+}
+
+// The fake steps, looking at the window while each step runs.
+class WatchedSteps : public FakeSteps
+{
+public:
+    StepResult run(const QString& program, const QStringList& arguments, const QString& workingFolder) override
+    {
+        if (onStep)
+            onStep(arguments.value(0));
+        return FakeSteps::run(program, arguments, workingFolder);
+    }
+    std::function<void(const QString&)> onStep;
+};
+
+class DiskwrightWindowTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        auto sounds = std::make_unique<RecordingSoundService>();
+        SoundService::install(std::move(sounds));
+        controller = std::make_unique<DiskwrightController>(watched);
+        DiskwrightController::Tools tools;
+        tools.diskimage = QStringLiteral("/fake/diskimage");
+        controller->setTools(tools);
+        controller->setDelays(0, 0);
+        controller->setTemporaryBase(path(QStringLiteral("tmp")));
+        window = std::make_unique<DiskwrightWindow>(*controller);
+        window->setFolderChooser([this](QWidget*, const QString& title, const QString& prompt, const QString& start) -> std::optional<QString> {
+            chooserCalls.append(title + QLatin1Char('|') + prompt + QLatin1Char('|') + start);
+            return chosenFolder;
+        });
+        ASSERT_TRUE(controller->start());
+        window->show();
+        QVERIFY_WAIT();
+    }
+
+    void QVERIFY_WAIT() { QTest::qWait(shotFolder().isEmpty() ? 10 : 400); }
+
+    void TearDown() override
+    {
+        while (QDialog* sheet = Sheet::attachedSheet(window.get()))
+            Sheet::endSheet(sheet);
+        window.reset();
+        controller.reset();
+    }
+
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    WatchedSteps watched;
+    std::unique_ptr<DiskwrightWindow> window;
+    std::optional<QString> chosenFolder;
+    QStringList chooserCalls;
+};
+
+} // namespace
+
+TEST_F(DiskwrightWindowTest, FieldsRefuseBadKeystrokesAndLeaveThePreset)
+{
+    type(window->imageField(), QStringLiteral("My/Im.age|"));
+    EXPECT_EQ(window->imageField()->text(), QStringLiteral("MyImage"));
+    EXPECT_EQ(controller->imageField(), QStringLiteral("MyImage"));
+    type(window->sizeField(), QStringLiteral("1a2-,5"));
+    EXPECT_EQ(window->sizeField()->text(), QStringLiteral("12,5"));
+    type(window->volField(), QStringLiteral("123456789012345678901234567890"));
+    EXPECT_EQ(window->volField()->text().size(), 27);
+    window->formatButton()->setCurrentIndex(4);
+    emit window->formatButton()->activated(4);
+    EXPECT_EQ(controller->formatTitle(), QStringLiteral(".dmg.gz"));
+    EXPECT_EQ(window->locationField()->text(), path(QStringLiteral("Documents")));
+    EXPECT_FALSE(window->compressButton()->isEnabled());
+    EXPECT_TRUE(window->createButton()->isEnabled());
+}
+
+TEST_F(DiskwrightWindowTest, CreateAndMountShowsTheWaitSheetThenThePendingState)
+{
+    type(window->imageField(), QStringLiteral("Backup"));
+    type(window->volField(), QStringLiteral("Backup Volume"));
+    type(window->sizeField(), QStringLiteral("64"));
+    QStringList seen;
+    watched.onStep = [&](const QString& step) {
+        QCoreApplication::processEvents();
+        seen.append(step + QLatin1Char(':') + window->waitInfo()->text() + QLatin1Char(':') + QString::number(window->waitBar()->value()) + QLatin1Char('/')
+                    + QString::number(window->waitBar()->maximum()) + (window->waitSheet()->isVisible() ? QStringLiteral(":up") : QStringLiteral(":down")));
+        if (step == QLatin1String("format"))
+            screenshot(QStringLiteral("wait-sheet.png"));
+    };
+    QTest::mouseClick(window->createButton(), Qt::LeftButton);
+    watched.onStep = nullptr;
+    EXPECT_EQ(seen, (QStringList{"create:Creating image…:1/6:up", "attach:Preparing for initialization…:2/6:up",
+                                 "format:Formatting volume as Apple HFS…:4/6:up", "eject:Preparing volume…:5/6:up",
+                                 "attach:Mounting volume…:6/6:up"}));
+    EXPECT_FALSE(window->waitSheet()->isVisible());
+    EXPECT_EQ(Sheet::attachedSheet(window.get()), window->alertWindow());
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_FALSE(window->createButton()->isEnabled());
+    EXPECT_FALSE(window->imageField()->isEnabled());
+    EXPECT_FALSE(window->createImageMenu()->isEnabled());
+    QTest::qWait(20);
+    EXPECT_TRUE(window->compressButton()->isEnabled());
+
+    // The after-create alert's check box stores the setting.
+    window->alertBox()->setChecked(true);
+    EXPECT_FALSE(controller->showAlert());
+    Sheet::endSheet(window->alertWindow());
+
+    // Closing while pending shows the pending sheet and keeps the window.
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(Sheet::attachedSheet(window.get()), window->pendingWindow());
+    Sheet::endSheet(window->pendingWindow());
+
+    QTest::mouseClick(window->compressButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->createButton()->isEnabled());
+    EXPECT_EQ(window->report()->text(), QStringLiteral("Size: 512.0 KB\nSavings: 75.0%"));
+    EXPECT_TRUE(window->createImageMenu()->isEnabled());
+    screenshot(QStringLiteral("main-window.png"));
+}
+
+TEST_F(DiskwrightWindowTest, AFailedStepShowsItsAlertSheet)
+{
+    watched.failing = {QStringLiteral("create")};
+    type(window->imageField(), QStringLiteral("Disk"));
+    type(window->volField(), QStringLiteral("Vol"));
+    type(window->sizeField(), QStringLiteral("8"));
+    QTest::mouseClick(window->createButton(), Qt::LeftButton);
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Could not open Disk.dmg."));
+    EXPECT_EQ(Sheet::alertButtons(alert), QStringList{"OK"});
+    EXPECT_TRUE(Sheet::answerAlert(alert, QStringLiteral("OK")));
+    EXPECT_TRUE(window->createButton()->isEnabled());
+}
+
+TEST_F(DiskwrightWindowTest, TheFolderCommandAndSaveFolderUseTheChooser)
+{
+    chosenFolder = path(QStringLiteral("Elsewhere"));
+    QDir().mkpath(*chosenFolder);
+    window->chooseButton()->click();
+    EXPECT_EQ(window->locationField()->text(), *chosenFolder);
+    EXPECT_EQ(chooserCalls.value(0), QStringLiteral("Choose Location|Choose|") + path(QStringLiteral("Documents")));
+    chosenFolder.reset();
+    window->createImageMenu()->trigger();
+    EXPECT_EQ(chooserCalls.value(1), QStringLiteral("Create From Folder/Disk|Create|") + path(QStringLiteral("Documents")));
+    EXPECT_TRUE(steps.calls.isEmpty());
+    EXPECT_TRUE(watched.calls.isEmpty()) << "a cancelled panel changes nothing";
+}
+
+TEST_F(DiskwrightWindowTest, ThePresetEditorStoresPresetsForTheMainWindow)
+{
+    window->presetsMenu()->trigger();
+    PresetEditorWindow* prefs = window->presetEditor();
+    ASSERT_TRUE(prefs->isVisible());
+    type(prefs->prefsSetting(), QStringLiteral("CD"));
+    type(prefs->imageDefault(), QStringLiteral("Disc"));
+    type(prefs->volDefault(), QStringLiteral("Disc Volume"));
+    type(prefs->sizeDefault(), QStringLiteral("650"));
+    prefs->prefsFormatButton()->setCurrentIndex(3);
+    emit prefs->prefsFormatButton()->activated(3);
+    EXPECT_EQ(prefs->addButton()->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(prefs->deleteButton()->isEnabled());
+    screenshot(QStringLiteral("preset-editor.png"));
+    QTest::mouseClick(prefs->addButton(), Qt::LeftButton);
+    EXPECT_EQ(prefs->prefsSelect()->currentText(), QStringLiteral("CD"));
+    EXPECT_FALSE(prefs->addButton()->isEnabled());
+    EXPECT_TRUE(prefs->deleteButton()->isEnabled());
+    type(prefs->sizeDefault(), QStringLiteral("700"));
+    EXPECT_EQ(prefs->addButton()->text(), QStringLiteral("Replace"));
+
+    ASSERT_EQ(window->mainSelect()->count(), 2);
+    window->mainSelect()->setCurrentIndex(1);
+    emit window->mainSelect()->activated(1);
+    EXPECT_EQ(window->imageField()->text(), QStringLiteral("Disc"));
+    EXPECT_EQ(window->volField()->text(), QStringLiteral("Disc Volume"));
+    EXPECT_EQ(window->sizeField()->text(), QStringLiteral("650.00"));
+    EXPECT_EQ(window->formatButton()->currentText(), QStringLiteral(".dmg"));
+    QTest::keyClicks(window->sizeField(), QStringLiteral("1"));
+    EXPECT_EQ(window->mainSelect()->currentIndex(), 0);
+    prefs->close();
+}
