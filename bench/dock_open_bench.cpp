@@ -175,6 +175,8 @@ int main(int argc, char** argv)
         return KavelApplication::run(argc - 1, argv + 1);
     }
 
+    // The docks are written headless, as the children run.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -118,12 +119,17 @@ void medianScaling(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// CPU seconds of the work (this process), so that other load on the machine does not count.
 double secondsOf(const std::function<void()>& work)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double before = now();
     work();
-    return double(clock.nsecsElapsed()) / 1e9;
+    return now() - before;
 }
 
 // One keypad line as the engine writes it, in pieces.
@@ -153,16 +159,22 @@ double appendCost(int lines)
     return seconds / kAppended * 1e6;
 }
 
+enum class Tape { none, notShown, shown };
+
 // Milliseconds of the mean over 10^5 items, best of five.
-double meanCost(bool withTape)
+double meanCost(Tape kind)
 {
     Bench b(kItems);
-    if (!withTape)
+    TapeManager bare;
+    if (kind == Tape::none)
         b.list.setTape(nullptr);
+    else if (kind == Tape::notShown)
+        b.list.setTape(&bare);
     QCoreApplication::processEvents();
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
         b.tape.clear();
+        bare.clear();
         QCoreApplication::processEvents();
         best = std::min(best, secondsOf([&] {
             b.list.getAvg();
@@ -174,16 +186,18 @@ double meanCost(bool withTape)
 
 void sideBySide()
 {
-    std::printf("\ntape append, per keypad line (shown tape, wall time):\n");
+    std::printf("\ntape append, per keypad line (shown tape, CPU time):\n");
     const double base = appendCost(1000);
     for (int lines : {1000, 10000, 100000}) {
         const double cost = lines == 1000 ? base : appendCost(lines);
         std::printf("  %6d lines on the tape: %7.2f us/line   (x%.2f of 1000 lines)\n", lines, cost, cost / base);
     }
-    const double without = meanCost(false);
-    const double with = meanCost(true);
-    std::printf("mean over %d items: %.2f ms without a tape, %.2f ms with the tape shown, ratio %.2f\n", kItems,
-                without, with, with / without);
+    const double none = meanCost(Tape::none);
+    const double notShown = meanCost(Tape::notShown);
+    const double shown = meanCost(Tape::shown);
+    std::printf("mean over %d items (CPU time): %.2f ms with no tape, %.2f ms with a tape not shown, "
+                "%.2f ms with the tape shown\n  shown / not shown = %.2f\n",
+                kItems, none, notShown, shown, shown / notShown);
 }
 
 } // namespace

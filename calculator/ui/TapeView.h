@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class DocumentPrinter;
 class QLineEdit;
@@ -14,11 +15,14 @@ class TapeManager;
 
 // Shows the tape in a text view and its last line in the message field, and offers the tape
 // window's print and save. The view takes each change of the tape as it comes (only the changed
-// text is laid out again); where the user puts the insertion point or selects is where the tape
-// adds next.
+// lines are laid out again); where the user puts the insertion point or selects is where the tape
+// adds next. A line longer than the view can usefully show (a statistic over a long list) is shown
+// up to kShownLine characters and an ellipsis; the tape keeps it whole, and saves and prints it.
 class TapeView : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype kShownLine = 4000;
+
     TapeView(TapeManager* tape, QPlainTextEdit* textBox, QWidget* window, QLineEdit* message,
              QObject* parent = nullptr);
     ~TapeView() override;
@@ -40,9 +44,24 @@ public slots:
     void save();
 
 private:
+    // A tape line shown cut short: where it starts on the tape, its length there and in the view.
+    struct CutLine {
+        qsizetype start;
+        qsizetype length;
+        qsizetype shown;
+    };
+
     void showChange(qsizetype position, qsizetype removed, const QString& added);
     void showAll(const QString& text);
     void takeSelection();
+    void showMessage(const QString& line);
+    // The view's text for the tape lines from `from` to `to` (a line start and a line end),
+    // noting each line it cuts.
+    QString shownLines(qsizetype from, qsizetype to, std::vector<CutLine>& cut) const;
+    qsizetype toView(qsizetype tapePosition) const;
+    qsizetype toTape(qsizetype viewPosition) const;
+
+    std::vector<CutLine> m_cut; // in tape order
 
     TapeManager* m_tape;
     QPlainTextEdit* m_textBox;

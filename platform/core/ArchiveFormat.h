@@ -40,11 +40,11 @@ inline constexpr char kNumber[] = "Number";
 inline constexpr char kArray[] = "Array";
 inline constexpr char kDictionary[] = "Dictionary";
 
-inline bool isValidClassName(const QByteArray& name)
+inline bool isValidClassName(QByteArrayView name)
 {
     if (name.isEmpty() || name.size() > kMaxClassNameLength)
         return false;
-    for (char c : name) {
+    for (const char c : name) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
     }

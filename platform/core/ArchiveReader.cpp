@@ -193,7 +193,7 @@ QVariant ArchiveReader::readNumberBody()
 
 QVariant ArchiveReader::decodeObject()
 {
-    m_lastClass.clear();
+    m_lastClass = {};
     if (!expectTypeCode("@"))
         return {};
     quint8 tag = 0;
@@ -208,14 +208,17 @@ QVariant ArchiveReader::decodeObject()
     quint8 nameLength = 0;
     if (!readU8(&nameLength))
         return {};
-    QByteArray name(nameLength, Qt::Uninitialized);
-    if (!take(name.data(), nameLength))
+    // The name is read in place: a dock holds tens of thousands of objects.
+    if (nameLength > m_data.size() - m_pos) {
+        fail(QStringLiteral("the archive ends too early"));
         return {};
+    }
+    const QByteArrayView name(m_data.constData() + m_pos, nameLength);
+    m_pos += nameLength;
     if (!ArchiveFormat::isValidClassName(name)) {
         fail(QStringLiteral("an object has no valid class name"));
         return {};
     }
-    const QString className = QString::fromLatin1(name);
 
     if (m_depth >= ArchiveFormat::kMaxDepth) {
         fail(QStringLiteral("objects are nested more than %1 deep").arg(ArchiveFormat::kMaxDepth));
@@ -286,6 +289,7 @@ QVariant ArchiveReader::decodeObject()
         }
         result = map;
     } else {
+        const QString className = QString::fromLatin1(name);
         if (!m_allowed.contains(className)) {
             fail(QStringLiteral("objects of class %1 are not allowed here").arg(className));
             return {};
@@ -307,13 +311,13 @@ QVariant ArchiveReader::decodeObject()
     }
     if (!ok())
         return {};
-    m_lastClass = className;
+    m_lastClass = name;
     return result;
 }
 
 void ArchiveReader::failWrongClass()
 {
-    fail(QStringLiteral("an object of class %1 is not what was expected here").arg(m_lastClass));
+    fail(QStringLiteral("an object of class %1 is not what was expected here").arg(QString::fromLatin1(m_lastClass)));
 }
 
 QString ArchiveReader::decodeString()

@@ -3,6 +3,7 @@
 #include "ArchiveObject.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -135,6 +136,6 @@ private:
     qsizetype m_pos = 0;
     QSet<QString> m_allowed;
     QString m_error;
-    QString m_lastClass; // class of the last object decoded, for messages
+    QByteArrayView m_lastClass; // class of the last object decoded (in the data), for messages
     int m_depth = 0;
 };

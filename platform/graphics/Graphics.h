@@ -94,6 +94,7 @@ enum {
     kCGUtilityWindowLevelKey,
     kCGDesktopIconWindowLevelKey,
     kCGCursorWindowLevelKey,
+    kCGAssistiveTechHighWindowLevelKey,
     kCGNumberOfWindowLevelKeys
 };
 /* Levels that the window service tells apart; a level between two of them counts as the lower. */
@@ -104,7 +105,7 @@ enum {
     kGfxDockWindowLevel = 20,
     kGfxStatusWindowLevel = 25,
     kGfxPopUpMenuWindowLevel = 101,
-    kGfxShieldingWindowLevel = 2147483630
+    kGfxShieldingWindowLevel = 2147483628
 };
 
 typedef uint32_t WindowClass;

@@ -83,14 +83,17 @@ extern "C" {
 
 CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key)
 {
+    // The old window server's values, as the window service knows them.
+    constexpr CGWindowLevel minimum = -2147483647;
     switch (key) {
     case kCGBaseWindowLevelKey:
+        return minimum - 1;
     case kCGMinimumWindowLevelKey:
-        return -2147483647 - 1 + (key == kCGMinimumWindowLevelKey ? 2 : 0);
+        return minimum;
     case kCGDesktopWindowLevelKey:
-        return -2147483623;
+        return minimum + 20;
     case kCGDesktopIconWindowLevelKey:
-        return -2147483603;
+        return minimum + 40;
     case kCGBackstopMenuLevelKey:
         return -20;
     case kCGNormalWindowLevelKey:
@@ -118,10 +121,11 @@ CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key)
         return 500;
     case kCGScreenSaverWindowLevelKey:
         return 1000;
-    case kCGCursorWindowLevelKey:
-        return 2000;
+    case kCGAssistiveTechHighWindowLevelKey:
+        return 1500;
     case kCGMaximumWindowLevelKey:
-        return 2147483631;
+    case kCGCursorWindowLevelKey:
+        return kGfxShieldingWindowLevel;
     default:
         // An unknown key gets the normal level rather than a surprise.
         return kGfxNormalWindowLevel;

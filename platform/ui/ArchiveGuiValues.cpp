@@ -83,10 +83,10 @@ ArchiveRegistry::ValueClass fontClass()
     return c;
 }
 
-// Images are written as their pixels (RGBA, 8 bits each, rows top down) compressed with zlib's
-// fastest level, after a header "KLRGBA1" with the width and height (16 bits each, big-endian):
-// far quicker both ways than PNG for the small pictures docks hold. PNG data, as earlier files
-// hold it, still reads.
+// Images are written as their pixels (RGBA, 8 bits each, rows top down, uncompressed) after a
+// header "KLRGBA1" with the width and height (16 bits each, big-endian): docks hold small
+// pictures, and a copy is far quicker both ways than PNG (or zlib, whose set-up alone costs
+// more than a 32 x 32 icon). PNG data, as earlier files hold it, still reads.
 const QByteArray kRawMagic = QByteArrayLiteral("KLRGBA1");
 const QByteArray kPngMagic = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
 
@@ -94,37 +94,31 @@ QByteArray rawImageData(const QImage& image)
 {
     const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888);
     const int rowBytes = pixels.width() * 4;
-    QByteArray raw(qsizetype(rowBytes) * pixels.height(), Qt::Uninitialized);
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(raw.data() + qsizetype(y) * rowBytes, pixels.constScanLine(y), size_t(rowBytes));
     QByteArray data = kRawMagic;
+    data.reserve(data.size() + 4 + qsizetype(rowBytes) * pixels.height());
     data.append(char(pixels.width() >> 8)).append(char(pixels.width() & 0xff));
     data.append(char(pixels.height() >> 8)).append(char(pixels.height() & 0xff));
-    data.append(qCompress(raw, 1));
+    for (int y = 0; y < pixels.height(); ++y)
+        data.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
     return data;
 }
 
 QImage imageFromRawData(const QByteArray& data, QString* why)
 {
     const qsizetype header = kRawMagic.size() + 4;
-    // After the header: qCompress's own 4-byte length, then the zlib stream.
-    if (data.size() < header + 4) {
+    if (data.size() < header) {
         *why = QStringLiteral("an Image is cut short");
         return {};
     }
-    const auto byte = [&data](qsizetype i) { return quint32(quint8(data.at(i))); };
-    const int width = int(byte(header - 4) << 8 | byte(header - 3));
-    const int height = int(byte(header - 2) << 8 | byte(header - 1));
-    const quint32 claimed = byte(header) << 24 | byte(header + 1) << 16 | byte(header + 2) << 8 | byte(header + 3);
-    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide
-        || claimed != quint32(width) * quint32(height) * 4) {
+    const auto byte = [&data](qsizetype i) { return int(quint8(data.at(i))); };
+    const int width = byte(header - 4) << 8 | byte(header - 3);
+    const int height = byte(header - 2) << 8 | byte(header - 1);
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
         *why = QStringLiteral("an Image is not a picture of a size an archive may hold");
         return {};
     }
-    // The length is checked before qUncompress trusts it for its allocation.
-    const QByteArray raw = qUncompress(reinterpret_cast<const uchar*>(data.constData() + header), data.size() - header);
-    if (raw.size() != qsizetype(claimed)) {
-        *why = QStringLiteral("an Image is damaged");
+    if (data.size() - header != qsizetype(width) * height * 4) {
+        *why = QStringLiteral("an Image holds more or fewer pixels than its size");
         return {};
     }
     QImage image(width, height, QImage::Format_RGBA8888);
@@ -133,7 +127,7 @@ QImage imageFromRawData(const QByteArray& data, QString* why)
         return {};
     }
     for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), raw.constData() + qsizetype(y) * width * 4, size_t(width) * 4);
+        std::memcpy(image.scanLine(y), data.constData() + header + qsizetype(y) * width * 4, size_t(width) * 4);
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

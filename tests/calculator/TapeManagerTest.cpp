@@ -248,4 +248,34 @@ TEST_F(TapeManagerTest, PrintsTheTapeToThePrinter)
     shown.setPrinter(nullptr);
 }
 
+// A line too long to lay out usefully (a statistic over a long list) is shown cut short; the
+// tape keeps it whole, and places in the view still name the right places on the tape.
+TEST_F(TapeManagerTest, LongLinesShowCutShortAndTheTapeKeepsThemWhole)
+{
+    const QString longLine = QString(10000, QLatin1Char('7'));
+    tape.addText("\r" + longLine + "\rshort\r");
+    const QString expected = "Tallyo 1.0\r\r" + longLine + "\rshort\r";
+    EXPECT_EQ(tape.text(), expected);
+    EXPECT_EQ(viewText(), "Tallyo 1.0\r\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026) + "\rshort\r");
+    EXPECT_EQ(message->text(), "short");
+
+    // The end of "short" in the view is its end on the tape.
+    const int shortEnd = int(viewText().indexOf("short") + 5);
+    placeCursor(shortEnd);
+    tape.addText("!");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\r\r" + longLine + "\rshort!\r");
+    EXPECT_EQ(viewText(), "Tallyo 1.0\r\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026) + "\rshort!\r");
+
+    // Back at the end, a long line in pieces, and the message field shows it cut short too.
+    placeCursor(int(viewText().size()));
+    tape.addText(longLine);
+    tape.addText("=1");
+    EXPECT_EQ(tape.text(), "Tallyo 1.0\r\r" + longLine + "\rshort!\r" + longLine + "=1");
+    EXPECT_TRUE(viewText().endsWith("\rshort!\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026)));
+    EXPECT_EQ(message->text().size(), TapeView::kShownLine + 1);
+
+    tape.clear();
+    EXPECT_EQ(viewText(), "Tallyo 1.0\r");
+}
+
 } // namespace

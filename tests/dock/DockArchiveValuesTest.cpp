@@ -84,21 +84,13 @@ TEST_F(DockArchiveValuesTest, ValuesOutsideTheirRangesAreRefused)
         {"image that is not PNG", valueObject("Image", [](ArchiveWriter& w) { w.encodeData("GIF89a not really"); })},
         {"pixels cut short", valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\1\0", 10)); })},
         {"pixels of width zero",
-         valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\0\0\1", 11) + qCompress(QByteArray(), 1)); })},
-        {"pixels claiming more than their size",
-         valueObject("Image", [](ArchiveWriter& w) {
-             w.encodeData(QByteArray("KLRGBA1\0\2\0\2", 11) + qCompress(QByteArray(4000, 'x'), 1));
-         })},
-        {"pixels whose stream is damaged",
-         valueObject("Image", [](ArchiveWriter& w) {
-             QByteArray stream = qCompress(QByteArray(16, 'x'), 1);
-             stream.truncate(stream.size() - 3);
-             w.encodeData(QByteArray("KLRGBA1\0\2\0\2", 11) + stream);
-         })},
+         valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\0\0\1", 11)); })},
+        {"fewer pixels than the size",
+         valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\2\0\2", 11) + QByteArray(15, 'x')); })},
+        {"more pixels than the size",
+         valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\0\2\0\2", 11) + QByteArray(17, 'x')); })},
         {"pixels claiming a huge picture",
-         valueObject("Image", [](ArchiveWriter& w) {
-             w.encodeData(QByteArray("KLRGBA1\xff\xff\xff\xff\xff\xff\xff\xfc", 15));
-         })},
+         valueObject("Image", [](ArchiveWriter& w) { w.encodeData(QByteArray("KLRGBA1\xff\xff\xff\xff", 11)); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,1 +1,1 @@
-suite_test_area(platform_graphics_tests platform/graphics PlatformGraphics)
+suite_engine_test_area(platform_graphics_tests platform/graphics PlatformGraphics)

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ImageDecoder.h"
+#include "SlideshowTimer.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class UserDefaults;
+
+enum class FileKind { Image = 1, Movie = 2, Other = 3 };
+
+// The slideshow: the files of a chosen folder, the shown one, the position text and the advance
+// timer. The window shows what this holds and sends it the user's actions.
+class PictavoController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int minimumTimerSeconds = 1;
+    static constexpr int maximumTimerSeconds = 3600;
+
+    PictavoController(UserDefaults& defaults, SlideshowTimer& timer, QObject* parent = nullptr);
+
+    // Start steps: the slider from "autoSlideValue", the status "No slideshow".
+    void awake();
+    // A new show from a chosen folder; nothing chosen leaves an empty show.
+    void load(const std::optional<QString>& folder);
+    void nextFile();
+    void previousFile();
+    // The slider's action: the slider moves to the position and its period applies.
+    void setSliderPosition(int position);
+    void changeSliderTime(int position);
+    // Quit: the slider position is kept, or removed when the show does not advance by itself.
+    void applicationWillTerminate();
+    // Images are decoded no larger than this (the screen).
+    void setDisplaySize(const QSize& size);
+    // The shown movie could not be played: noted and skipped.
+    void movieFailed(const QString& reason);
+
+    static FileKind whatIsIt(const QString& path);
+    // Files of kind image or movie below the folder, depth first in name order; the contents of
+    // "rtfd" documents and "app" bundles are left out.
+    static QStringList getFiles(const QString& folder);
+    // Seconds of a slider position 2 to 10; 0 for 1 (off); -1 for anything else.
+    static int secondsForPosition(int position);
+
+    const QStringList& files() const { return m_files; }
+    int current() const { return m_current; }
+    int total() const { return m_total; }
+    bool test() const { return m_test; }
+    bool timerIsActive() const { return m_timerIsActive; }
+    double timerSeconds() const { return m_timerSeconds; }
+    int sliderPosition() const { return m_slider; }
+    QString status() const { return m_status; }
+    // What the screen shows: an image, a movie, or nothing (Other).
+    FileKind shownKind() const { return m_shownKind; }
+    QString shownPath() const { return m_shownPath; }
+    QImage shownImage() const { return m_shownImage; }
+    // A line about the last navigation: an empty folder, a file skipped. Empty when all went well.
+    QString note() const { return m_note; }
+    QSize displaySize() const { return m_displaySize; }
+    // The image being decoded ahead (empty when none).
+    QString prefetchedPath() const { return m_prefetcher.pendingPath(); }
+
+signals:
+    void shownChanged();
+    void statusChanged();
+    void noteChanged();
+    void beeped();
+    void showStarted();
+    void sliderPositionChanged(int position);
+    void timerActiveChanged(bool active);
+
+private:
+    bool showFile(int index);
+    void clearShown();
+    void updateTitle();
+    void startTimerWithSecs(int seconds);
+    void nextFileTimer();
+    // First showable file from index in the step's direction; -1 when none.
+    int showFrom(int index, int step);
+    void setNote(const QString& note);
+    void addSkipNote(const QString& path, const QString& reason);
+    void prefetchAfter(int index);
+
+    UserDefaults& m_defaults;
+    SlideshowTimer& m_timer;
+    ImagePrefetcher m_prefetcher;
+    QStringList m_files;
+    int m_current = 0;
+    int m_total = 0;
+    bool m_test = false;
+    bool m_timerIsActive = false;
+    double m_timerSeconds = 0;
+    int m_slider = 1;
+    QString m_status;
+    FileKind m_shownKind = FileKind::Other;
+    QString m_shownPath;
+    QImage m_shownImage;
+    QString m_note;
+    QStringList m_skipped;
+    QSize m_displaySize{1920, 1080};
+};

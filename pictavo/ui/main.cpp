@@ -1,0 +1,30 @@
+#include "PictavoController.h"
+#include "PictavoWindow.h"
+#include "SoundService.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Pictavo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.desksuite.Pictavo"));
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Pictavo"));
+
+    QtSlideshowTimer timer;
+    PictavoController controller(UserDefaults::standard(), timer);
+    controller.awake();
+    PictavoWindow window(controller);
+    QObject::connect(&window, &PictavoWindow::quitRequested, &app, &QApplication::quit);
+    QObject::connect(&app, &QApplication::aboutToQuit, [&controller] { controller.applicationWillTerminate(); });
+    QObject::connect(&controller, &PictavoController::beeped, [] { SoundService::shared().beep(); });
+    window.makeWindow();
+    // The folder panel opens as soon as the window is up.
+    QTimer::singleShot(0, &window, &PictavoWindow::load);
+    return app.exec();
+}

@@ -1,0 +1,305 @@
+#include "PictavoController.h"
+#include "SlideshowFixture.h"
+#include "UserDefaults.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Slideshow : public ::testing::Test
+{
+protected:
+    Slideshow() : defaults("org.desksuite.PictavoTest"), controller(defaults, timer)
+    {
+        defaults.removeObjectForKey("autoSlideValue");
+        controller.setDisplaySize(QSize(320, 200));
+    }
+
+    // Twelve images named so that name order is plain: p01.png .. p12.png.
+    void twelveImages()
+    {
+        for (int i = 1; i <= 12; ++i)
+            folder.image(QString("p%1.png").arg(i, 2, 10, QChar('0')), QColor::fromHsv(i * 25, 200, 200));
+    }
+
+    QString shownName() const { return QFileInfo(controller.shownPath()).fileName(); }
+
+    SlideshowFolder folder;
+    UserDefaults defaults;
+    FakeSlideshowTimer timer;
+    PictavoController controller;
+};
+
+TEST(SlideshowKinds, KindsFollowTheExtensionInLowerCase)
+{
+    const struct {
+        const char* path;
+        FileKind kind;
+    } cases[] = {
+        {"/a/b.jpg", FileKind::Image},    {"/a/B.JPEG", FileKind::Image},  {"x.Tif", FileKind::Image},
+        {"x.tiff", FileKind::Image},      {"x.gif", FileKind::Image},      {"x.png", FileKind::Image},
+        {"x.bmp", FileKind::Image},       {"x.eps", FileKind::Image},      {"b.MOV", FileKind::Movie},
+        {"b.moov", FileKind::Movie},      {"b.mpg", FileKind::Movie},      {"b.MPEG", FileKind::Movie},
+        {"notes.txt", FileKind::Other},   {"noextension", FileKind::Other}, {"photo.jpg.zip", FileKind::Other},
+        {"clip.mp4", FileKind::Other},    {"dir.jpg/inner", FileKind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictavoController::whatIsIt(c.path), c.kind) << c.path;
+}
+
+TEST(SlideshowKinds, SliderPositionsMapToPeriods)
+{
+    const int expected[] = {-1, 0, 5, 10, 15, 20, 25, 30, 60, 120, 300, -1};
+    for (int position = 0; position <= 11; ++position)
+        EXPECT_EQ(PictavoController::secondsForPosition(position), expected[position]) << position;
+}
+
+TEST_F(Slideshow, AFolderGivesItsImagesAndMoviesDepthFirstWithoutPackages)
+{
+    folder.image("a.jpg", Qt::red);
+    folder.bytes("b.MOV", "not decoded by the engine");
+    folder.bytes("notes.txt", "text");
+    folder.image("sub/c.png", Qt::green);
+    folder.image("sub/deeper/d.bmp", Qt::blue);
+    folder.image("sub/e.tiff", Qt::yellow);
+    folder.image("Doc.rtfd/inside.png", Qt::white);
+    folder.image("Tool.app/Contents/Resources/icon.png", Qt::white);
+    folder.image("Letter.RTFD/x.png", Qt::white);
+    QDir().mkpath(folder.file("folder.jpg")); // a folder is entered, never shown
+    folder.image("folder.jpg/f.gif.png", Qt::cyan);
+
+    const QStringList files = PictavoController::getFiles(folder.path() + "/");
+    const QString root = folder.path() + "/";
+    EXPECT_EQ(files, (QStringList{root + "a.jpg", root + "b.MOV", root + "folder.jpg/f.gif.png", root + "sub/c.png",
+                                  root + "sub/deeper/d.bmp", root + "sub/e.tiff"}));
+
+    controller.awake();
+    controller.load(folder.path());
+    EXPECT_TRUE(controller.test());
+    EXPECT_EQ(controller.total(), 6);
+    EXPECT_EQ(controller.current(), 0);
+    EXPECT_EQ(controller.shownKind(), FileKind::Image);
+    EXPECT_EQ(shownName(), "a.jpg");
+    EXPECT_EQ(controller.status(), "1/6");
+    controller.nextFile();
+    EXPECT_EQ(controller.shownKind(), FileKind::Movie);
+    EXPECT_EQ(shownName(), "b.MOV");
+}
+
+TEST_F(Slideshow, NextAndPreviousStopAtTheEndsWithABeep)
+{
+    twelveImages();
+    controller.awake();
+    QSignalSpy beeps(&controller, &PictavoController::beeped);
+    controller.load(folder.path());
+    EXPECT_EQ(controller.status(), "1/12");
+
+    controller.previousFile(); // no wrap-around to the last
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(controller.current(), 0);
+    EXPECT_EQ(shownName(), "p01.png");
+
+    for (int i = 0; i < 11; ++i)
+        controller.nextFile();
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(controller.status(), "12/12");
+    EXPECT_EQ(shownName(), "p12.png");
+
+    controller.nextFile(); // no wrap-around to the first
+    EXPECT_EQ(beeps.count(), 2);
+    EXPECT_EQ(controller.current(), 11);
+    EXPECT_EQ(shownName(), "p12.png");
+
+    controller.previousFile();
+    EXPECT_EQ(controller.status(), "11/12");
+    EXPECT_EQ(shownName(), "p11.png");
+    // The shown picture is the file's, fitted into the display.
+    EXPECT_EQ(controller.shownImage().size(), QSize(64, 48));
+    EXPECT_EQ(controller.shownImage().pixel(10, 10), QColor::fromHsv(11 * 25, 200, 200).rgb());
+}
+
+TEST_F(Slideshow, TheTimerAdvancesByTheSliderPeriodAndBeepsAtTheEnd)
+{
+    twelveImages();
+    controller.awake();
+    controller.setSliderPosition(8);
+    EXPECT_TRUE(controller.timerIsActive());
+    EXPECT_EQ(timer.period, 60);
+    controller.load(folder.path()); // the slider's period applies to the new show
+    EXPECT_EQ(timer.period, 60);
+    QSignalSpy beeps(&controller, &PictavoController::beeped);
+
+    timer.advance(59);
+    EXPECT_EQ(controller.current(), 0);
+    timer.advance(1);
+    EXPECT_EQ(controller.current(), 1);
+    timer.advance(600);
+    EXPECT_EQ(controller.current(), 11);
+    EXPECT_EQ(beeps.count(), 0);
+    timer.advance(180); // every period past the last file beeps
+    EXPECT_EQ(beeps.count(), 3);
+    EXPECT_EQ(controller.current(), 11);
+
+    controller.setSliderPosition(2);
+    EXPECT_EQ(timer.period, 5);
+    controller.setSliderPosition(1);
+    EXPECT_FALSE(controller.timerIsActive());
+    EXPECT_FALSE(timer.active);
+    timer.advance(1000);
+    EXPECT_EQ(beeps.count(), 3);
+
+    controller.changeSliderTime(11); // not a position: nothing changes
+    EXPECT_FALSE(controller.timerIsActive());
+}
+
+TEST_F(Slideshow, TheSliderPositionIsKeptInTheDefaultsAndClampedWhenRead)
+{
+    const struct {
+        QVariant stored;
+        int position;
+        double period;
+    } cases[] = {
+        {QVariant(), 1, 0},
+        {QVariant(qint64(0)), 1, 0},
+        {QVariant(qint64(8)), 8, 60},
+        {QVariant(qint64(10)), 10, 300},
+        {QVariant(qint64(99)), 10, 300},
+        {QVariant(qint64(-4)), 1, 0},
+        {QVariant(QString("3")), 3, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        defaults.setObject("autoSlideValue", c.stored);
+        FakeSlideshowTimer clock;
+        PictavoController fresh(defaults, clock);
+        fresh.awake();
+        EXPECT_EQ(fresh.sliderPosition(), c.position);
+        EXPECT_EQ(fresh.status(), "No slideshow");
+        fresh.load(folder.path());
+        EXPECT_EQ(fresh.timerIsActive(), c.period > 0);
+        if (c.period > 0) {
+            EXPECT_EQ(clock.period, c.period);
+        }
+    }
+
+    controller.awake();
+    controller.setSliderPosition(8);
+    controller.applicationWillTerminate();
+    UserDefaults reread("org.desksuite.PictavoTest");
+    EXPECT_EQ(reread.objectForKey("autoSlideValue"), QVariant(qint64(8)));
+    controller.setSliderPosition(1);
+    controller.applicationWillTerminate();
+    UserDefaults again("org.desksuite.PictavoTest");
+    EXPECT_FALSE(again.objectForKey("autoSlideValue").isValid());
+}
+
+TEST_F(Slideshow, AFolderWithNothingToShowSaysSo)
+{
+    folder.bytes("notes.txt", "text");
+    folder.image("Doc.rtfd/inside.png", Qt::white);
+    controller.awake();
+    controller.setSliderPosition(2);
+    QSignalSpy beeps(&controller, &PictavoController::beeped);
+    controller.load(folder.path());
+    EXPECT_TRUE(controller.test());
+    EXPECT_EQ(controller.total(), 0);
+    EXPECT_EQ(controller.shownKind(), FileKind::Other);
+    EXPECT_TRUE(controller.note().contains("no pictures or movies")) << controller.note().toStdString();
+    EXPECT_EQ(controller.status(), "No slideshow");
+    controller.nextFile();
+    controller.previousFile();
+    timer.advance(10);
+    EXPECT_EQ(beeps.count(), 4);
+    EXPECT_EQ(controller.current(), 0);
+}
+
+TEST_F(Slideshow, CancellingThePanelLeavesAnEmptyShowWithTheOldStatus)
+{
+    twelveImages();
+    controller.awake();
+    controller.setSliderPosition(3);
+    controller.load(folder.path());
+    controller.nextFile();
+    EXPECT_EQ(controller.status(), "2/12");
+    QSignalSpy beeps(&controller, &PictavoController::beeped);
+
+    controller.load(std::nullopt);
+    EXPECT_FALSE(controller.test());
+    EXPECT_TRUE(controller.files().isEmpty());
+    EXPECT_EQ(controller.shownKind(), FileKind::Other);
+    EXPECT_EQ(controller.status(), "2/12");
+    EXPECT_TRUE(controller.note().isEmpty());
+    timer.advance(20); // the running timer beeps at every period
+    EXPECT_EQ(beeps.count(), 2);
+}
+
+TEST_F(Slideshow, AFileThatCannotBeReadIsSkippedWithANote)
+{
+    folder.image("a.png", Qt::red);
+    folder.bytes("b.jpg", QByteArray(300, 'x'));
+    folder.bytes("c.eps", "%!PS-Adobe-3.0 EPSF-3.0\n");
+    folder.image("d.png", Qt::green);
+    folder.bytes("e.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'));
+    controller.awake();
+    controller.load(folder.path());
+    EXPECT_EQ(controller.total(), 5);
+
+    controller.nextFile();
+    EXPECT_EQ(shownName(), "d.png");
+    EXPECT_EQ(controller.status(), "4/5");
+    EXPECT_TRUE(controller.note().contains("Skipped 2 files")) << controller.note().toStdString();
+
+    QSignalSpy beeps(&controller, &PictavoController::beeped);
+    controller.nextFile(); // only e.png is left and it is broken: stay, beep, say why
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(shownName(), "d.png");
+    EXPECT_TRUE(controller.note().contains("e.png")) << controller.note().toStdString();
+
+    controller.previousFile();
+    EXPECT_EQ(shownName(), "a.png");
+    EXPECT_EQ(controller.status(), "1/5");
+
+    // A show whose first file is broken starts at the first good one.
+    SlideshowFolder second;
+    second.bytes("a.jpg", "broken");
+    second.image("b.png", Qt::blue);
+    controller.load(second.path());
+    EXPECT_EQ(shownName(), "b.png");
+    EXPECT_EQ(controller.status(), "2/2");
+}
+
+TEST_F(Slideshow, AMovieThatFailsIsSkippedForward)
+{
+    folder.image("a.png", Qt::red);
+    folder.bytes("b.mov", "broken");
+    folder.image("c.png", Qt::green);
+    controller.awake();
+    controller.load(folder.path());
+    controller.nextFile();
+    EXPECT_EQ(controller.shownKind(), FileKind::Movie);
+    controller.movieFailed("no decoder");
+    EXPECT_EQ(shownName(), "c.png");
+    EXPECT_EQ(controller.status(), "3/3");
+    EXPECT_TRUE(controller.note().contains("b.mov"));
+    controller.movieFailed("late report"); // an image shows: nothing to skip
+    EXPECT_EQ(shownName(), "c.png");
+}
+
+TEST_F(Slideshow, TheNextImageIsDecodedAheadAtDisplaySize)
+{
+    folder.image("a.png", Qt::red, QSize(1000, 500));
+    folder.image("b.jpg", Qt::green, QSize(500, 1000));
+    folder.bytes("c.mov", "movie");
+    controller.setDisplaySize(QSize(200, 200));
+    controller.awake();
+    controller.load(folder.path());
+    EXPECT_EQ(controller.shownImage().size(), QSize(200, 100));
+    EXPECT_EQ(controller.prefetchedPath(), folder.file("b.jpg"));
+    controller.nextFile();
+    EXPECT_EQ(controller.shownImage().size(), QSize(100, 200));
+    EXPECT_TRUE(controller.prefetchedPath().isEmpty()) << "movies are not decoded ahead";
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "FolderPanel.h"
+#include "PictavoController.h"
+#include "PictavoWindow.h"
+#include "SlideView.h"
+#include "SlideshowFixture.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PictavoWindowTest : public ::testing::Test
+{
+protected:
+    PictavoWindowTest() : defaults("org.desksuite.PictavoWindowTest"), controller(defaults, timer)
+    {
+        auto fake = std::make_unique<FakeFolderPanel>();
+        panel = fake.get();
+        FolderPanel::install(std::move(fake));
+        controller.awake();
+        window = std::make_unique<PictavoWindow>(controller);
+        window->makeWindow();
+        QApplication::setActiveWindow(window.get());
+    }
+    ~PictavoWindowTest() override
+    {
+        window.reset();
+        FolderPanel::install(nullptr);
+    }
+
+    void showFolder(const QString& path)
+    {
+        panel->answer = path;
+        window->loadButton()->click();
+    }
+
+    QString shownName() const { return QFileInfo(controller.shownPath()).fileName(); }
+
+    SlideshowFolder folder;
+    UserDefaults defaults;
+    FakeSlideshowTimer timer;
+    PictavoController controller;
+    FakeFolderPanel* panel = nullptr;
+    std::unique_ptr<PictavoWindow> window;
+};
+
+TEST_F(PictavoWindowTest, TheWindowCoversTheScreenAndAsksForAFolder)
+{
+    const QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(window->geometry().size(), screen->geometry().size());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller.displaySize(), screen->geometry().size() * screen->devicePixelRatio());
+    EXPECT_EQ(window->statusLabel()->text(), "No slideshow");
+
+    panel->answer.reset();
+    window->loadButton()->click();
+    EXPECT_EQ(panel->runs, 1);
+    EXPECT_FALSE(controller.test());
+    EXPECT_TRUE(window->slideView()->picture().isNull());
+}
+
+TEST_F(PictavoWindowTest, ImagesShowFittedAndTheBarAndKeysMoveThroughThem)
+{
+    folder.image("a.png", Qt::red, QSize(400, 100));
+    folder.image("b.png", Qt::green);
+    folder.image("c.png", Qt::blue);
+    showFolder(folder.path());
+    EXPECT_EQ(window->statusLabel()->text(), "1/3");
+    SlideView* view = window->slideView();
+    ASSERT_FALSE(view->picture().isNull());
+    EXPECT_EQ(view->pictureRect().width(), view->width()) << "a wide picture fills the width";
+    EXPECT_EQ(view->grab().toImage().pixelColor(view->width() / 2, view->height() / 2), QColor(Qt::red));
+    EXPECT_EQ(view->grab().toImage().pixelColor(view->width() / 2, 2), QColor(Qt::black));
+
+    window->nextButton()->click();
+    EXPECT_EQ(window->statusLabel()->text(), "2/3");
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(window->statusLabel()->text(), "3/3");
+    EXPECT_EQ(view->picture().pixelColor(1, 1), QColor(Qt::blue));
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(shownName(), "b.png");
+    window->previousButton()->click();
+    EXPECT_EQ(shownName(), "a.png");
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_EQ(shownName(), "b.png");
+
+    panel->answer.reset();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(panel->runs, 2);
+    EXPECT_TRUE(view->picture().isNull()) << "the old show is cleared";
+    EXPECT_EQ(window->statusLabel()->text(), "2/3");
+}
+
+TEST_F(PictavoWindowTest, TheSliderSetsTheAdvance)
+{
+    EXPECT_EQ(window->slider()->value(), 1);
+    EXPECT_EQ(window->periodLabel()->text(), "Off");
+    window->slider()->setValue(8);
+    EXPECT_TRUE(controller.timerIsActive());
+    EXPECT_EQ(timer.period, 60);
+    EXPECT_EQ(window->periodLabel()->text(), "Every 1 min");
+    window->slider()->setValue(3);
+    EXPECT_EQ(timer.period, 10);
+    EXPECT_EQ(window->periodLabel()->text(), "Every 10 s");
+    window->slider()->setValue(1);
+    EXPECT_FALSE(controller.timerIsActive());
+
+    // A stored position shows on the slider of the next start.
+    controller.setSliderPosition(9);
+    controller.applicationWillTerminate();
+    FakeSlideshowTimer clock;
+    PictavoController next(defaults, clock);
+    next.awake();
+    PictavoWindow nextWindow(next);
+    EXPECT_EQ(nextWindow.slider()->value(), 9);
+    EXPECT_EQ(nextWindow.periodLabel()->text(), "Every 2 min");
+}
+
+TEST_F(PictavoWindowTest, AnEmptyFolderIsNamedOnTheScreen)
+{
+    folder.bytes("readme.txt", "nothing to see");
+    showFolder(folder.path());
+    EXPECT_TRUE(window->slideView()->picture().isNull());
+    EXPECT_TRUE(window->slideView()->note().contains("no pictures or movies"));
+}
+
+TEST_F(PictavoWindowTest, QuitIsOnTheBarAndTheKeyboard)
+{
+    QSignalSpy quit(window.get(), &PictavoWindow::quitRequested);
+    window->quitButton()->click();
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 2);
+}
+
+TEST_F(PictavoWindowTest, AMoviePlaysItsFramesOnTheScreen)
+{
+    folder.image("a.png", Qt::red);
+    const QString movie = folder.movie("b.mov");
+    SKIP_WITHOUT_FFMPEG(movie);
+    showFolder(folder.path());
+    window->nextButton()->click();
+    ASSERT_EQ(controller.shownKind(), FileKind::Movie);
+    EXPECT_TRUE(window->slideView()->picture().isNull()) << "the image is cleared for the movie";
+    QTRY_VERIFY_WITH_TIMEOUT(!window->slideView()->picture().isNull(), 15000);
+    EXPECT_EQ(window->slideView()->picture().size(), QSize(320, 240));
+    EXPECT_EQ(window->player()->source(), QUrl::fromLocalFile(movie));
+
+    window->previousButton()->click(); // back to the image: the movie stops
+    EXPECT_EQ(shownName(), "a.png");
+    EXPECT_TRUE(window->player()->source().isEmpty());
+    EXPECT_EQ(window->slideView()->picture().pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST_F(PictavoWindowTest, AMovieThatCannotPlayIsSkipped)
+{
+    folder.bytes("a.mov", QByteArray(2000, 'z'));
+    folder.image("b.png", Qt::green);
+    showFolder(folder.path());
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), QString("b.png"), 15000);
+    EXPECT_EQ(window->statusLabel()->text(), "2/2");
+    EXPECT_TRUE(window->slideView()->note().contains("a.mov"));
+}
+
+} // namespace
