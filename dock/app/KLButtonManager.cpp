@@ -1,7 +1,7 @@
 #include "KLButtonManager.h"
 
 #include "KavelResources.h"
-#include "Workspace.h"
+#include "WorkspaceIcons.h"
 
 KLButtonManager::KLButtonManager()
 {
@@ -62,7 +62,7 @@ QStringList KLButtonManager::availableTemplatesForSkin(const QString& skinName) 
 
 QImage KLButtonManager::getWebLinkImage() const
 {
-    return Workspace::shared().iconForFileType(QStringLiteral("html")).pixmap(32, 32).toImage();
+    return WorkspaceIcons::shared().iconForFileType(QStringLiteral("html")).pixmap(32, 32).toImage();
 }
 
 QImage KLButtonManager::getGroupEmailImage() const

@@ -8,7 +8,7 @@
 #include "KavelItemData.h"
 #include "KavelResources.h"
 #include "KavelViewData.h"
-#include "Workspace.h"
+#include "WorkspaceIcons.h"
 
 #include <QFile>
 #include <QHash>
@@ -128,7 +128,7 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
                                     bool allowCustom)
 {
     // Every button of a kind shares its icon: the workspace makes it once per file type.
-    const Workspace& icons = Workspace::shared();
+    const WorkspaceIcons& icons = WorkspaceIcons::shared();
     const QSize iconSize = getImageSize().toSize();
     const QString rawLink = item.getRawLink();
     const QString linkType = item.getType();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtDebug>
 
 namespace {
 
@@ -101,9 +102,11 @@ std::shared_ptr<Bundle> KLSkinManager::getSkin(const QString& name) const
     std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(*it);
     if (!bundle)
         return nullptr;
-    const PluginClass* principal = bundle->principalClass();
-    if (!principal || !principal->conformsTo(SkinController::kProtocolName))
+    QString why;
+    if (!bundle->principalClassConformingTo(SkinController::kProtocolName, &why)) {
+        qWarning().noquote() << "KLSkinManager: skin" << name << "refused:" << why;
         return nullptr;
+    }
     return bundle;
 }
 

@@ -6,7 +6,7 @@
 #include "KavelArchiving.h"
 #include "KavelSkinData.h"
 #include "LibraryPaths.h"
-#include "Workspace.h"
+#include "WorkspaceIcons.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -93,7 +93,6 @@ void KavelLauncherData::setAsFileButton(const QString& path)
     const QFileInfo info(path);
     m_label = info.completeBaseName();
     m_rawLink = path;
-    const Workspace& workspace = Workspace::shared();
     if (!info.exists())
         m_linkType = QStringLiteral("Unknown");
     else if (info.isDir() && info.suffix() == QLatin1String("app"))
@@ -102,7 +101,7 @@ void KavelLauncherData::setAsFileButton(const QString& path)
         m_linkType = QStringLiteral("Folder");
     else
         m_linkType = QStringLiteral("File");
-    m_iconPicture = workspace.iconForFile(path).pixmap(32, 32).toImage();
+    m_iconPicture = WorkspaceIcons::shared().iconForFile(path).pixmap(32, 32).toImage();
 }
 
 void KavelLauncherData::encodeWithArchiver(ArchiveWriter& writer)

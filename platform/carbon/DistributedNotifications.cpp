@@ -1,35 +1,18 @@
 #include "DistributedNotifications.h"
 
-#include "PropertyList.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QMetaObject>
-#include <QTextStream>
-
-#include <algorithm>
+#include "DistributedNotificationCenter.h"
 
 namespace carbon {
 
-namespace {
-const QString kPath = QStringLiteral("/org/desksuite/DistributedNotifications");
-const QString kInterface = QStringLiteral("org.desksuite.DistributedNotifications");
-const QString kSignal = QStringLiteral("Posted");
-} // namespace
-
 DistributedNotifications& DistributedNotifications::center()
 {
-    static DistributedNotifications* center = new DistributedNotifications;
-    return *center;
+    static DistributedNotifications adapter;
+    return adapter;
 }
 
-DistributedNotifications::DistributedNotifications()
+bool DistributedNotifications::isOnBus() const
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    m_onBus = bus.isConnected()
-              && bus.connect(QString(), kPath, kInterface, kSignal, this, SLOT(received(QString, QString, QByteArray)));
-    if (!m_onBus)
-        QTextStream(stderr) << "distributed notifications: no session bus, delivering in this process only\n";
+    return DistributedNotificationCenter::defaultCenter().isOnBus();
 }
 
 void DistributedNotifications::addObserver(void* observer, NotificationCallback callback, const QString& name,
@@ -37,73 +20,30 @@ void DistributedNotifications::addObserver(void* observer, NotificationCallback 
 {
     if (!callback)
         return;
-    m_observations.push_back(Observation{m_nextId++, observer, callback, name, object});
+    DistributedNotificationCenter::defaultCenter().addObserver(
+        observer, name, object, [observer, callback](const DistributedNotification& notification) {
+            callback(observer, notification.name, notification.object, notification.userInfo);
+        });
 }
 
 void DistributedNotifications::removeObserver(void* observer, const QString& name, const QString& object)
 {
-    std::erase_if(m_observations, [&](const Observation& o) {
-        return o.observer == observer && o.name == name && o.object == object;
-    });
+    DistributedNotificationCenter::defaultCenter().removeObserver(observer, name, object);
 }
 
 void DistributedNotifications::removeObserver(void* observer)
 {
-    std::erase_if(m_observations, [observer](const Observation& o) { return o.observer == observer; });
+    DistributedNotificationCenter::defaultCenter().removeObserver(observer);
 }
 
 int DistributedNotifications::observationCount(void* observer) const
 {
-    return int(std::count_if(m_observations.begin(), m_observations.end(),
-                             [observer](const Observation& o) { return o.observer == observer; }));
+    return DistributedNotificationCenter::defaultCenter().observationCount(observer);
 }
 
 bool DistributedNotifications::post(const QString& name, const QString& object, const QVariantMap& userInfo, bool)
 {
-    QByteArray info;
-    if (!userInfo.isEmpty()) {
-        const std::optional<QByteArray> xml = PropertyList::toXml(userInfo);
-        if (!xml)
-            return false;
-        info = *xml;
-    }
-    if (m_onBus) {
-        QDBusMessage message = QDBusMessage::createSignal(kPath, kInterface, kSignal);
-        message << name << object << info;
-        if (QDBusConnection::sessionBus().send(message))
-            return true;
-    }
-    // As from the bus: later, from the event loop.
-    QMetaObject::invokeMethod(this, "received", Qt::QueuedConnection, Q_ARG(QString, name), Q_ARG(QString, object),
-                              Q_ARG(QByteArray, info));
-    return true;
-}
-
-void DistributedNotifications::received(const QString& name, const QString& object, const QByteArray& userInfo)
-{
-    QVariantMap info;
-    if (!userInfo.isEmpty()) {
-        const std::optional<QVariant> value = PropertyList::fromData(userInfo);
-        if (value && value->typeId() == QMetaType::QVariantMap)
-            info = value->toMap();
-    }
-    deliver(name, object, info);
-}
-
-void DistributedNotifications::deliver(const QString& name, const QString& object, const QVariantMap& userInfo)
-{
-    // An observer may remove observations, its own or others', while it is called.
-    std::vector<uint64_t> matching;
-    for (const Observation& o : m_observations)
-        if ((o.name.isEmpty() || o.name == name) && (o.object.isEmpty() || o.object == object))
-            matching.push_back(o.id);
-    for (uint64_t id : matching) {
-        auto it = std::find_if(m_observations.begin(), m_observations.end(), [id](const Observation& o) { return o.id == id; });
-        if (it == m_observations.end())
-            continue;
-        const Observation o = *it;
-        o.callback(o.observer, name, object, userInfo);
-    }
+    return DistributedNotificationCenter::defaultCenter().postNotification(name, object, userInfo);
 }
 
 } // namespace carbon

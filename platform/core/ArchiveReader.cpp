@@ -1,5 +1,7 @@
 #include "ArchiveReader.h"
 
+#include <algorithm>
+
 #include "ArchiveFormat.h"
 #include "ArchiveRegistry.h"
 
@@ -237,12 +239,18 @@ QVariant ArchiveReader::decodeObject()
         if (!readLength(&length))
             return {};
         const QByteArrayView bytes(m_data.constData() + m_pos, length);
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        QString text = decoder.decode(bytes);
-        if (decoder.hasError()) {
-            fail(QStringLiteral("a String is not valid UTF-8"));
-            return {};
+        QString text;
+        // Most texts of a dock (labels, paths, links) are ASCII: they need no UTF-8 decoder.
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+            text = QString::fromLatin1(bytes);
+        } else {
+            QStringDecoder decoder(QStringConverter::Utf8,
+                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            text = decoder.decode(bytes);
+            if (decoder.hasError()) {
+                fail(QStringLiteral("a String is not valid UTF-8"));
+                return {};
+            }
         }
         m_pos += length;
         // "" and nil are different values.

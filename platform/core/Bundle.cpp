@@ -9,7 +9,29 @@
 #include <QLocale>
 #include <QtDebug>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+std::mutex& registryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Every bundle opened, by clean absolute path.
+QHash<QString, std::shared_ptr<Bundle>>& openedBundles()
+{
+    static QHash<QString, std::shared_ptr<Bundle>> bundles;
+    return bundles;
+}
+
+std::vector<std::shared_ptr<Bundle>>& loadedBundles()
+{
+    static std::vector<std::shared_ptr<Bundle>> bundles;
+    return bundles;
+}
 
 bool isPlainFileName(const QString& name)
 {
@@ -29,40 +51,88 @@ QString executableFilePath()
 Bundle::Bundle(const QString& path) : m_path(path)
 {
     const QString infoPath = path + QLatin1String("/Contents/Info.plist");
-    if (QFileInfo::exists(infoPath)) {
-        QString error;
-        const std::optional<QVariant> info = PropertyList::read(infoPath, &error);
-        if (info && info->metaType().id() == QMetaType::QVariantMap)
-            m_info = info->toMap();
-        else
-            qWarning().noquote() << "Bundle: cannot read" << infoPath << error;
+    if (!QFileInfo::exists(infoPath)) {
+        m_infoError = QStringLiteral("%1 does not exist").arg(infoPath);
+        return;
     }
+    QString error;
+    const std::optional<QVariant> info = PropertyList::read(infoPath, &error);
+    if (info && info->metaType().id() == QMetaType::QVariantMap) {
+        m_info = info->toMap();
+        return;
+    }
+    m_infoError = info ? QStringLiteral("%1: not a dictionary").arg(infoPath) : QStringLiteral("%1: %2").arg(infoPath, error);
+    qWarning().noquote() << "Bundle: cannot read" << m_infoError;
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const QString& path)
 {
-    static QHash<QString, std::shared_ptr<Bundle>> bundles;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir())
         return nullptr;
     const QString key = QDir::cleanPath(info.absoluteFilePath());
-    std::shared_ptr<Bundle>& slot = bundles[key];
+    std::lock_guard<std::mutex> guard(registryLock());
+    std::shared_ptr<Bundle>& slot = openedBundles()[key];
     if (!slot)
         slot.reset(new Bundle(key));
     return slot;
 }
 
+std::shared_ptr<Bundle> Bundle::open(const QString& path, QString* error)
+{
+    std::shared_ptr<Bundle> bundle = bundleWithPath(path);
+    QString why = bundle ? bundle->infoError() : QStringLiteral("%1 is not a bundle folder (no Contents/Info.plist)").arg(path);
+    if (why.isEmpty())
+        return bundle;
+    if (error)
+        *error = why;
+    return nullptr;
+}
+
 Bundle& Bundle::mainBundle()
 {
-    static Bundle* main = [] {
+    static const std::shared_ptr<Bundle> main = [] {
         const QFileInfo exe(executableFilePath());
         QDir dir = exe.absoluteDir();
         QString path = dir.absolutePath();
         if (dir.dirName() == QLatin1String("Linux") && dir.cdUp() && dir.dirName() == QLatin1String("Contents") && dir.cdUp())
             path = dir.absolutePath();
-        return new Bundle(path);
+        return std::shared_ptr<Bundle>(new Bundle(path));
     }();
     return *main;
+}
+
+void Bundle::addLoaded(const std::shared_ptr<Bundle>& bundle)
+{
+    if (!bundle)
+        return;
+    std::lock_guard<std::mutex> guard(registryLock());
+    loadedBundles().push_back(bundle);
+}
+
+void Bundle::removeLoaded(const Bundle* bundle)
+{
+    std::lock_guard<std::mutex> guard(registryLock());
+    auto& bundles = loadedBundles();
+    bundles.erase(std::remove_if(bundles.begin(), bundles.end(), [bundle](const auto& entry) { return entry.get() == bundle; }),
+                  bundles.end());
+}
+
+std::shared_ptr<Bundle> Bundle::loadedBundleWithIdentifier(const QString& identifier)
+{
+    if (identifier.isEmpty())
+        return nullptr;
+    std::lock_guard<std::mutex> guard(registryLock());
+    const auto& bundles = loadedBundles();
+    for (auto it = bundles.rbegin(); it != bundles.rend(); ++it)
+        if ((*it)->identifier() == identifier)
+            return *it;
+    return nullptr;
+}
+
+QString Bundle::identifier() const
+{
+    return m_info.value(QStringLiteral("CFBundleIdentifier")).toString();
 }
 
 QString Bundle::executablePath() const
@@ -121,6 +191,7 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const
 QString Bundle::localizedString(const QString& key, const QString& value, const QString& table) const
 {
     const QString tableName = table.isEmpty() ? QStringLiteral("Localizable") : table;
+    std::lock_guard<std::mutex> guard(m_tablesLock);
     auto it = m_stringTables.find(tableName);
     if (it == m_stringTables.end()) {
         QVariantMap strings;
@@ -148,15 +219,19 @@ bool Bundle::load()
         return false;
     m_loadTried = true;
     const QString executable = executablePath();
-    if (executable.isEmpty()) {
-        qWarning().noquote() << "Bundle:" << m_path << "names no executable";
+    if (!m_infoError.isEmpty())
+        m_loadError = m_infoError;
+    else if (executable.isEmpty())
+        m_loadError = QStringLiteral("%1 names no executable").arg(m_path);
+    else
+        m_loader = PluginLoader::load(executable, &m_loadError);
+    if (!m_loader) {
+        qWarning().noquote() << "Bundle: cannot load" << m_path << "-" << m_loadError;
         return false;
     }
-    QString error;
-    m_loader = PluginLoader::load(executable, &error);
-    if (!m_loader)
-        qWarning().noquote() << "Bundle: cannot load" << executable << "-" << error;
-    return m_loader != nullptr;
+    if (const std::shared_ptr<Bundle> self = weak_from_this().lock())
+        addLoaded(self);
+    return true;
 }
 
 const PluginClass* Bundle::principalClass()
@@ -172,4 +247,24 @@ const PluginClass* Bundle::classNamed(const QString& name)
     if (!load())
         return nullptr;
     return m_loader->classNamed(name);
+}
+
+const PluginClass* Bundle::principalClassConformingTo(const QString& protocol, QString* error)
+{
+    const auto refuse = [error](const QString& why) -> const PluginClass* {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (!load())
+        return refuse(m_loadError);
+    const QString name = m_info.value(QStringLiteral("NSPrincipalClass")).toString();
+    if (name.isEmpty())
+        return refuse(QStringLiteral("%1 names no principal class").arg(m_path));
+    const PluginClass* principal = m_loader->classNamed(name);
+    if (!principal)
+        return refuse(QStringLiteral("%1: the principal class %2 is not in its class table").arg(m_path, name));
+    if (!principal->conformsTo(protocol))
+        return refuse(QStringLiteral("%1: the principal class %2 does not adopt %3").arg(m_path, name, protocol));
+    return principal;
 }

@@ -221,11 +221,10 @@ std::optional<QVariant> fromNode(plist_t node, int depth, QString* error)
         return QVariant(number);
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        const QString result = QString::fromUtf8(text ? text : "");
-        std::free(text);
-        return QVariant(result);
+        // By pointer and length: libplist asserts (aborting) on a string whose XML held a NUL.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text ? text : "", text ? qsizetype(length) : 0));
     }
     case PLIST_DATA: {
         char* bytes = nullptr;

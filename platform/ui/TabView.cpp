@@ -180,37 +180,77 @@ QRect TabView::contentRect() const
     return QRect(0, top, width(), height() - top).adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
 }
 
+int TabView::naturalWidth(const QString& label) const
+{
+    // Measured once per label and font: a dock may have hundreds of tabs, painted often.
+    const QString fontKey = font().key();
+    if (fontKey != m_measuredFont) {
+        m_measuredWidths.clear();
+        m_measuredFont = fontKey;
+    }
+    const auto found = m_measuredWidths.constFind(label);
+    if (found != m_measuredWidths.cend())
+        return *found;
+    const int w = qMax(kMinimumTab, fontMetrics().horizontalAdvance(label) + kTabPadding);
+    if (m_measuredWidths.size() > 4096)
+        m_measuredWidths.clear();
+    m_measuredWidths.insert(label, w);
+    return w;
+}
+
 QList<int> TabView::tabWidths() const
 {
     QList<int> widths;
-    int total = 0;
+    widths.reserve(m_items.size());
+    qint64 total = 0;
+    int widest = 0;
     for (const TabViewItem* item : m_items) {
-        const int w = qMax(kMinimumTab, fontMetrics().horizontalAdvance(item->label()) + kTabPadding);
+        const int w = naturalWidth(item->label());
         widths << w;
         total += w;
+        widest = qMax(widest, w);
     }
     const int available = width() - 2 * kFrameMargin;
     if (m_truncate && total > available && !widths.isEmpty()) {
-        // Narrow the widest tabs first, so short labels stay whole as long as they can.
-        int excess = total - available;
-        while (excess > 0) {
-            int widest = 0;
-            for (int i = 1; i < widths.size(); ++i) {
-                if (widths.at(i) > widths.at(widest))
-                    widest = i;
+        // The widest tabs are narrowed first, a point at a time (the first of equals first), so
+        // short labels stay whole as long as they can: all tabs wider than a level H come down
+        // to it, and the first of them one point more; never below the narrowest tab.
+        const qint64 excess = total - available;
+        const auto cut = [&widths](int level) {
+            qint64 removed = 0;
+            for (int w : widths)
+                removed += qMax(0, w - level);
+            return removed;
+        };
+        int low = kMinimumTab;
+        int high = qMax(kMinimumTab, widest);
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (cut(middle) <= excess)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        const int level = low;
+        qint64 rest = excess - cut(level);
+        for (int& w : widths)
+            w = qMin(w, level);
+        if (level > kMinimumTab) {
+            for (int& w : widths) {
+                if (rest <= 0)
+                    break;
+                if (w == level) {
+                    --w;
+                    --rest;
+                }
             }
-            if (widths.at(widest) <= kMinimumTab)
-                break;
-            --widths[widest];
-            --excess;
         }
     }
     return widths;
 }
 
-QRect TabView::tabRect(int index) const
+QRect TabView::tabRect(int index, const QList<int>& widths) const
 {
-    const QList<int> widths = tabWidths();
     if (index < 0 || index >= widths.size())
         return {};
     int total = 0;
@@ -222,11 +262,16 @@ QRect TabView::tabRect(int index) const
     return QRect(x, 0, widths.at(index), tabBarHeight());
 }
 
+QRect TabView::tabRect(int index) const
+{
+    return tabRect(index, tabWidths());
+}
+
 QString TabView::shownLabel(int index, int width) const
 {
     const QString label = m_items.at(index)->label();
     // Only a tab narrowed below its label's own width shows less than the label.
-    if (!m_truncate || width >= qMax(kMinimumTab, fontMetrics().horizontalAdvance(label) + kTabPadding))
+    if (!m_truncate || width >= naturalWidth(label))
         return label;
     return fontMetrics().elidedText(label, Qt::ElideMiddle, qMax(0, width - kTabPadding));
 }
@@ -276,10 +321,11 @@ void TabView::paintEvent(QPaintEvent*)
     frame.shape = QTabBar::RoundedNorth;
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 
+    const QList<int> widths = tabWidths();
     for (int i = 0; i < m_items.size(); ++i) {
         QStyleOptionTab tab;
         tab.initFrom(this);
-        tab.rect = tabRect(i);
+        tab.rect = tabRect(i, widths);
         tab.shape = QTabBar::RoundedNorth;
         tab.text = shownLabel(i, tab.rect.width());
         tab.position = m_items.size() == 1 ? QStyleOptionTab::OnlyOneTab

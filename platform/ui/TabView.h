@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -104,8 +105,12 @@ private:
     void placeView(TabViewItem* item);
     int tabBarHeight() const;
     QList<int> tabWidths() const;
+    int naturalWidth(const QString& label) const;
+    QRect tabRect(int index, const QList<int>& widths) const;
 
     QList<TabViewItem*> m_items;
     QPointer<TabViewItem> m_selected;
     bool m_truncate = false;
+    mutable QHash<QString, int> m_measuredWidths;
+    mutable QString m_measuredFont;
 };

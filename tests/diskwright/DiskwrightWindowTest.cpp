@@ -6,6 +6,7 @@
 #include "PresetEditorWindow.h"
 #include "Sheet.h"
 #include "SoundService.h"
+#include "Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -220,4 +221,16 @@ TEST_F(DiskwrightWindowTest, ThePresetEditorStoresPresetsForTheMainWindow)
     QTest::keyClicks(window->sizeField(), QStringLiteral("1"));
     EXPECT_EQ(window->mainSelect()->currentIndex(), 0);
     prefs->close();
+}
+
+TEST_F(DiskwrightWindowTest, FeedbackOpensAMailLinkThroughTheWorkspace)
+{
+    auto workspace = std::make_unique<FakeWorkspace>();
+    FakeWorkspace* fake = workspace.get();
+    Workspace::install(std::move(workspace));
+    window->sendFeedback();
+    ASSERT_EQ(fake->requests.size(), 1);
+    EXPECT_EQ(fake->requests[0].kind, QStringLiteral("openURL"));
+    EXPECT_TRUE(fake->requests[0].path.startsWith(QStringLiteral("mailto:")));
+    EXPECT_TRUE(fake->requests[0].path.endsWith(QStringLiteral("?Subject=Diskwright%20Feedback")));
 }

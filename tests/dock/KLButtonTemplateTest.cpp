@@ -8,7 +8,7 @@
 #include "KavelViewData.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
-#include "Workspace.h"
+#include "WorkspaceIcons.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +29,9 @@ QIcon solidIcon(const QColor& colour)
 }
 
 // Icons that tell a file's icon from the web-page icon at a glance.
-class ColourWorkspace final : public SystemWorkspace
+class ColourIcons final : public WorkspaceIcons
 {
 public:
-    ColourWorkspace() : SystemWorkspace([](const QString&, const QStringList&) { return false; }) {}
     QIcon iconForFile(const QString&) const override { return solidIcon(Qt::red); }
     QIcon iconForFileType(const QString& extension) const override
     {
@@ -54,11 +53,11 @@ protected:
     {
         TestEnvironment::freshHome();
         KavelResources::setExtraResourceFolder(QStringLiteral(SUITE_TEST_DATA "/../../../dock/app/Resources"));
-        Workspace::install(std::make_unique<ColourWorkspace>());
+        WorkspaceIcons::install(std::make_unique<ColourIcons>());
     }
     void TearDown() override
     {
-        Workspace::install(nullptr);
+        WorkspaceIcons::install(nullptr);
         KavelResources::setExtraResourceFolder({});
     }
 

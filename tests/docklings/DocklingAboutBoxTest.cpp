@@ -1,9 +1,9 @@
 #include "CDocklingAboutBox.h"
 #include "CDocklingUtils.h"
-#include "FakeUrlLauncher.h"
 #include "IconRegistry.h"
 #include "QtPrinters.h"
 #include "TestBundles.h"
+#include "Workspace.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +15,19 @@
 namespace {
 
 using carbon::fourCC;
+
+// The workspace's fake, installed while this lives.
+struct FakeDesktop
+{
+    FakeDesktop()
+    {
+        auto made = std::make_unique<FakeWorkspace>();
+        fake = made.get();
+        Workspace::install(std::move(made));
+    }
+    ~FakeDesktop() { Workspace::install(nullptr); }
+    FakeWorkspace* fake = nullptr;
+};
 
 const QString kIdentifier = "org.desksuite.test.about";
 
@@ -57,7 +70,7 @@ protected:
         return qobject_cast<QLabel*>(CDocklingUtils::FindControl(about->Window(), carbon::fourCCFromText(signature), 1));
     }
 
-    FakeUrlLauncher launcher;
+    FakeDesktop desktop;
     std::unique_ptr<TestBundles::Loaded> loaded;
     std::unique_ptr<CDocklingAboutBox> about;
 };
@@ -107,7 +120,8 @@ TEST_F(CDocklingAboutBoxTest, LogoClickHidesTheWindowAndOpensTheAboutLink)
     ASSERT_NE(logo, nullptr);
     QTest::mouseClick(logo, Qt::LeftButton);
     EXPECT_TRUE(about->Window()->isHidden());
-    EXPECT_EQ(launcher.launched, QByteArrayList{"https://example.org/about"});
+    const QList<FakeWorkspace::Request> expected{{"openURL", "https://example.org/about", QString()}};
+    EXPECT_EQ(desktop.fake->requests, expected);
 }
 
 TEST_F(CDocklingAboutBoxTest, InitFailsAtTheFirstMissingPiece)

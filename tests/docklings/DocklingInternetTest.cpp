@@ -1,13 +1,27 @@
 #include "CDocklingInternet.h"
-#include "FakeUrlLauncher.h"
+#include "QtPrinters.h"
+#include "Workspace.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CDocklingInternet, OpenURLLaunchesAtMost1023Bytes)
+// The workspace's fake, installed for the test's lifetime.
+class InternetTest : public ::testing::Test
 {
-    FakeUrlLauncher launcher;
+protected:
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakeWorkspace>();
+        workspace = fake.get();
+        Workspace::install(std::move(fake));
+    }
+    void TearDown() override { Workspace::install(nullptr); }
+    FakeWorkspace* workspace = nullptr;
+};
+
+TEST_F(InternetTest, OpenURLHandsOverAtMost1023BytesAndNeverPartOfACharacter)
+{
     CDocklingInternet internet("org.desksuite.test.internet");
     const QString base = "https://example.org/";
     struct Case
@@ -21,32 +35,38 @@ TEST(CDocklingInternet, OpenURLLaunchesAtMost1023Bytes)
         {long1023, long1023.toUtf8()},
         {long1023 + "b", long1023.toUtf8()},
         {long1023 + QString(2000, 'c'), long1023.toUtf8()},
-        // Bytes, not characters, count.
-        {base + QString(600, QChar(0x00E9)), (base + QString(600, QChar(0x00E9))).toUtf8().left(1023)},
+        // Bytes count, not characters; the two-byte character at byte 1022 does not fit.
+        {base + QString(600, QChar(0x00E9)), (base + QString(600, QChar(0x00E9))).toUtf8().left(1022)},
     };
     for (const Case& c : cases) {
-        launcher.launched.clear();
+        workspace->requests.clear();
         EXPECT_EQ(internet.OpenURL(c.url), carbon::kNoErr);
-        ASSERT_EQ(launcher.launched.size(), 1);
-        EXPECT_EQ(launcher.launched[0].size(), c.expected.size());
-        EXPECT_EQ(launcher.launched[0], c.expected);
+        ASSERT_EQ(workspace->requests.size(), 1);
+        EXPECT_EQ(workspace->requests[0].kind, "openURL");
+        EXPECT_EQ(workspace->requests[0].path.toUtf8(), c.expected);
     }
 }
 
-TEST(CDocklingInternet, WithoutALauncherOnlyOpenURLFails)
+// Docklings open only the schemes the rest of the suite opens.
+TEST_F(InternetTest, OnlyAllowedSchemesAreOpened)
 {
-    carbon::UrlLauncher::install(nullptr);
     CDocklingInternet internet("org.desksuite.test.internet");
-    carbon::UrlLauncher::restoreDefault();
-    EXPECT_EQ(internet.OpenURL("https://example.org/"), carbon::kNoInternetConfigErr);
+    for (const char* refused : {"nothing:here", "javascript:alert(1)", "smb://host/share", "-e https://x", ""}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(internet.OpenURL(refused), carbon::kUrlNotLaunchedErr);
+    }
+    EXPECT_TRUE(workspace->requests.isEmpty());
+    for (const char* allowed : {"mailto:someone@example.org", "HTTP://example.org", "ftp://example.org/f"})
+        EXPECT_EQ(internet.OpenURL(allowed), carbon::kNoErr) << allowed;
+    EXPECT_EQ(workspace->requests.size(), 3);
 }
 
-TEST(CDocklingInternet, AnAddressNobodyTakesIsReported)
+TEST_F(InternetTest, AnAddressNobodyTakesIsReported)
 {
-    FakeUrlLauncher launcher;
-    launcher.accept = false;
+    workspace->succeed = false;
     CDocklingInternet internet("org.desksuite.test.internet");
-    EXPECT_EQ(internet.OpenURL("nothing:here"), carbon::kUrlNotLaunchedErr);
+    EXPECT_EQ(internet.OpenURL("https://example.org/"), carbon::kUrlNotLaunchedErr);
+    ASSERT_EQ(workspace->requests.size(), 1);
 }
 
 } // namespace

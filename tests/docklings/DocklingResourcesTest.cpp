@@ -78,7 +78,7 @@ TEST(CDocklingResources, InfoValuesAndResourceFiles)
     QString path;
     EXPECT_EQ(res.FSSpecForResourceFile("square", "icns", nullptr), carbon::kParamErr);
     EXPECT_EQ(res.FSSpecForResourceFile("square", "icns", &path), carbon::kNoErr);
-    EXPECT_EQ(path, loaded.bundle->path() + "/Contents/Resources/square.icns");
+    EXPECT_EQ(path, loaded.bundle->bundlePath() + "/Contents/Resources/square.icns");
     EXPECT_EQ(res.FSSpecForResourceFile("circle", "icns", &path), carbon::kFileNotFoundErr);
     EXPECT_EQ(res.FSSpecForResourceFile("../Info", "plist", &path), carbon::kFileNotFoundErr) << "stays inside Resources";
 }

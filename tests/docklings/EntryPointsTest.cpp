@@ -1,4 +1,4 @@
-#include "DockBundle.h"
+#include "Bundle.h"
 #include "DockServer.h"
 #include "DocklingInterface.h"
 #include "IconRegistry.h"
@@ -26,10 +26,10 @@ class RawDockling
 public:
     explicit RawDockling(const QString& path)
     {
-        m_bundle = DockBundle::open(path);
+        m_bundle = Bundle::open(path);
         if (!m_bundle)
             return;
-        LoadedBundles::add(m_bundle);
+        Bundle::addLoaded(m_bundle);
         m_handle = dlopen(QFile::encodeName(m_bundle->executablePath()).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             return;
@@ -47,7 +47,7 @@ public:
             dlclose(m_handle);
         }
         if (m_bundle)
-            LoadedBundles::remove(m_bundle.get());
+            Bundle::removeLoaded(m_bundle.get());
     }
     bool ok() const { return init && getMenu && doMenuCommand && toggle && terminate; }
 
@@ -82,7 +82,7 @@ public:
     DocklingTerminateFn terminate = nullptr;
 
 private:
-    std::shared_ptr<DockBundle> m_bundle;
+    std::shared_ptr<Bundle> m_bundle;
     void* m_handle = nullptr;
 };
 
@@ -112,7 +112,7 @@ TEST(DocklingExports, BundlesExportExactlyTheFiveEntryPoints)
                                      "DocklingTerminate"};
     for (const QString& bundle : {kDockling, kTwin}) {
         QProcess nm;
-        nm.start("nm", {"-D", "--defined-only", DockBundle::open(bundle)->executablePath()});
+        nm.start("nm", {"-D", "--defined-only", Bundle::open(bundle)->executablePath()});
         ASSERT_TRUE(nm.waitForFinished(30000));
         ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
         std::set<QString> exported;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockBundle.h"
+#include "Bundle.h"
 #include "PropertyList.h"
 
 #include <QDir>
@@ -72,19 +72,19 @@ inline QString writeBundle(const QString& name, const QVariantMap& info, const Q
 class Loaded
 {
 public:
-    explicit Loaded(const QString& path) : bundle(DockBundle::open(path))
+    explicit Loaded(const QString& path) : bundle(Bundle::open(path))
     {
         if (bundle)
-            LoadedBundles::add(bundle);
+            Bundle::addLoaded(bundle);
     }
     ~Loaded()
     {
         if (bundle)
-            LoadedBundles::remove(bundle.get());
+            Bundle::removeLoaded(bundle.get());
     }
     Loaded(const Loaded&) = delete;
     Loaded& operator=(const Loaded&) = delete;
-    std::shared_ptr<DockBundle> bundle;
+    std::shared_ptr<Bundle> bundle;
 };
 
 inline QString testDocklingResource(const QString& name)

@@ -2,10 +2,12 @@
 
 #include "Bundle.h"
 #include "PluginLoader.h"
+#include "ViewController.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QtDebug>
 
 namespace KavelViewPlugins {
 
@@ -25,7 +27,11 @@ const PluginClass* principalClassForType(const QString& viewType)
         if (info.completeBaseName() != viewType)
             continue;
         const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(info.absoluteFilePath());
-        return bundle ? bundle->principalClass() : nullptr;
+        QString why;
+        const PluginClass* principal = bundle ? bundle->principalClassConformingTo(ViewController::kProtocolName, &why) : nullptr;
+        if (!principal)
+            qWarning().noquote() << "KavelViewPlugins: view" << viewType << "refused:" << why;
+        return principal;
     }
     return nullptr;
 }

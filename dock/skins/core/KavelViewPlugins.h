@@ -14,7 +14,8 @@ namespace KavelViewPlugins {
 
 // The folder the application's view plug-ins are in.
 QString viewsFolder();
-// The principal class of the installed plug-in whose name is the view type; nullptr when none.
+// The principal class of the installed plug-in whose name is the view type, when it adopts the
+// view protocol; nullptr otherwise (the reason is logged).
 // The type only selects among the bundles found in the folder: it never becomes a path.
 const PluginClass* principalClassForType(const QString& viewType);
 

@@ -73,7 +73,7 @@ int DockHost::start(QStringList* errors)
             continue;
         }
         if (errors)
-            errors->append(QStringLiteral("%1: DocklingInit returned %2").arg(slot.dockling->bundle().path()).arg(status));
+            errors->append(QStringLiteral("%1: DocklingInit returned %2").arg(slot.dockling->bundle().bundlePath()).arg(status));
         removeAt(i);
     }
     place();

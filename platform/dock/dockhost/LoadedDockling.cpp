@@ -28,22 +28,22 @@ std::unique_ptr<LoadedDockling> LoadedDockling::load(const QString& bundlePath, 
         return nullptr;
     };
     QString reason;
-    std::shared_ptr<DockBundle> bundle = DockBundle::open(bundlePath, &reason);
+    std::shared_ptr<Bundle> bundle = Bundle::open(bundlePath, &reason);
     if (!bundle)
         return fail(reason);
     const QString executable = bundle->executablePath();
     if (executable.isEmpty())
-        return fail(QStringLiteral("%1: no CFBundleExecutable in Info.plist").arg(bundle->path()));
+        return fail(QStringLiteral("%1: no CFBundleExecutable in Info.plist").arg(bundle->bundlePath()));
 
     std::unique_ptr<LoadedDockling> dockling(new LoadedDockling);
     dockling->m_bundle = bundle;
     // Registered before the code runs, so that the dockling finds its own bundle from its first call.
-    LoadedBundles::add(bundle);
+    Bundle::addLoaded(bundle);
     dockling->m_handle = dlopen(QFile::encodeName(executable).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!dockling->m_handle) {
         const char* why = dlerror();
-        LoadedBundles::remove(bundle.get());
-        return fail(QStringLiteral("%1: %2").arg(bundle->path(), QString::fromLocal8Bit(why ? why : "cannot load")));
+        Bundle::removeLoaded(bundle.get());
+        return fail(QStringLiteral("%1: %2").arg(bundle->bundlePath(), QString::fromLocal8Bit(why ? why : "cannot load")));
     }
     void* h = dockling->m_handle;
     QString missing;
@@ -54,7 +54,7 @@ std::unique_ptr<LoadedDockling> LoadedDockling::load(const QString& bundlePath, 
     resolve(h, "DocklingTerminate", &dockling->m_terminate, &missing);
     if (!missing.isEmpty()) {
         dockling->unload();
-        return fail(QStringLiteral("%1: no entry point %2").arg(bundle->path(), missing));
+        return fail(QStringLiteral("%1: no entry point %2").arg(bundle->bundlePath(), missing));
     }
     return dockling;
 }
@@ -68,7 +68,7 @@ int32_t LoadedDockling::init(int32_t window)
 {
     if (!m_handle)
         return -1;
-    const QByteArray url = m_bundle->url().toEncoded();
+    const QByteArray url = m_bundle->bundleURL().toEncoded();
     const int32_t status = m_init(window, url.constData());
     // A failed init, a repeated one too, leaves the dockling without its object.
     m_running = status == 0;
@@ -115,5 +115,5 @@ void LoadedDockling::unload()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dlclose(m_handle);
     m_handle = nullptr;
-    LoadedBundles::remove(m_bundle.get());
+    Bundle::removeLoaded(m_bundle.get());
 }

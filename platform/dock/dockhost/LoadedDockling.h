@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockBundle.h"
+#include "Bundle.h"
 #include "DockMenuDescription.h"
 #include "DocklingInterface.h"
 
@@ -24,7 +24,7 @@ public:
     LoadedDockling(const LoadedDockling&) = delete;
     LoadedDockling& operator=(const LoadedDockling&) = delete;
 
-    const DockBundle& bundle() const { return *m_bundle; }
+    const Bundle& bundle() const { return *m_bundle; }
     bool isRunning() const { return m_running; }
     bool isLoaded() const { return m_handle != nullptr; }
 
@@ -42,7 +42,7 @@ public:
 private:
     LoadedDockling() = default;
 
-    std::shared_ptr<DockBundle> m_bundle;
+    std::shared_ptr<Bundle> m_bundle;
     void* m_handle = nullptr;
     DocklingInitFn m_init = nullptr;
     DocklingGetMenuFn m_getMenu = nullptr;

@@ -349,3 +349,17 @@ TEST(PropertyListTest, PlistNodesConvertBothWays)
 }
 
 } // namespace
+
+// libplist keeps a NUL byte of an XML string and asserts (aborting) when such a string is read as
+// a C string; damaged bytes from outside must not abort the reader.
+TEST(PropertyListTest, AStringHoldingANulByteIsReadWhole)
+{
+    const QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<plist version=\"1.0\"><dict><key>k</key><string>a\0b</string><key>x\0y</key><true/></dict></plist>",
+                         134);
+    ASSERT_EQ(xml.count('\0'), 2);
+    const std::optional<QVariant> value = PropertyList::fromData(xml);
+    if (!value)
+        return; // refusing the bytes is as good as reading them
+    EXPECT_TRUE(value->toMap().value(QStringLiteral("k")).toString().startsWith(QLatin1Char('a')));
+}

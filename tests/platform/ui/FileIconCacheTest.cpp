@@ -1,5 +1,5 @@
 #include "FileIconCache.h"
-#include "Workspace.h"
+#include "WorkspaceIcons.h"
 
 #include "LibraryPaths.h"
 #include "OpenPanel.h"
@@ -46,7 +46,7 @@ TEST(FileIconCacheTest, AFilesIconChangesWhenItsTypeChangesNotBefore)
     const QDateTime when = QDateTime::currentDateTime().addSecs(-60);
     stamp(path, when);
     EXPECT_EQ(cache.typeOfFile(path), "text/plain");
-    SystemWorkspace workspace;
+    WorkspaceIcons workspace;
     const QImage text = workspace.iconImageForFile(path, {32, 32});
     EXPECT_EQ(text.size(), QSize(32, 32));
 
@@ -74,7 +74,7 @@ TEST(FileIconCacheTest, TheThemeIsAskedOncePerType)
     QTemporaryDir folder;
     FileIconCache& cache = FileIconCache::shared();
     cache.clear();
-    SystemWorkspace workspace;
+    WorkspaceIcons workspace;
     const int before = cache.themeLookups();
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(write(folder.path() + QStringLiteral("/file %1.txt").arg(i), "words"));

@@ -125,4 +125,47 @@ TEST_F(TabViewTest, TruncatedLabelsKeepEveryTabInsideTheView)
     EXPECT_EQ(tabs.tabViewItemAtPoint(tabs.tabRect(4).center())->label(), "info");
 }
 
+// Narrowing tabs to fit takes a point at a time from the widest tab (the first of equals first)
+// and never goes below the narrowest tab; the widths come out as that rule gives them, for a few
+// tabs and for hundreds.
+TEST_F(TabViewTest, NarrowedTabsTakeThePointsFromTheWidestFirst)
+{
+    tabs.setAllowsTruncatedLabels(true);
+    const auto reference = [this](int available) {
+        QList<int> widths;
+        int total = 0;
+        for (TabViewItem* item : tabs.tabViewItems()) {
+            const int w = qMax(36, tabs.fontMetrics().horizontalAdvance(item->label()) + 24);
+            widths << w;
+            total += w;
+        }
+        int excess = total - available;
+        while (excess > 0) {
+            int widest = 0;
+            for (int i = 1; i < widths.size(); ++i)
+                if (widths.at(i) > widths.at(widest))
+                    widest = i;
+            if (widths.at(widest) <= 36)
+                break;
+            --widths[widest];
+            --excess;
+        }
+        return widths;
+    };
+    const QStringList labels = {"Apps", "A much longer tab label", "Web", "Documents of the year", "Mail", "x"};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& label : labels)
+            add(label + (round ? QString::number(round) : QString()));
+        for (int width : {900, 400, 260, 120}) {
+            SCOPED_TRACE(std::to_string(tabs.numberOfTabViewItems()) + " tabs in " + std::to_string(width));
+            tabs.resize(width, 300);
+            const QList<int> expected = reference(width - 2 * 2);
+            QList<int> shown;
+            for (int i = 0; i < tabs.numberOfTabViewItems(); ++i)
+                shown << tabs.tabRect(i).width();
+            EXPECT_EQ(shown, expected);
+        }
+    }
+}
+
 } // namespace

@@ -9,9 +9,9 @@ CDocklingResources::CDocklingResources(const QString& inIdentifier) : mIdentifie
 {
     if (mIdentifier.isEmpty())
         return;
-    mBundle = LoadedBundles::withIdentifier(mIdentifier);
+    mBundle = Bundle::loadedBundleWithIdentifier(mIdentifier);
     if (mBundle) {
-        const QVariant signature = mBundle->infoValue(QStringLiteral("CFBundleSignature"));
+        const QVariant signature = mBundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleSignature"));
         if (signature.typeId() == QMetaType::QString)
             mSignature = signature.toString();
     }
@@ -34,7 +34,7 @@ QString CDocklingResources::GetString(const QString& inKey) const
 {
     if (!mBundle)
         return QString();
-    const QVariant value = mBundle->infoValue(inKey);
+    const QVariant value = mBundle->objectForInfoDictionaryKey(inKey);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
@@ -44,7 +44,7 @@ carbon::Status CDocklingResources::FSSpecForResourceFile(const QString& inName, 
         return carbon::kParamErr;
     if (!mBundle)
         return carbon::kFileNotFoundErr;
-    const QString path = mBundle->resourceFile(inName, inExtension);
+    const QString path = mBundle->pathForResource(inName, inExtension);
     if (path.isEmpty())
         return carbon::kFileNotFoundErr;
     *outSpec = path;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockBundle.h"
+#include "Bundle.h"
 #include "IconRegistry.h"
 
 #include <QString>
@@ -34,12 +34,12 @@ public:
     QString GetString(const QString& inKey) const;
     QString GetIdentifier() const { return mIdentifier; }
     QString GetSignature() const { return mSignature; }
-    std::shared_ptr<const DockBundle> GetBundle() const { return mBundle; }
+    std::shared_ptr<const Bundle> GetBundle() const { return mBundle; }
     // The path of Resources/<inName>.<inExtension>.
     carbon::Status FSSpecForResourceFile(const QString& inName, const QString& inExtension, QString* outSpec) const;
 
 private:
     QString mIdentifier;
     QString mSignature;
-    std::shared_ptr<const DockBundle> mBundle;
+    std::shared_ptr<const Bundle> mBundle;
 };

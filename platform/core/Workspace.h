@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QHash>
-#include <QIcon>
-#include <QImage>
-#include <QSize>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,10 +8,11 @@
 #include <memory>
 
 // What the desktop does with files, folders, links and applications: open them with their
-// handler, launch an application, tell whether a path is an application, and give a file's icon.
+// handler, launch an application, tell whether a path is an application. The one place where
+// addresses are opened, for programs and docklings alike: only the schemes of isLaunchableLink.
 // Nothing goes through a shell: the desktop's handler is "xdg-open" with the path or link as its
-// one argument. Tests install FakeWorkspace, which records what would have been started.
-// Main thread only.
+// one argument. Needs no widgets (file icons are WorkspaceIcons in platform/ui). Tests install
+// FakeWorkspace, which records what would have been started. Main thread only.
 class Workspace
 {
 public:
@@ -42,24 +39,11 @@ public:
     // The application a bare name ("Reader.app", "gedit") stands for: an executable on PATH, or
     // an application ".desktop" entry; empty when none is found or the name holds a "/".
     virtual QString fullPathForApplication(const QString& name) const;
-    // The icon the desktop shows for the file, or a generic file icon when it does not exist.
-    virtual QIcon iconForFile(const QString& path) const;
-    // The icon of files with that extension ("html").
-    virtual QIcon iconForFileType(const QString& extension) const;
-    // The same icons as images of a size, made once per file type (the icon of a file follows
-    // its type, FileIconCache) and size: a thousand buttons share a few pictures.
-    QImage iconImageForFile(const QString& path, const QSize& size) const;
-    QImage iconImageForFileType(const QString& extension, const QSize& size) const;
 
     // True when the text, after leading white space, begins with "http://", "https://",
     // "ftp://", "news://", "mailto:" or "file://", in any letter case.
     static bool isLaunchableLink(const QString& link);
     static const QStringList& launchableLinkPrefixes();
-
-private:
-    QImage iconImage(const QString& key, const QSize& size, const std::function<QIcon()>& icon) const;
-
-    mutable QHash<QString, QImage> m_iconImages;
 };
 
 // The desktop's workspace. Programs are started detached with an argument list; the starter can
@@ -91,8 +75,8 @@ private:
     Starter m_start;
 };
 
-// Records what would have been opened or launched; answers with `succeed`. isApplication and the
-// icons are the real ones unless the lists below say otherwise.
+// Records what would have been opened or launched; answers with `succeed`. isApplication is the
+// real one unless the list below says otherwise. Links isLaunchableLink refuses are not recorded.
 class FakeWorkspace final : public Workspace
 {
 public:

@@ -1,14 +1,10 @@
 #include "Workspace.h"
 
-#include "FileIconCache.h"
-
 #include "Bundle.h"
 
 #include <QFile>
 #include <QHash>
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -154,43 +150,6 @@ bool Workspace::isApplication(const QString& path) const
     if (path.isEmpty())
         return false;
     return isAppBundle(path) || isApplicationEntry(path) || isElfExecutable(path);
-}
-
-QIcon Workspace::iconForFile(const QString& path) const
-{
-    return FileIconCache::shared().iconForFile(path);
-}
-
-QIcon Workspace::iconForFileType(const QString& extension) const
-{
-    return FileIconCache::shared().iconForFileType(extension);
-}
-
-QImage Workspace::iconImage(const QString& key, const QSize& size, const std::function<QIcon()>& icon) const
-{
-    const QSize pixels = size.isEmpty() ? QSize(32, 32) : size;
-    const QString sizedKey = key + QStringLiteral("\n%1x%2").arg(pixels.width()).arg(pixels.height());
-    const auto found = m_iconImages.constFind(sizedKey);
-    if (found != m_iconImages.cend())
-        return *found;
-    const QIcon made = icon();
-    QImage image = made.isNull() ? QImage() : made.pixmap(pixels).toImage();
-    if (!image.isNull() && image.size() != pixels)
-        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_iconImages.insert(sizedKey, image);
-    return image;
-}
-
-QImage Workspace::iconImageForFile(const QString& path, const QSize& size) const
-{
-    return iconImage(QStringLiteral("type:") + FileIconCache::shared().typeOfFile(path), size,
-                     [this, &path] { return iconForFile(path); });
-}
-
-QImage Workspace::iconImageForFileType(const QString& extension, const QSize& size) const
-{
-    return iconImage(QStringLiteral("extension:") + extension, size,
-                     [this, &extension] { return iconForFileType(extension); });
 }
 
 // ---- SystemWorkspace ----
