@@ -132,11 +132,20 @@ double secondsOf(const std::function<void()>& work)
     return now() - before;
 }
 
-// One keypad line as the engine writes it, in pieces.
-void keypadLine(TapeManager& tape)
+// One keypad line as the engine writes it, in pieces: "+" writes the first two, "=" the rest; the
+// view has a turn of the event loop after each key, as between two key presses.
+void keypadLine(TapeManager& tape, bool turns)
 {
-    for (const char* piece : {"\r", "1", " + ", "2", " = ", "3", "\r"})
+    const char* const plusKey[] = {"\r", "1"};
+    const char* const equalsKey[] = {" + ", "2", " = ", "3", "\r"};
+    for (const char* piece : plusKey)
         tape.addText(QString::fromLatin1(piece));
+    if (turns)
+        QCoreApplication::processEvents();
+    for (const char* piece : equalsKey)
+        tape.addText(QString::fromLatin1(piece));
+    if (turns)
+        QCoreApplication::processEvents();
 }
 
 // Microseconds per appended keypad line on a shown tape already holding `lines` lines.
@@ -144,17 +153,12 @@ double appendCost(int lines)
 {
     ShownTape shown;
     for (int i = 0; i < lines; ++i)
-        keypadLine(shown.tape);
+        keypadLine(shown.tape, false);
     QCoreApplication::processEvents();
     constexpr int kAppended = 2000;
     const double seconds = secondsOf([&] {
-        for (int i = 0; i < kAppended; ++i) {
-            keypadLine(shown.tape);
-            // The view paints what changed, as it would between two key presses.
-            if (i % 20 == 0)
-                QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
+        for (int i = 0; i < kAppended; ++i)
+            keypadLine(shown.tape, true);
     });
     return seconds / kAppended * 1e6;
 }

@@ -6,6 +6,8 @@
 #include "TapeManager.h"
 
 #include <QDir>
+#include <QTimer>
+#include <utility>
 #include <algorithm>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,7 +30,8 @@ TapeView::TapeView(TapeManager* tape, QPlainTextEdit* textBox, QWidget* window, 
     showAll(m_tape->text());
     connect(m_tape, &TapeManager::changed, this, &TapeView::showChange);
     connect(m_tape, &TapeManager::reset, this, &TapeView::showAll);
-    connect(m_tape, &TapeManager::lastLineChanged, this, &TapeView::showMessage);
+    // The message field follows the tape when the view does (see flush), so the tape itself need
+    // not find its last line at every write.
     connect(m_textBox, &QPlainTextEdit::cursorPositionChanged, this, &TapeView::takeSelection);
     connect(m_textBox, &QPlainTextEdit::selectionChanged, this, &TapeView::takeSelection);
 }
@@ -116,9 +119,52 @@ void TapeView::takeSelection()
     m_tape->setSelection(toTape(cursor.selectionStart()), toTape(cursor.selectionEnd()));
 }
 
+void TapeView::flush()
+{
+    if (!std::exchange(m_unshown, false))
+        return;
+    if (!m_pending.isEmpty()) {
+        const QString added = std::exchange(m_pending, QString());
+        m_showing = true;
+        QTextCursor cursor(m_textBox->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(added);
+        m_textBox->setTextCursor(cursor);
+        m_showing = false;
+        m_textBox->ensureCursorVisible();
+    }
+    showMessage(m_tape->lastLine());
+}
+
 void TapeView::showChange(qsizetype position, qsizetype removed, const QString& added)
 {
     const QString& text = m_tape->text();
+    // The usual case: more text at the end of a tape whose lines all show whole.
+    if (m_cut.empty() && removed == 0 && position + added.size() == text.size()) {
+        // Every line the added text touches must show whole.
+        qsizetype lineStart = position == 0 ? 0 : text.lastIndexOf(QLatin1Char('\r'), position - 1) + 1;
+        bool whole = true;
+        for (qsizetype at = position; whole; at = lineStart) {
+            const qsizetype end = text.indexOf(QLatin1Char('\r'), at);
+            whole = (end < 0 ? text.size() : end) - lineStart <= kShownLine;
+            if (end < 0)
+                break;
+            lineStart = end + 1;
+        }
+        if (whole) {
+            m_pending += added;
+            m_unshown = true;
+            if (!m_flushQueued) {
+                m_flushQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_flushQueued = false;
+                    flush();
+                });
+            }
+            return;
+        }
+    }
+    flush();
     const qsizetype addedEnd = position + added.size();
     // The tape lines the change touched, as they are now.
     const qsizetype from = position == 0 ? 0 : text.lastIndexOf(QLatin1Char('\r'), position - 1) + 1;
@@ -162,10 +208,13 @@ void TapeView::showChange(qsizetype position, qsizetype removed, const QString& 
     m_textBox->setTextCursor(cursor);
     m_showing = false;
     m_textBox->ensureCursorVisible();
+    showMessage(m_tape->lastLine());
 }
 
 void TapeView::showAll(const QString& text)
 {
+    m_pending.clear();
+    m_unshown = false;
     m_showing = true;
     m_cut.clear();
     m_textBox->setPlainText(shownLines(0, text.size(), m_cut));
@@ -176,6 +225,7 @@ void TapeView::showAll(const QString& text)
 
 void TapeView::print()
 {
+    flush();
     // The whole tape, also what the view shows cut short.
     QTextDocument document;
     document.setDefaultFont(m_textBox->font());

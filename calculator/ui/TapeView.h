@@ -16,7 +16,8 @@ class TapeManager;
 // Shows the tape in a text view and its last line in the message field, and offers the tape
 // window's print and save. The view takes each change of the tape as it comes (only the changed
 // lines are laid out again); where the user puts the insertion point or selects is where the tape
-// adds next. A line longer than the view can usefully show (a statistic over a long list) is shown
+// adds next. Text added at the end is shown once per turn of the event loop, in one piece, however
+// many pieces the engine wrote. A line longer than the view can usefully show (a statistic over a long list) is shown
 // up to kShownLine characters and an ellipsis; the tape keeps it whole, and saves and prints it.
 class TapeView : public QObject {
     Q_OBJECT
@@ -52,6 +53,8 @@ private:
     };
 
     void showChange(qsizetype position, qsizetype removed, const QString& added);
+    // Shows what was added at the tape's end since the last turn of the event loop.
+    void flush();
     void showAll(const QString& text);
     void takeSelection();
     void showMessage(const QString& line);
@@ -62,6 +65,9 @@ private:
     qsizetype toTape(qsizetype viewPosition) const;
 
     std::vector<CutLine> m_cut; // in tape order
+    QString m_pending;          // added at the end of the tape, not yet in the view
+    bool m_unshown = false;     // an addition waits for the view (also an empty one: the message)
+    bool m_flushQueued = false;
 
     TapeManager* m_tape;
     QPlainTextEdit* m_textBox;

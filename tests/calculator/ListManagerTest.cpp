@@ -5,6 +5,7 @@
 #include "OrderedNumber.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -200,6 +201,7 @@ TEST_F(ListModel, ClearAlwaysWritesItsLine)
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(takeTape(), "\rList cleared.\r\rList cleared.\r");
+    QCoreApplication::processEvents(); // the view shows the tape's end at its next turn
     EXPECT_EQ(message->text(), "List cleared.");
 }
 

@@ -1,6 +1,8 @@
 #include "TapeManager.h"
 #include "TapeView.h"
 
+#include <QCoreApplication>
+
 #include "DocumentPrinter.h"
 #include "FakeSavePanel.h"
 #include "TestEnvironment.h"
@@ -41,20 +43,29 @@ protected:
         tape.clear();
     }
 
+    // Where the user clicks or selects: in the view as it shows the tape.
     void placeCursor(int position, int anchor = -1)
     {
+        QCoreApplication::processEvents();
         QTextCursor cursor = textBox->textCursor();
         cursor.setPosition(anchor < 0 ? position : anchor);
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         textBox->setTextCursor(cursor);
     }
 
-    // What the view shows, with "\r" line ends.
+    // What the view shows, with "\r" line ends, once it has had its turn of the event loop.
     QString viewText() const
     {
+        QCoreApplication::processEvents();
         QString raw = textBox->document()->toRawText();
         raw.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
         return raw;
+    }
+
+    QString shownMessage() const
+    {
+        QCoreApplication::processEvents();
+        return message->text();
     }
 
     QWidget window;
@@ -73,7 +84,7 @@ TEST_F(TapeManagerTest, ClearResetsTheTapeAndKeepsTheMessage)
     message->setText("previous");
     tape.clear();
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r");
-    EXPECT_EQ(message->text(), "previous");
+    EXPECT_EQ(shownMessage(), "previous");
     EXPECT_EQ(textBox->document()->blockCount(), 2);
 
     // What follows a clear goes after the title line, not before it.
@@ -98,7 +109,7 @@ TEST_P(TapeAddTextTest, AppendsAtTheEndAndEchoesTheLastLine)
         tape.addText(piece);
     EXPECT_EQ(tape.text(), GetParam().tape);
     EXPECT_EQ(viewText(), GetParam().tape);
-    EXPECT_EQ(message->text(), GetParam().message);
+    EXPECT_EQ(shownMessage(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,12 +136,12 @@ TEST_F(TapeManagerTest, InsertsAtTheInsertionPointInsideTheTape)
     tape.addText("X");
     tape.addText("Y");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\rabcXY\rdef\r");
-    EXPECT_EQ(message->text(), "def"); // the whole tape's last line, not the added text
+    EXPECT_EQ(shownMessage(), "def"); // the whole tape's last line, not the added text
 
     tape.addText("\rnew");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\rabcXY\rnew\rdef\r");
     EXPECT_EQ(viewText(), tape.text());
-    EXPECT_EQ(message->text(), "def");
+    EXPECT_EQ(shownMessage(), "def");
 }
 
 TEST_F(TapeManagerTest, ReplacesTheSelection)
@@ -149,6 +160,7 @@ TEST_F(TapeManagerTest, ReplacesTheSelection)
 TEST_F(TapeManagerTest, ReplacesTheSelectionTheUserMadeWithKeys)
 {
     tape.addText("abc\rdef");
+    QCoreApplication::processEvents();
     textBox->setFocus();
     // Select "def" backwards with the keyboard, as a user would.
     QTest::keyClick(textBox, Qt::Key_End, Qt::ControlModifier);
@@ -157,7 +169,7 @@ TEST_F(TapeManagerTest, ReplacesTheSelectionTheUserMadeWithKeys)
 
     tape.addText("9\r");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\rabc\r9\r");
-    EXPECT_EQ(message->text(), "9");
+    EXPECT_EQ(shownMessage(), "9");
 }
 
 TEST_F(TapeManagerTest, CancelledSaveWritesNothing)
@@ -257,7 +269,7 @@ TEST_F(TapeManagerTest, LongLinesShowCutShortAndTheTapeKeepsThemWhole)
     const QString expected = "Tallyo 1.0\r\r" + longLine + "\rshort\r";
     EXPECT_EQ(tape.text(), expected);
     EXPECT_EQ(viewText(), "Tallyo 1.0\r\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026) + "\rshort\r");
-    EXPECT_EQ(message->text(), "short");
+    EXPECT_EQ(shownMessage(), "short");
 
     // The end of "short" in the view is its end on the tape.
     const int shortEnd = int(viewText().indexOf("short") + 5);
@@ -272,7 +284,7 @@ TEST_F(TapeManagerTest, LongLinesShowCutShortAndTheTapeKeepsThemWhole)
     tape.addText("=1");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r\r" + longLine + "\rshort!\r" + longLine + "=1");
     EXPECT_TRUE(viewText().endsWith("\rshort!\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026)));
-    EXPECT_EQ(message->text().size(), TapeView::kShownLine + 1);
+    EXPECT_EQ(shownMessage().size(), TapeView::kShownLine + 1);
 
     tape.clear();
     EXPECT_EQ(viewText(), "Tallyo 1.0\r");

@@ -1,4 +1,5 @@
 #include "KavelDocument.h"
+#include "KavelNotifications.h"
 
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
@@ -63,7 +64,10 @@ protected:
         file.write(bytes);
     }
 
-    static void needToSave(QObject* window) { NotificationCenter::defaultCenter().postNotification("NeedToSave", window); }
+    static void needToSave(QObject* window)
+    {
+        NotificationCenter::defaultCenter().postNotification(KavelNotifications::NeedToSave, window);
+    }
 
     QString home;
     QTemporaryDir plugIns;

@@ -102,6 +102,30 @@ TEST_F(BundleTest, LocalizedStringsFallBackToTheValueThenTheKey)
     EXPECT_EQ(bundle->localizedString("Description", "", "NoTable"), "Description");
 }
 
+// Skins keep their strings in "LocalizedStrings", applications in "Localizable": one lookup for
+// both, unlocalized first, then the language folders.
+TEST_F(BundleTest, EveryStringsTableIsFoundByNameWithTheSameLookupAsOtherResources)
+{
+    writeInfo({{"CFBundleIdentifier", "org.x.Strings"}});
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Open", "Ouvrir"}}, path + "/Contents/Resources/English.lproj/LocalizedStrings.strings"));
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Open", "Open it"}}, path + "/Contents/Resources/Localizable.strings"));
+    const std::shared_ptr<Bundle> bundle = Bundle::open(path);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->localizedString("Open", "", "LocalizedStrings"), "Ouvrir");
+    EXPECT_EQ(bundle->localizedString("Open"), "Open it");
+    EXPECT_EQ(bundle->pathForResource("LocalizedStrings", "strings"),
+              path + "/Contents/Resources/English.lproj/LocalizedStrings.strings");
+    EXPECT_EQ(bundle->identifier(), "org.x.Strings");
+    EXPECT_TRUE(bundle->infoError().isEmpty());
+
+    // Found by identifier only while it counts as loaded.
+    EXPECT_EQ(Bundle::loadedBundleWithIdentifier("org.x.Strings"), nullptr);
+    Bundle::addLoaded(bundle);
+    EXPECT_EQ(Bundle::loadedBundleWithIdentifier("org.x.Strings"), bundle);
+    Bundle::removeLoaded(bundle.get());
+    EXPECT_EQ(Bundle::loadedBundleWithIdentifier("org.x.Strings"), nullptr);
+}
+
 TEST(MainBundleTest, IsTheFolderOfAProgramOutsideABundle)
 {
     EXPECT_EQ(Bundle::mainBundle().bundlePath(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
