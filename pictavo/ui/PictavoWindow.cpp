@@ -2,6 +2,7 @@
 
 #include "FolderPanel.h"
 #include "SlideView.h"
+#include "WindowService.h"
 
 #include <QAction>
 #include <QAudioOutput>
@@ -151,6 +152,8 @@ void PictavoWindow::makeWindow()
 {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect frame = screen->geometry();
+    // Above everything, the desktop's own bars included.
+    WindowService::setLevel(this, WindowLevel::Shielding);
     setGeometry(frame);
     m_controller.setDisplaySize(frame.size() * screen->devicePixelRatio());
     show();
@@ -162,7 +165,17 @@ void PictavoWindow::load()
 {
     // The old show is cleared before the panel opens.
     m_controller.load(std::nullopt);
+    // The panel is an ordinary managed window: the window manager keeps it above its parent only
+    // while the parent is not shielding, so the show steps down while the panel is open.
+    const bool shielding = WindowService::level(this) == WindowLevel::Shielding;
+    if (shielding)
+        WindowService::setLevel(this, WindowLevel::PopUpMenu);
     const std::optional<QString> folder = FolderPanel::shared().chooseFolder(this);
+    if (shielding) {
+        WindowService::setLevel(this, WindowLevel::Shielding);
+        raise();
+        activateWindow();
+    }
     if (folder)
         m_controller.load(folder);
 }

@@ -4,6 +4,7 @@
 #include "SlideView.h"
 #include "SlideshowFixture.h"
 #include "UserDefaults.h"
+#include "WindowService.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,6 +42,9 @@ protected:
     {
         panel->answer = path;
         window->loadButton()->click();
+        // The show steps down for the panel and back up, which recreates its native window; it
+        // takes the keys again once the activation arrives.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     QString shownName() const { return QFileInfo(controller.shownPath()).fileName(); }
@@ -57,7 +61,9 @@ TEST_F(PictavoWindowTest, TheWindowCoversTheScreenAndAsksForAFolder)
 {
     const QScreen* screen = window->screen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(window->geometry().size(), screen->geometry().size());
+    EXPECT_EQ(window->geometry(), screen->geometry());
+    EXPECT_EQ(WindowService::level(window.get()), WindowLevel::Shielding);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(controller.displaySize(), screen->geometry().size() * screen->devicePixelRatio());
     EXPECT_EQ(window->statusLabel()->text(), "No slideshow");
@@ -67,6 +73,34 @@ TEST_F(PictavoWindowTest, TheWindowCoversTheScreenAndAsksForAFolder)
     EXPECT_EQ(panel->runs, 1);
     EXPECT_FALSE(controller.test());
     EXPECT_TRUE(window->slideView()->picture().isNull());
+}
+
+// Records the show window's level while the panel is open.
+class LevelRecordingPanel final : public FolderPanel
+{
+public:
+    std::optional<QString> chooseFolder(QWidget* parent) override
+    {
+        levelDuringPanel = WindowService::level(parent);
+        return answer;
+    }
+    std::optional<QString> answer;
+    WindowLevel levelDuringPanel = WindowLevel::Normal;
+};
+
+TEST_F(PictavoWindowTest, ThePanelOpensAboveTheShowAndTheShowShieldsAgain)
+{
+    auto recording = std::make_unique<LevelRecordingPanel>();
+    LevelRecordingPanel* panel = recording.get();
+    FolderPanel::install(std::move(recording));
+    folder.image("a.png", Qt::red);
+    panel->answer = folder.path();
+    window->loadButton()->click();
+    EXPECT_EQ(panel->levelDuringPanel, WindowLevel::PopUpMenu);
+    EXPECT_EQ(WindowService::level(window.get()), WindowLevel::Shielding);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), window->screen()->geometry());
+    EXPECT_EQ(window->statusLabel()->text(), "1/1");
 }
 
 TEST_F(PictavoWindowTest, ImagesShowFittedAndTheBarAndKeysMoveThroughThem)

@@ -1,1 +1,2 @@
 suite_engine_test_area(platform_graphics_tests platform/graphics PlatformGraphics)
+suite_test_area(platform_graphics_window_tests platform/graphics/window PlatformGraphicsWindow)
