@@ -2,6 +2,7 @@
 
 #include "CNumberFormat.h"
 #include "CommandGatherer.h"
+#include "DamagedFiles.h"
 #include "LibraryPaths.h"
 #include "NumberText.h"
 #include "PropertyList.h"
@@ -24,7 +25,8 @@ QString entryText(const QVariant& entry)
     }
 }
 
-std::optional<QVariantMap> readTable(const QString& path)
+// A user's table that cannot be read is set aside for the user; the shipped one is only logged.
+std::optional<QVariantMap> readTable(const QString& path, bool userCopy)
 {
     if (!QFileInfo::exists(path))
         return std::nullopt;
@@ -32,8 +34,11 @@ std::optional<QVariantMap> readTable(const QString& path)
     const std::optional<QVariant> contents = PropertyList::read(path, &error);
     if (contents && contents->typeId() == QMetaType::QVariantMap)
         return contents->toMap();
-    qWarning("Table file %s is not usable: %s", qPrintable(path),
-             qPrintable(contents ? QStringLiteral("it holds no dictionary") : error));
+    const QString reason = contents ? QStringLiteral("it holds no dictionary") : error;
+    if (userCopy)
+        DamagedFiles::setAside(path, reason);
+    else
+        qWarning("Table file %s is not usable: %s", qPrintable(path), qPrintable(reason));
     return std::nullopt;
 }
 
@@ -53,7 +58,7 @@ Constants::Constants(const QString& fileName, const QString& resourcesFolder, co
     // A user's copy that cannot be read does not hide the starter table; it is replaced at the next save.
     const QString shipped = QDir(resourcesFolder).filePath(fileName);
     for (const QString& path : {m_path, shipped}) {
-        m_dictionary = readTable(path);
+        m_dictionary = readTable(path, path == m_path);
         if (m_dictionary) {
             m_sourcePath = path;
             break;

@@ -170,7 +170,9 @@ void ListPanel::save()
     const std::optional<QString> path = m_files.savePanel()->runModal(parent, QString());
     if (!path)
         return;
-    if (!RtfWriter::writePlainText(text, *path))
+    QString reason;
+    if (!RtfWriter::writePlainText(text, *path, &reason))
         m_files.alert(parent, tr("Error"),
-                tr("The list could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
+                tr("The list could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path))
+                    + QLatin1Char(' ') + reason);
 }

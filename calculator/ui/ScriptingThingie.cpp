@@ -1,5 +1,6 @@
 #include "ScriptingThingie.h"
 
+#include "AtomicFile.h"
 #include "CNumberFormat.h"
 #include "CommandGatherer.h"
 #include "OpenPanel.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -427,10 +427,10 @@ void ScriptingThingie::save()
     if (!path)
         return;
     const QByteArray bytes = scriptText().toUtf8();
-    QSaveFile file(*path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!saved && m_alert)
-        m_alert(this, tr("Error"), tr("The script could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
+    QString reason;
+    if (!AtomicFile::writeFile(*path, bytes, &reason) && m_alert)
+        m_alert(this, tr("Error"), tr("The script could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path))
+                                       + QLatin1Char(' ') + reason);
 }
 
 void ScriptingThingie::keyPressEvent(QKeyEvent* event)

@@ -11,6 +11,7 @@
 #include "ListScriptAdapter.h"
 #include "PreferencesPanel.h"
 #include "ScriptingThingie.h"
+#include "SettingsAlert.h"
 #include "TapeManager.h"
 #include "UserDefaults.h"
 #include "WindowController.h"
@@ -143,6 +144,7 @@ int TallyoApplication::run(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tallyo"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Tallyo"));
+    SettingsAlert::install();
 
     TallyoApplication tallyo;
     tallyo.start();

@@ -238,7 +238,9 @@ void TapeView::save()
     const std::optional<QString> path = m_files.savePanel()->runModal(m_window, QStringLiteral("rtf"));
     if (!path)
         return;
-    if (!RtfWriter::writePlainText(m_tape->text(), *path))
+    QString reason;
+    if (!RtfWriter::writePlainText(m_tape->text(), *path, &reason))
         m_files.alert(m_window, tr("Error"),
-                tr("The tape could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path)));
+                tr("The tape could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path))
+                    + QLatin1Char(' ') + reason);
 }

@@ -9,6 +9,7 @@
 #include "LibraryPaths.h"
 #include "PreferencesPanel.h"
 #include "UserDefaults.h"
+#include "WindowService.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QWindow>
 #include <cmath>
 #include <limits>
 
@@ -73,29 +73,6 @@ void setWindowColor(QWidget* view, const QColor& color)
     palette.setColor(QPalette::Window, color);
     view->setPalette(palette);
     view->setAutoFillBackground(true);
-}
-
-void setFloatingLevel(QWidget* window, bool floating)
-{
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == floating)
-        return;
-    const bool visible = window->isVisible();
-    const QPoint position = window->pos();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-    // A new level may recreate the native window, which hides it.
-    if (visible && !window->isVisible()) {
-        window->move(position);
-        window->show();
-    }
-}
-
-void setAlpha(QWidget* window, qreal alpha)
-{
-    window->setWindowOpacity(alpha);
-    // The widget keeps its opacity in 8 bits; the native window takes it whole.
-    window->winId();
-    if (QWindow* handle = window->windowHandle())
-        handle->setOpacity(alpha);
 }
 
 } // namespace
@@ -231,8 +208,8 @@ void WindowController::prefsFloat(bool floatingState, float transparencyValue, c
     m_transparency->setFloatValue(transparencyValue);
 
     QWidget* window = m_button->window();
-    setFloatingLevel(window, floatingState);
-    setAlpha(window, floatingState ? qreal(transparencyValue / 100.0f) : 1.0);
+    WindowService::setLevel(window, floatingState ? WindowLevel::Floating : WindowLevel::Normal);
+    WindowService::setOpacity(window, floatingState ? qreal(transparencyValue / 100.0f) : 1.0);
 
     m_backColor->setColor(wellColor(back, false));
     m_numColor->setColor(wellColor(front, false));

@@ -1,5 +1,6 @@
 #include "DiskwrightController.h"
 
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "Formatters.h"
 #include "HfsVolume.h"
@@ -76,7 +77,7 @@ bool copyTree(const QString& source, const QString& destination)
             ok = copyTree(entry.filePath(), destination + QLatin1Char('/') + entry.fileName()) && ok;
         return ok;
     }
-    return info.isFile() && QFile::copy(source, destination);
+    return info.isFile() && AtomicFile::copyFile(source, destination);
 }
 
 } // namespace

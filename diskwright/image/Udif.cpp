@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <zlib.h>
 
@@ -112,7 +113,10 @@ bool write(QIODevice& in, qint64 size, QIODevice& out, const WriteOptions& optio
     const uint64_t sectors = uint64_t((size + kSectorSize - 1) / kSectorSize);
     int threads = options.threads;
     if (threads <= 0)
-        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    // Chunks are read a batch at a time; workers checksum and compress them in any order and the
+    // checksums are joined in sector order.
+    const int batchChunks = threads * 4;
 
     QVector<Chunk> chunks;
     uint32_t partitionCrc = 0;
@@ -120,11 +124,13 @@ bool write(QIODevice& in, qint64 size, QIODevice& out, const WriteOptions& optio
     uint64_t written = 0;
     uint64_t sector = 0;
 
-    QVector<QByteArray> inputs(threads);
-    QVector<EncodedChunk> encoded(threads);
+    QVector<QByteArray> inputs(batchChunks);
+    QVector<EncodedChunk> encoded(batchChunks);
+    QVector<uint32_t> inputCrcs(batchChunks);
+    QVector<uint32_t> outputCrcs(batchChunks);
     while (sector < sectors) {
         int batch = 0;
-        for (; batch < threads && sector < sectors; ++batch) {
+        for (; batch < batchChunks && sector < sectors; ++batch) {
             const uint64_t count = std::min(kChunkSectors, sectors - sector);
             QByteArray& buffer = inputs[batch];
             buffer.resize(qsizetype(count * kSectorSize));
@@ -137,31 +143,37 @@ bool write(QIODevice& in, qint64 size, QIODevice& out, const WriteOptions& optio
                 got += n;
             }
             std::fill(buffer.begin() + got, buffer.end(), '\0');
-            partitionCrc = crcUpdate(partitionCrc, buffer.constData(), buffer.size());
             Chunk chunk;
             chunk.sector = sector;
             chunk.sectorCount = count;
             chunks.append(chunk);
             sector += count;
         }
-        if (batch == 1) {
-            encoded[0] = encode(inputs[0].constData(), inputs[0].size(), options);
-        } else {
-            std::vector<std::thread> workers;
-            for (int i = 0; i < batch; ++i)
-                workers.emplace_back([&, i] { encoded[i] = encode(inputs[i].constData(), inputs[i].size(), options); });
-            for (std::thread& worker : workers)
-                worker.join();
-        }
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (int i = next++; i < batch; i = next++) {
+                const QByteArray& input = inputs[i];
+                inputCrcs[i] = crcUpdate(0, input.constData(), input.size());
+                encoded[i] = encode(input.constData(), input.size(), options);
+                outputCrcs[i] = crcUpdate(0, encoded[i].bytes.constData(), encoded[i].bytes.size());
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int t = 1; t < std::min(threads, batch); ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& worker : workers)
+            worker.join();
         for (int i = 0; i < batch; ++i) {
             Chunk& chunk = chunks[chunks.size() - batch + i];
+            partitionCrc = uint32_t(crc32_combine(partitionCrc, inputCrcs[i], z_off_t(inputs[i].size())));
             chunk.type = encoded[i].type;
             chunk.offset = written;
             chunk.length = uint64_t(encoded[i].bytes.size());
             if (!encoded[i].bytes.isEmpty()) {
                 if (out.write(encoded[i].bytes) != encoded[i].bytes.size())
                     return fail(error, QStringLiteral("could not write the image: %1").arg(out.errorString()));
-                dataCrc = crcUpdate(dataCrc, encoded[i].bytes.constData(), encoded[i].bytes.size());
+                dataCrc = uint32_t(crc32_combine(dataCrc, outputCrcs[i], z_off_t(encoded[i].bytes.size())));
                 written += chunk.length;
             }
         }

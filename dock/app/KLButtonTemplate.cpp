@@ -1,6 +1,8 @@
 #include "KLButtonTemplate.h"
 
+#include "NumberRange.h"
 #include "ArchiveReader.h"
+#include "AtomicFile.h"
 #include "ArchiveRegistry.h"
 #include "ArchiveWriter.h"
 #include "KLButtonCell.h"
@@ -13,7 +15,6 @@
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QToolTip>
 #include <QtDebug>
 
@@ -23,6 +24,8 @@ namespace {
 
 // Template files hold one small template; anything larger is not one.
 constexpr qint64 kMaxTemplateFileSize = 16 * 1024 * 1024;
+// Image and button sides: NaN or infinity gives 0, the rest is kept in 0...1024.
+constexpr double kMaxSide = 1024.0;
 
 QFont tooltipFont()
 {
@@ -91,14 +94,14 @@ KLButtonTemplatePtr KLButtonTemplate::copy() const
 
 void KLButtonTemplate::setImageSize(const QSizeF& size)
 {
-    m_imageWidth = float(size.width());
-    m_imageHeight = float(size.height());
+    m_imageWidth = float(NumberRange::bounded(size.width(), 0.0, kMaxSide, 0.0));
+    m_imageHeight = float(NumberRange::bounded(size.height(), 0.0, kMaxSide, 0.0));
 }
 
 void KLButtonTemplate::setButtonSize(const QSizeF& size)
 {
-    m_buttonWidth = float(size.width());
-    m_buttonHeight = float(size.height());
+    m_buttonWidth = float(NumberRange::bounded(size.width(), 0.0, kMaxSide, 0.0));
+    m_buttonHeight = float(NumberRange::bounded(size.height(), 0.0, kMaxSide, 0.0));
 }
 
 bool KLButtonTemplate::isAvailableToSkin(const QString& skinName) const
@@ -196,8 +199,11 @@ bool KLButtonTemplate::saveTemplateToFile(const QString& folder)
         qWarning().noquote() << "KLButtonTemplate: cannot archive" << name << why;
         return false;
     }
-    QSaveFile file(folder + QLatin1Char('/') + name + QLatin1Char('.') + kExtension);
-    return file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
+    if (!AtomicFile::writeFile(folder + QLatin1Char('/') + name + QLatin1Char('.') + kExtension, *bytes, &why)) {
+        qWarning().noquote() << "KLButtonTemplate: cannot save" << name << why;
+        return false;
+    }
+    return true;
 }
 
 KLButtonTemplatePtr KLButtonTemplate::readTemplateFile(const QString& path, QString* error)
@@ -237,6 +243,8 @@ void KLButtonTemplate::initWithArchiver(ArchiveReader& reader)
 {
     std::tie(m_imageWidth, m_imageHeight) = reader.decodeFloatPair();
     std::tie(m_buttonWidth, m_buttonHeight) = reader.decodeFloatPair();
+    setImageSize(QSizeF(m_imageWidth, m_imageHeight));
+    setButtonSize(QSizeF(m_buttonWidth, m_buttonHeight));
     m_templateName = reader.decodeString();
     m_gradient = reader.decodeInt();
     m_bezel = reader.decodeInt();

@@ -3,6 +3,7 @@
 #include "KavelArchiving.h"
 #include "KavelController.h"
 #include "KavelDocument.h"
+#include "SettingsAlert.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int run(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("KavelDock"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
+    SettingsAlert::install();
     KavelArchiving::registerClasses();
 
     KavelController controller;

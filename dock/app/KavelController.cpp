@@ -1,5 +1,6 @@
 #include "KavelController.h"
 
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "DocumentPanels.h"
 #include "KLSkinManager.h"
@@ -99,12 +100,7 @@ bool copyTree(const QString& from, const QString& to, int depth, int* entries, Q
         }
         return true;
     }
-    QFile source(from);
-    if (!source.copy(to)) {
-        *error = source.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::copyFile(from, to, error);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentBase.h"
+#include "KavelNotifications.h"
 #include "KavelSkinData.h"
 
 #include <QStringList>
@@ -16,7 +17,7 @@ struct Notification;
 
 // One dock window as a document: it owns the window's KavelSkinData, makes the window controller
 // from the skin bundle the data names, reads and writes ".kldock" files, counts a change for every
-// "NeedToSave" about its window and saves itself on a timer.
+// KavelNotifications::NeedToSave about its window and saves itself on a timer.
 //
 // A ".kldock" file is an archive whose root is an array of exactly two Data blocks, each an archive
 // of its own: [0] the list of skin bundle paths this document used, [1] the KavelSkinData.
@@ -28,8 +29,8 @@ public:
     static inline const QString kOtherDocumentType = QStringLiteral("Kavel Dock Document");
     static inline const QString kSkinType = QStringLiteral("KavelDock Skin");
     static inline const QString kExtension = QStringLiteral("kldock");
-    static inline const QString kNeedToSave = QStringLiteral("NeedToSave");
-    static inline const QString kToggleAutosave = QStringLiteral("ToggleAutosave");
+    static inline const QString& kNeedToSave = KavelNotifications::NeedToSave;
+    static inline const QString& kToggleAutosave = KavelNotifications::ToggleAutosave;
     static inline const QString kFallbackSkin = QStringLiteral("KLStandard");
 
     // Writes the first-run defaults when "KLInstalled" is not set, starts with an empty window

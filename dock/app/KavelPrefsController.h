@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KavelNotifications.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,8 +30,8 @@ public:
     static inline const QString kAutoSave = QStringLiteral("KLAutoSave");
     static inline const QString kSaveTimeCheck = QStringLiteral("KLSaveTimeCheck");
     static inline const QString kShowTooltips = QStringLiteral("KLShowTooltips");
-    static inline const QString kToggleAutosave = QStringLiteral("ToggleAutosave");
-    static inline const QString kToggleTooltips = QStringLiteral("ToggleTooltips");
+    static inline const QString& kToggleAutosave = KavelNotifications::ToggleAutosave;
+    static inline const QString& kToggleTooltips = KavelNotifications::ToggleTooltips;
     static inline const QString kContactPage = QStringLiteral("KLContactPage");
     static inline const QString kProductPage = QStringLiteral("KLProductPage");
     // The slider's last tick, which means "off".

@@ -3,10 +3,17 @@
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "KavelArchiving.h"
+#include "NumberRange.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+
+namespace {
+// Spacing read from a file: NaN or infinity gives the default, the rest is kept in 0...500.
+constexpr float kDefaultSpacing = 5.0f;
+constexpr float kMaxSpacing = 500.0f;
+} // namespace
 
 KavelSkinData::KavelSkinData()
     : m_type(QLatin1String("")), m_windowColor(systemWindowBackgroundColor()), m_usingDefaultColor(true),
@@ -59,8 +66,8 @@ KavelSkinDataPtr KavelSkinData::copy() const
 
 void KavelSkinData::setSpacing(const QSizeF& spacing)
 {
-    m_spacingWidth = float(spacing.width());
-    m_spacingHeight = float(spacing.height());
+    m_spacingWidth = float(NumberRange::bounded(spacing.width(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
+    m_spacingHeight = float(NumberRange::bounded(spacing.height(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
 }
 
 std::optional<QVariantMap> KavelSkinData::getSkinPrefsData(const QString& skinName) const
@@ -113,8 +120,8 @@ void KavelSkinData::initWithArchiver(ArchiveReader& reader)
     m_tabViewLabelFont = reader.decodeValueOf<QFont>();
     m_buttonSizeName = reader.decodeString();
     const auto [width, height] = reader.decodeFloatPair();
-    m_spacingWidth = width;
-    m_spacingHeight = height;
+    m_spacingWidth = NumberRange::bounded(width, 0.0f, kMaxSpacing, kDefaultSpacing);
+    m_spacingHeight = NumberRange::bounded(height, 0.0f, kMaxSpacing, kDefaultSpacing);
     m_skinPrefsDictionary = reader.decodeDictionary();
     m_version = reader.decodeString();
 }

@@ -3,8 +3,15 @@
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "KavelArchiving.h"
+#include "NumberRange.h"
 
 #include <QToolTip>
+
+namespace {
+// Spacing read from a file: NaN or infinity gives the default, the rest is kept in 0...500.
+constexpr float kDefaultSpacing = 5.0f;
+constexpr float kMaxSpacing = 500.0f;
+} // namespace
 
 KavelViewData::KavelViewData()
     : m_label(KavelArchiving::localized(QStringLiteral("Untitled"))), m_notes(QLatin1String("")),
@@ -51,8 +58,8 @@ KavelViewDataPtr KavelViewData::copy() const
 
 void KavelViewData::setSpacing(const QSizeF& spacing)
 {
-    m_spacingWidth = float(spacing.width());
-    m_spacingHeight = float(spacing.height());
+    m_spacingWidth = float(NumberRange::bounded(spacing.width(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
+    m_spacingHeight = float(NumberRange::bounded(spacing.height(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
 }
 
 std::optional<QVariantMap> KavelViewData::getSkinPrefsData(const QString& skinName) const
@@ -98,8 +105,8 @@ void KavelViewData::initWithArchiver(ArchiveReader& reader)
     m_defaultFont = reader.decodeValueOf<QFont>();
     m_defaultSound = reader.decodeValueOf<ArchivedSound>().value_or(ArchivedSound());
     const auto [width, height] = reader.decodeFloatPair();
-    m_spacingWidth = width;
-    m_spacingHeight = height;
+    m_spacingWidth = NumberRange::bounded(width, 0.0f, kMaxSpacing, kDefaultSpacing);
+    m_spacingHeight = NumberRange::bounded(height, 0.0f, kMaxSpacing, kDefaultSpacing);
     m_buttonSizeName = reader.decodeString();
     m_soundChoice = reader.decodeString();
     m_skinPrefsDictionary = reader.decodeDictionary();

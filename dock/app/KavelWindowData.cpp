@@ -1,5 +1,6 @@
 #include "KavelWindowData.h"
 
+#include "NumberRange.h"
 #include "ArchiveReader.h"
 #include "ArchiveRegistry.h"
 #include "ArchiveWriter.h"
@@ -18,6 +19,11 @@ namespace {
 
 const QString kFlinger = QStringLiteral("Flinger");
 const QString kDefault = QStringLiteral("Default");
+// Numbers read from a file: NaN or infinity gives the default, the rest is clamped.
+constexpr float kDefaultSpacing = 5.0f;
+constexpr float kMaxSpacing = 500.0f;
+constexpr float kMaxImageSide = 1024.0f;
+constexpr float kMaxLabelSide = 4096.0f;
 
 QFont sized(QFont font, qreal points)
 {
@@ -70,16 +76,17 @@ KavelLauncherDataPtr KavelLauncherData::copy() const
 
 void KavelLauncherData::setImageSize(const QSizeF& size)
 {
-    m_imageWidth = float(size.width());
-    m_imageHeight = float(size.height());
-    if (!m_iconPicture.isNull() && !size.toSize().isEmpty())
-        m_iconPicture = m_iconPicture.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_imageWidth = float(NumberRange::bounded(size.width(), 0.0, double(kMaxImageSide), 0.0));
+    m_imageHeight = float(NumberRange::bounded(size.height(), 0.0, double(kMaxImageSide), 0.0));
+    const QSize side = QSizeF(m_imageWidth, m_imageHeight).toSize();
+    if (!m_iconPicture.isNull() && !side.isEmpty())
+        m_iconPicture = m_iconPicture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void KavelLauncherData::setLengthOfLabel(const QSizeF& size)
 {
-    m_labelWidth = float(size.width());
-    m_labelHeight = float(size.height());
+    m_labelWidth = float(NumberRange::bounded(size.width(), 0.0, double(kMaxLabelSide), 0.0));
+    m_labelHeight = float(NumberRange::bounded(size.height(), 0.0, double(kMaxLabelSide), 0.0));
 }
 
 bool KavelLauncherData::isEqual(const ArchiveObject* other) const
@@ -136,6 +143,10 @@ void KavelLauncherData::initWithArchiver(ArchiveReader& reader)
     m_launchApp = reader.decodeString();
     std::tie(m_imageWidth, m_imageHeight) = reader.decodeFloatPair();
     std::tie(m_labelWidth, m_labelHeight) = reader.decodeFloatPair();
+    m_imageWidth = NumberRange::bounded(m_imageWidth, 0.0f, kMaxImageSide, 0.0f);
+    m_imageHeight = NumberRange::bounded(m_imageHeight, 0.0f, kMaxImageSide, 0.0f);
+    m_labelWidth = NumberRange::bounded(m_labelWidth, 0.0f, kMaxLabelSide, 0.0f);
+    m_labelHeight = NumberRange::bounded(m_labelHeight, 0.0f, kMaxLabelSide, 0.0f);
     m_useDefaults = reader.decodeBool();
     m_soundChoice = reader.decodeString();
     m_klItemType = kFlinger;
@@ -158,8 +169,8 @@ ArchiveObjectPtr KavelTabData::createForReading()
 
 void KavelTabData::setSpacing(const QSizeF& spacing)
 {
-    m_spacingWidth = float(spacing.width());
-    m_spacingHeight = float(spacing.height());
+    m_spacingWidth = float(NumberRange::bounded(spacing.width(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
+    m_spacingHeight = float(NumberRange::bounded(spacing.height(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
 }
 
 void KavelTabData::encodeWithArchiver(ArchiveWriter& writer)
@@ -190,6 +201,8 @@ void KavelTabData::initWithArchiver(ArchiveReader& reader)
     m_defaultFont = reader.decodeValueOf<QFont>();
     m_defaultSound = reader.decodeValueOf<ArchivedSound>().value_or(ArchivedSound());
     std::tie(m_spacingWidth, m_spacingHeight) = reader.decodeFloatPair();
+    m_spacingWidth = NumberRange::bounded(m_spacingWidth, 0.0f, kMaxSpacing, kDefaultSpacing);
+    m_spacingHeight = NumberRange::bounded(m_spacingHeight, 0.0f, kMaxSpacing, kDefaultSpacing);
     m_buttonSizeName = reader.decodeString();
     m_soundChoice = reader.decodeString();
 }
@@ -218,8 +231,8 @@ QColor KavelWindowData::getDefaultColor() const
 
 void KavelWindowData::setSpacing(const QSizeF& spacing)
 {
-    m_spacingWidth = float(spacing.width());
-    m_spacingHeight = float(spacing.height());
+    m_spacingWidth = float(NumberRange::bounded(spacing.width(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
+    m_spacingHeight = float(NumberRange::bounded(spacing.height(), 0.0, double(kMaxSpacing), double(kDefaultSpacing)));
 }
 
 void KavelWindowData::encodeWithArchiver(ArchiveWriter& writer)
@@ -258,4 +271,6 @@ void KavelWindowData::initWithArchiver(ArchiveReader& reader)
     m_tabViewLabelFont = reader.decodeValueOf<QFont>();
     m_buttonSizeName = reader.decodeString();
     std::tie(m_spacingWidth, m_spacingHeight) = reader.decodeFloatPair();
+    m_spacingWidth = NumberRange::bounded(m_spacingWidth, 0.0f, kMaxSpacing, kDefaultSpacing);
+    m_spacingHeight = NumberRange::bounded(m_spacingHeight, 0.0f, kMaxSpacing, kDefaultSpacing);
 }

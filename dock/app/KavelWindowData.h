@@ -66,6 +66,7 @@ public:
     void setLaunchApp(const QString& v) { m_launchApp = v; }
     QSizeF getImageSize() const { return QSizeF(m_imageWidth, m_imageHeight); }
     // Also scales the icon to that size.
+    // As read or set: NaN and infinities become 0; image sides are kept in 0...1024, label sides in 0...4096.
     void setImageSize(const QSizeF& size);
     QSizeF getLengthOfLabel() const { return QSizeF(m_labelWidth, m_labelHeight); }
     void setLengthOfLabel(const QSizeF& size);
@@ -142,6 +143,7 @@ public:
     ArchivedSound getDefaultSound() const { return m_defaultSound; }
     void setDefaultSound(const ArchivedSound& v) { m_defaultSound = v; }
     QSizeF getSpacing() const { return QSizeF(m_spacingWidth, m_spacingHeight); }
+    // As read or set: NaN and infinities become 5, the rest is kept in 0...500.
     void setSpacing(const QSizeF& spacing);
     QString getButtonSizeName() const { return m_buttonSizeName; }
     void setButtonSizeName(const QString& v) { m_buttonSizeName = v; }
@@ -211,6 +213,7 @@ public:
     QString getButtonSizeName() const { return m_buttonSizeName; }
     void setButtonSizeName(const QString& v) { m_buttonSizeName = v; }
     QSizeF getSpacing() const { return QSizeF(m_spacingWidth, m_spacingHeight); }
+    // As read or set: NaN and infinities become 5, the rest is kept in 0...500.
     void setSpacing(const QSizeF& spacing);
 
     QString archiveClassName() const override { return kClassName; }

@@ -21,11 +21,21 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 namespace carbon::InterfaceFile {
 
 namespace {
+
+// Bounds of what a dockling's window can need; a file past one is refused.
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+constexpr int kMaxDepth = 64;
+constexpr int kMaxGridCells = 256;   // rows, columns and spans
+constexpr int kMaxObjects = 4096;    // widgets, layouts and layout items
+constexpr int kMaxCoordinate = 32767; // geometry, sizes, margins and spacing
+constexpr int kMaxPointSize = 512;
+constexpr int kMaxNumber = 1000000000;
 
 struct Value
 {
@@ -87,6 +97,13 @@ public:
     QWidget* read(const QString& windowName, FourCC creator, Status* status, QString* error);
 
 private:
+    // False (with the reader's error raised) once the file goes past a bound.
+    bool enter();
+    void leave() { --m_depth; }
+    bool checkRange(int value, int low, int high, const char* what);
+    int boundedNumber(const QString& text, int low, int high, const char* what);
+    bool plainImageName(const QString& name);
+
     QWidget* readWidget(QWidget* parent);
     QLayout* readLayout(QWidget* owner);
     void readLayoutItem(QLayout* layout, QWidget* owner);
@@ -98,7 +115,60 @@ private:
 
     QXmlStreamReader m_xml;
     QDir m_base;
+    int m_depth = 0;
+    int m_objects = 0;
 };
+
+bool Reader::enter()
+{
+    if (m_xml.hasError())
+        return false;
+    if (++m_depth > kMaxDepth) {
+        m_xml.raiseError(QStringLiteral("nested more than %1 deep").arg(kMaxDepth));
+        return false;
+    }
+    if (++m_objects > kMaxObjects) {
+        m_xml.raiseError(QStringLiteral("more than %1 widgets, layouts and items").arg(kMaxObjects));
+        return false;
+    }
+    return true;
+}
+
+bool Reader::checkRange(int value, int low, int high, const char* what)
+{
+    if (value >= low && value <= high)
+        return true;
+    if (!m_xml.hasError())
+        m_xml.raiseError(QStringLiteral("%1 %2 is outside %3 to %4").arg(QLatin1String(what)).arg(value).arg(low).arg(high));
+    return false;
+}
+
+// Text that is no number, or a number past the bound, is refused.
+int Reader::boundedNumber(const QString& text, int low, int high, const char* what)
+{
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok || number < low || number > high) {
+        if (!m_xml.hasError())
+            m_xml.raiseError(QStringLiteral("%1 \"%2\" is not a number from %3 to %4")
+                                 .arg(QLatin1String(what), text.left(40)).arg(low).arg(high));
+        return low < 0 && high > 0 ? 0 : low;
+    }
+    return int(number);
+}
+
+// Images are plain file names beside the interface file, in the bundle's resources.
+bool Reader::plainImageName(const QString& name)
+{
+    if (name.isEmpty())
+        return true;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..")
+        || name == QLatin1String(".") || name.startsWith(QLatin1Char(':')) || name.contains(QChar(0))) {
+        m_xml.raiseError(QStringLiteral("image \"%1\" is not a plain file name").arg(name.left(80)));
+        return false;
+    }
+    return true;
+}
 
 QString Reader::readText()
 {
@@ -114,7 +184,7 @@ Value Reader::readValue()
     } else if (tag == u"bool") {
         value = {Value::Bool, readText().trimmed() == QLatin1String("true")};
     } else if (tag == u"number") {
-        value = {Value::Number, readText().trimmed().toInt()};
+        value = {Value::Number, boundedNumber(readText(), -kMaxNumber, kMaxNumber, "number")};
     } else if (tag == u"double") {
         value = {Value::Double, readText().trimmed().toDouble()};
     } else if (tag == u"set" || tag == u"enum") {
@@ -122,6 +192,7 @@ Value Reader::readValue()
     } else if (tag == u"pixmap" || tag == u"iconset") {
         // An icon set's file is its text, or the text of its first state element.
         value = {Value::Pixmap, readText().trimmed()};
+        plainImageName(value.value.toString());
     } else if (tag == u"rect" || tag == u"size" || tag == u"font") {
         const bool isFont = tag == u"font";
         const bool isRect = tag == u"rect";
@@ -133,15 +204,18 @@ Value Reader::readValue()
             if (parts.contains(QStringLiteral("family")))
                 font.setFamily(parts.value(QStringLiteral("family")).toString());
             if (parts.contains(QStringLiteral("pointsize")))
-                font.setPointSize(parts.value(QStringLiteral("pointsize")).toInt());
+                font.setPointSize(boundedNumber(parts.value(QStringLiteral("pointsize")).toString(), 1, kMaxPointSize, "point size"));
             font.setBold(parts.value(QStringLiteral("bold")).toString() == QLatin1String("true"));
             font.setItalic(parts.value(QStringLiteral("italic")).toString() == QLatin1String("true"));
             value = {Value::Font, QVariant::fromValue(font)};
         } else {
-            const int w = parts.value(QStringLiteral("width")).toInt();
-            const int h = parts.value(QStringLiteral("height")).toInt();
+            const auto part = [&](const char* name, int low) {
+                return boundedNumber(parts.value(QLatin1String(name), QStringLiteral("0")).toString(), low, kMaxCoordinate, name);
+            };
+            const int w = part("width", 0);
+            const int h = part("height", 0);
             if (isRect)
-                value = {Value::Rect, QRect(parts.value(QStringLiteral("x")).toInt(), parts.value(QStringLiteral("y")).toInt(), w, h)};
+                value = {Value::Rect, QRect(part("x", -kMaxCoordinate), part("y", -kMaxCoordinate), w, h)};
             else
                 value = {Value::Size, QSize(w, h)};
         }
@@ -228,7 +302,7 @@ void Reader::apply(QWidget* widget, const QString& name, const Value& value)
 
 void Reader::applyLayoutProperty(QLayout* layout, const QString& name, const Value& value)
 {
-    const int number = value.value.toInt();
+    const int number = value.kind == Value::Number ? std::clamp(value.value.toInt(), 0, kMaxCoordinate) : 0;
     if (name == QLatin1String("spacing"))
         layout->setSpacing(number);
     else if (name == QLatin1String("leftMargin") || name == QLatin1String("topMargin")
@@ -248,6 +322,8 @@ void Reader::applyLayoutProperty(QLayout* layout, const QString& name, const Val
 
 QLayout* Reader::readLayout(QWidget* owner)
 {
+    if (!enter())
+        return nullptr;
     const QString cls = m_xml.attributes().value(QLatin1String("class")).toString();
     QLayout* layout = nullptr;
     if (cls == QLatin1String("QHBoxLayout"))
@@ -267,27 +343,42 @@ QLayout* Reader::readLayout(QWidget* owner)
             m_xml.skipCurrentElement();
         }
     }
+    leave();
     return layout;
 }
 
 void Reader::readLayoutItem(QLayout* layout, QWidget* owner)
 {
+    if (!enter())
+        return;
     const QXmlStreamAttributes attributes = m_xml.attributes();
-    const int row = attributes.value(QLatin1String("row")).toInt();
-    const int column = attributes.value(QLatin1String("column")).toInt();
-    const int rowSpan = std::max(1, attributes.value(QLatin1String("rowspan")).toInt());
-    const int columnSpan = std::max(1, attributes.value(QLatin1String("colspan")).toInt());
+    const auto cell = [&](const char* name, int fallback, int low) {
+        const QStringView text = attributes.value(QLatin1String(name));
+        return text.isNull() ? fallback : boundedNumber(text.toString(), low, kMaxGridCells, name);
+    };
+    const int row = cell("row", 0, 0);
+    const int column = cell("column", 0, 0);
+    const int rowSpan = cell("rowspan", 1, 1);
+    const int columnSpan = cell("colspan", 1, 1);
+    if (!checkRange(row + rowSpan, 1, kMaxGridCells, "last row") || !checkRange(column + columnSpan, 1, kMaxGridCells, "last column")) {
+        leave();
+        return;
+    }
     auto* grid = qobject_cast<QGridLayout*>(layout);
     auto* box = qobject_cast<QBoxLayout*>(layout);
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == u"widget") {
             QWidget* widget = readWidget(owner);
+            if (!widget)
+                break;
             if (grid)
                 grid->addWidget(widget, row, column, rowSpan, columnSpan);
             else
                 layout->addWidget(widget);
         } else if (m_xml.name() == u"layout") {
             QLayout* inner = readLayout(owner);
+            if (!inner)
+                break;
             if (grid)
                 grid->addLayout(inner, row, column, rowSpan, columnSpan);
             else if (box)
@@ -302,10 +393,13 @@ void Reader::readLayoutItem(QLayout* layout, QWidget* owner)
             m_xml.skipCurrentElement();
         }
     }
+    leave();
 }
 
 QWidget* Reader::readWidget(QWidget* parent)
 {
+    if (!enter())
+        return nullptr;
     const QString cls = m_xml.attributes().value(QLatin1String("class")).toString();
     QWidget* widget = makeWidget(cls, parent);
     widget->setObjectName(m_xml.attributes().value(QLatin1String("name")).toString());
@@ -317,6 +411,8 @@ QWidget* Reader::readWidget(QWidget* parent)
             readWidget(widget);
         } else if (m_xml.name() == u"layout") {
             QLayout* layout = readLayout(widget);
+            if (!layout)
+                break;
             if (widget->layout())
                 delete layout;
             else
@@ -325,6 +421,7 @@ QWidget* Reader::readWidget(QWidget* parent)
             m_xml.skipCurrentElement();
         }
     }
+    leave();
     return widget;
 }
 
@@ -395,6 +492,11 @@ QWidget* createWindow(const QString& path, const QString& windowName, FourCC cre
     if (!file.open(QIODevice::ReadOnly)) {
         s = kFileNotFoundErr;
         e = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    if (file.size() > kMaxFileSize) {
+        s = kParamErr;
+        e = QStringLiteral("%1: larger than %2 bytes").arg(path).arg(kMaxFileSize);
         return nullptr;
     }
     Reader reader(&file, QFileInfo(path).absoluteDir());

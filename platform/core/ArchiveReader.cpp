@@ -66,7 +66,7 @@ bool ArchiveReader::readU32(quint32* out)
     return true;
 }
 
-QByteArray ArchiveReader::readTypeCode()
+QByteArrayView ArchiveReader::readTypeCode()
 {
     quint8 length = 0;
     if (!readU8(&length))
@@ -75,18 +75,22 @@ QByteArray ArchiveReader::readTypeCode()
         fail(QStringLiteral("a type code of length %1 is not valid").arg(length));
         return {};
     }
-    QByteArray code(length, Qt::Uninitialized);
-    if (!take(code.data(), length))
+    // Read in place: every value of the archive has its code.
+    if (length > m_data.size() - m_pos) {
+        fail(QStringLiteral("the archive ends too early"));
         return {};
+    }
+    const QByteArrayView code(m_data.constData() + m_pos, length);
+    m_pos += length;
     return code;
 }
 
 bool ArchiveReader::expectTypeCode(const char* code)
 {
-    const QByteArray found = readTypeCode();
+    const QByteArrayView found = readTypeCode();
     if (!ok())
         return false;
-    if (found != code) {
+    if (found != QByteArrayView(code)) {
         // The found code came from the file: show it only as printable ASCII.
         QString shown;
         for (char c : found)
@@ -174,7 +178,7 @@ std::pair<float, float> ArchiveReader::decodeFloatPair()
 QVariant ArchiveReader::readNumberBody()
 {
     const qsizetype start = m_pos;
-    const QByteArray code = readTypeCode();
+    const QByteArrayView code = readTypeCode();
     if (!ok())
         return {};
     m_pos = start; // the typed decoders read the code again and check it

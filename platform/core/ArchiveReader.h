@@ -124,7 +124,7 @@ private:
     bool take(void* out, qsizetype size);
     bool readU8(quint8* out);
     bool readU32(quint32* out);
-    QByteArray readTypeCode();
+    QByteArrayView readTypeCode();
     bool expectTypeCode(const char* code);
     bool readLength(quint32* out);
     bool readCount(quint32* out, qsizetype smallestElement);

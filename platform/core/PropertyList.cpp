@@ -1,13 +1,19 @@
 #include "PropertyList.h"
 
+#include "AtomicFile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <plist/plist.h>
 
+#include <bit>
 #include <clocale>
+#include <cmath>
+#include <cstring>
+#include <vector>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -22,6 +28,9 @@ constexpr qint64 kPlistEpochMSecs = 978307200LL * 1000;
 
 // Guards our own recursion against hostile nesting.
 constexpr int kMaxDepth = 512;
+// Bounds on what is handed to libplist: bytes, and values once shared references are expanded.
+constexpr qsizetype kMaxBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxValues = 2000000;
 
 // libplist formats and parses reals through the C library, so the thread's numeric locale
 // must be "C" while it works, whatever the program set.
@@ -221,9 +230,13 @@ std::optional<QVariant> fromNode(plist_t node, int depth, QString* error)
         return QVariant(number);
     }
     case PLIST_STRING: {
-        // By pointer and length: libplist asserts (aborting) on a string whose XML held a NUL.
+        // By pointer and length: libplist's copying getter asserts on an inner NUL.
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
+        if (text && std::memchr(text, 0, length)) {
+            setError(error, QStringLiteral("a string holds a NUL character"));
+            return std::nullopt;
+        }
         return QVariant(QString::fromUtf8(text ? text : "", text ? qsizetype(length) : 0));
     }
     case PLIST_DATA: {
@@ -288,6 +301,307 @@ std::optional<QVariant> fromNode(plist_t node, int depth, QString* error)
     }
 }
 
+// libplist converts a date's seconds since 2001 to a 32-bit integer unchecked.
+bool dateInRange(double seconds)
+{
+    return std::isfinite(seconds) && seconds > -2147483648.0 && seconds < 2147483647.0;
+}
+
+// libplist asserts on a string or key holding a NUL and trusts nesting and counts, so the
+// bytes are checked before it sees them.
+bool checkXml(const QByteArray& data, QString* error)
+{
+    QXmlStreamReader xml(data);
+    int depth = 0;
+    qint64 values = 0;
+    bool inText = false;
+    bool inDate = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth) {
+                setError(error, QStringLiteral("nested more than %1 deep").arg(kMaxDepth));
+                return false;
+            }
+            if (++values > kMaxValues) {
+                setError(error, QStringLiteral("more than %1 values").arg(kMaxValues));
+                return false;
+            }
+            inText = xml.name() == u"string" || xml.name() == u"key";
+            inDate = xml.name() == u"date";
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            inText = false;
+            inDate = false;
+            break;
+        case QXmlStreamReader::Characters:
+            if (inText && xml.text().contains(QChar(0))) {
+                setError(error, QStringLiteral("line %1: a string or key holds a NUL character").arg(xml.lineNumber()));
+                return false;
+            }
+            if (inDate) {
+                const QDateTime date = QDateTime::fromString(xml.text().toString().trimmed(), Qt::ISODate);
+                if (!date.isValid()
+                    || !dateInRange(double(date.toSecsSinceEpoch() - kPlistEpochMSecs / 1000))) {
+                    setError(error, QStringLiteral("line %1: a date out of range").arg(xml.lineNumber()));
+                    return false;
+                }
+            }
+            break;
+        case QXmlStreamReader::EntityReference:
+            setError(error, QStringLiteral("line %1: unknown entity").arg(xml.lineNumber()));
+            return false;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        setError(error, QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()));
+        return false;
+    }
+    return true;
+}
+
+class BinaryCheck
+{
+public:
+    explicit BinaryCheck(const QByteArray& data) : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(quint64(data.size())) {}
+
+    bool run(QString* error)
+    {
+        if (!trailer() || !objects() || !graph()) {
+            setError(error, QStringLiteral("damaged binary property list: %1").arg(m_why));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct Object
+    {
+        std::vector<quint64> children;
+    };
+
+    bool refuse(const QString& why)
+    {
+        m_why = why;
+        return false;
+    }
+
+    quint64 number(quint64 at, unsigned width) const
+    {
+        quint64 value = 0;
+        for (unsigned i = 0; i < width; ++i)
+            value = (value << 8) | m_data[at + i];
+        return value;
+    }
+
+    bool trailer()
+    {
+        if (m_size < 8 + 32 + 1 || std::memcmp(m_data, "bplist00", 8) != 0)
+            return refuse(QStringLiteral("too short or of an unknown version"));
+        const quint64 t = m_size - 32;
+        m_offsetSize = m_data[t + 6];
+        m_refSize = m_data[t + 7];
+        m_count = number(t + 8, 8);
+        m_root = number(t + 16, 8);
+        m_table = number(t + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return refuse(QStringLiteral("bad offset or reference size"));
+        if (m_count == 0 || m_count > quint64(kMaxValues) || m_root >= m_count)
+            return refuse(QStringLiteral("bad object count or root"));
+        if (m_table < 8 || m_table > t || (t - m_table) / m_offsetSize < m_count)
+            return refuse(QStringLiteral("offset table outside the file"));
+        return true;
+    }
+
+    // A length after a marker whose low nibble is 0xF: an integer object of its own.
+    bool length(quint64& at, unsigned info, quint64& result)
+    {
+        if (info != 0xF) {
+            result = info;
+            return true;
+        }
+        if (at >= m_table || (m_data[at] & 0xF0) != 0x10 || (m_data[at] & 0x0F) > 3)
+            return refuse(QStringLiteral("bad length"));
+        const unsigned width = 1u << (m_data[at] & 0x0F);
+        if (m_table - at - 1 < width)
+            return refuse(QStringLiteral("length past the objects"));
+        result = number(at + 1, width);
+        at += 1 + width;
+        return true;
+    }
+
+    bool room(quint64 at, quint64 count, quint64 unit)
+    {
+        if (at > m_table || count > (m_table - at) / unit)
+            return refuse(QStringLiteral("object past the end of the objects"));
+        return true;
+    }
+
+    bool references(quint64 at, quint64 count, Object& object)
+    {
+        if (!room(at, count, m_refSize))
+            return false;
+        object.children.reserve(count);
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 ref = number(at + i * m_refSize, m_refSize);
+            if (ref >= m_count)
+                return refuse(QStringLiteral("reference to a missing object"));
+            object.children.push_back(ref);
+        }
+        return true;
+    }
+
+    bool isString(quint64 index) const
+    {
+        const quint64 at = number(m_table + index * m_offsetSize, m_offsetSize);
+        const unsigned type = m_data[at] >> 4;
+        return type == 0x5 || type == 0x6;
+    }
+
+    bool objects()
+    {
+        m_objects.resize(m_count);
+        // Every offset first: a dictionary looks at its keys' markers before they are visited.
+        for (quint64 i = 0; i < m_count; ++i) {
+            const quint64 at = number(m_table + i * m_offsetSize, m_offsetSize);
+            if (at < 8 || at >= m_table)
+                return refuse(QStringLiteral("object offset outside the objects"));
+        }
+        for (quint64 i = 0; i < m_count; ++i) {
+            quint64 at = number(m_table + i * m_offsetSize, m_offsetSize);
+            const unsigned type = m_data[at] >> 4;
+            const unsigned info = m_data[at] & 0x0F;
+            ++at;
+            quint64 count = 0;
+            switch (type) {
+            case 0x0:
+                if (info != 0x8 && info != 0x9)
+                    return refuse(QStringLiteral("unknown simple value"));
+                break;
+            case 0x1:
+                if (info > 4 || !room(at, 1u << info, 1))
+                    return refuse(QStringLiteral("bad integer"));
+                break;
+            case 0x2:
+                if ((info != 2 && info != 3) || !room(at, 1u << info, 1))
+                    return refuse(QStringLiteral("bad real"));
+                break;
+            case 0x3:
+                if (info != 3 || !room(at, 8, 1) || !dateInRange(std::bit_cast<double>(number(at, 8))))
+                    return refuse(QStringLiteral("bad date"));
+                break;
+            case 0x4:
+                if (!length(at, info, count) || !room(at, count, 1))
+                    return false;
+                break;
+            case 0x5:
+                if (!length(at, info, count) || !room(at, count, 1))
+                    return false;
+                if (std::memchr(m_data + at, 0, count))
+                    return refuse(QStringLiteral("a string or key holds a NUL character"));
+                break;
+            case 0x6:
+                if (!length(at, info, count) || !room(at, count, 2))
+                    return false;
+                if (!utf16(at, count))
+                    return false;
+                break;
+            case 0x8:
+                if (!room(at, info + 1, 1))
+                    return false;
+                break;
+            case 0xA:
+                if (!length(at, info, count) || !references(at, count, m_objects[i]))
+                    return false;
+                break;
+            case 0xD:
+                if (!length(at, info, count) || count > m_count || !references(at, count * 2, m_objects[i]))
+                    return false;
+                for (quint64 k = 0; k < count; ++k)
+                    if (!isString(m_objects[i].children[k]))
+                        return refuse(QStringLiteral("a key that is not a string"));
+                break;
+            default:
+                return refuse(QStringLiteral("unknown object type %1").arg(type));
+            }
+        }
+        return true;
+    }
+
+    bool utf16(quint64 at, quint64 count)
+    {
+        bool highPending = false;
+        for (quint64 k = 0; k < count; ++k) {
+            const unsigned unit = unsigned(number(at + 2 * k, 2));
+            if (unit == 0)
+                return refuse(QStringLiteral("a string or key holds a NUL character"));
+            const bool high = unit >= 0xD800 && unit < 0xDC00;
+            const bool low = unit >= 0xDC00 && unit < 0xE000;
+            if ((low && !highPending) || (highPending && !low))
+                return refuse(QStringLiteral("a string with a broken surrogate pair"));
+            highPending = high;
+        }
+        if (highPending)
+            return refuse(QStringLiteral("a string with a broken surrogate pair"));
+        return true;
+    }
+
+    // No cycles, bounded depth, and a bounded number of values once shared objects are expanded
+    // (libplist copies a shared object at each reference).
+    bool graph()
+    {
+        enum : uchar { Fresh, Open, Done };
+        std::vector<uchar> state(m_count, Fresh);
+        std::vector<qint64> expanded(m_count, 1);
+        struct Frame
+        {
+            quint64 object;
+            size_t next;
+        };
+        std::vector<Frame> stack{{m_root, 0}};
+        state[m_root] = Open;
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            const std::vector<quint64>& children = m_objects[top.object].children;
+            if (top.next < children.size()) {
+                const quint64 child = children[top.next++];
+                if (state[child] == Open)
+                    return refuse(QStringLiteral("an object contains itself"));
+                if (state[child] == Fresh) {
+                    if (stack.size() >= size_t(kMaxDepth))
+                        return refuse(QStringLiteral("nested more than %1 deep").arg(kMaxDepth));
+                    state[child] = Open;
+                    stack.push_back({child, 0});
+                }
+                continue;
+            }
+            qint64 total = 1;
+            for (quint64 child : children) {
+                total += expanded[child];
+                if (total > kMaxValues)
+                    return refuse(QStringLiteral("more than %1 values").arg(kMaxValues));
+            }
+            expanded[top.object] = total;
+            state[top.object] = Done;
+            stack.pop_back();
+        }
+        return true;
+    }
+
+    const uchar* m_data;
+    quint64 m_size;
+    unsigned m_offsetSize = 0;
+    unsigned m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_root = 0;
+    quint64 m_table = 0;
+    std::vector<Object> m_objects;
+    QString m_why;
+};
+
 } // namespace
 
 std::optional<QVariant> fromData(const QByteArray& data, QString* error)
@@ -296,8 +610,14 @@ std::optional<QVariant> fromData(const QByteArray& data, QString* error)
         setError(error, QStringLiteral("no data"));
         return std::nullopt;
     }
-    if (quint64(data.size()) > std::numeric_limits<uint32_t>::max()) {
+    if (data.size() > kMaxBytes) {
         setError(error, QStringLiteral("too large for a property list"));
+        return std::nullopt;
+    }
+    if (data.startsWith("bplist")) {
+        if (!BinaryCheck(data).run(error))
+            return std::nullopt;
+    } else if (!checkXml(data, error)) {
         return std::nullopt;
     }
     const CNumericLocale cLocale;
@@ -353,12 +673,7 @@ bool write(const QVariant& value, const QString& path, QString* error)
     const std::optional<QByteArray> xml = toXml(value, error);
     if (!xml)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    return AtomicFile::writeFile(path, *xml, error);
 }
 
 plist_t toPlist(const QVariant& value, QString* error)
@@ -368,7 +683,23 @@ plist_t toPlist(const QVariant& value, QString* error)
 
 std::optional<QVariant> fromPlist(plist_t node, QString* error)
 {
-    return fromNode(node, 0, error);
+    if (!node) {
+        setError(error, QStringLiteral("no node"));
+        return std::nullopt;
+    }
+    // A tree from outside may hold what libplist's getters assert on (a key with a NUL), so it
+    // goes through the same checks as bytes from a file.
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    if (!bytes || length == 0) {
+        plist_to_bin_free(bytes);
+        setError(error, QStringLiteral("the tree has no binary form"));
+        return std::nullopt;
+    }
+    const QByteArray data(bytes, qsizetype(length));
+    plist_to_bin_free(bytes);
+    return fromData(data, error);
 }
 
 } // namespace PropertyList

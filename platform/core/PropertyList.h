@@ -14,7 +14,9 @@ typedef void* plist_t;
 // On the way in, QVariantHash and QStringList, the other integer types and float are accepted too
 // (a float becomes the real of its exact value). A keyed-archive UID reads as {"CF$UID": n}.
 // XML dates keep whole seconds; binary dates keep milliseconds.
-// Trees nested more than 512 deep are refused.
+// Trees nested more than 512 deep are refused. Before libplist reads bytes they are checked, so no
+// input can make it abort: a string or key holding a NUL, a cycle, more than 2,000,000 values (shared
+// binary objects counted at each use), more than 64 MB, or a date past the 32-bit range is refused.
 // Every function reports failure through its result and the optional error text; damaged input
 // never aborts.
 namespace PropertyList {

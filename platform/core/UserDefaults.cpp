@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "CNumberFormat.h"
+#include "DamagedFiles.h"
 #include "LibraryPaths.h"
 #include "PropertyList.h"
 
@@ -167,12 +168,13 @@ void UserDefaults::load()
     if (m_stamp.exists) {
         QString error;
         const std::optional<QVariant> root = PropertyList::read(m_path, &error);
-        if (!root)
-            qWarning().noquote() << "UserDefaults: ignoring unreadable settings:" << error;
-        else if (root->typeId() != QMetaType::QVariantMap)
-            qWarning().noquote() << "UserDefaults: ignoring settings that are not a dictionary:" << m_path;
-        else
+        if (root && root->typeId() == QMetaType::QVariantMap) {
             m_values = root->toMap();
+        } else {
+            // Kept for the user rather than written over by the next change.
+            DamagedFiles::setAside(m_path, root ? QObject::tr("it holds no dictionary") : error);
+            m_stamp = stampOf(m_path);
+        }
     }
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
         if (it.value().isValid())
@@ -191,10 +193,14 @@ bool UserDefaults::synchronize()
     QString error;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())
         || !PropertyList::write(m_values, m_path, &error)) {
-        qWarning().noquote() << "UserDefaults: could not write settings:"
-                             << (error.isEmpty() ? m_path : error);
+        // Told once; the changes stay pending and the next change tries again.
+        if (!m_writeFailureReported)
+            DamagedFiles::report(QObject::tr("Your settings could not be saved. %1")
+                                     .arg(error.isEmpty() ? QDir::toNativeSeparators(m_path) : error));
+        m_writeFailureReported = true;
         return false;
     }
+    m_writeFailureReported = false;
     m_pending.clear();
     m_stamp = stampOf(m_path);
     return true;

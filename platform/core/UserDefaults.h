@@ -20,7 +20,9 @@
 // Before each write, and in synchronize(), a file changed on disk by someone else is read again
 // and this instance's own unwritten changes are laid over it.
 //
-// A missing file gives empty settings; a damaged one gives empty settings and one warning.
+// A missing file gives empty settings. A damaged one (unreadable, not a property list, or not a
+// dictionary) is moved aside and reported once (see DamagedFiles), and the settings start empty.
+// A write that fails is reported once until a write succeeds again.
 // Main thread only.
 class UserDefaults
 {
@@ -115,4 +117,5 @@ private:
     QHash<QString, QVariant> m_pending; // key -> value not yet on disk; invalid means removed
     FileStamp m_stamp;                  // the file as last read or written
     int m_batchDepth = 0;
+    bool m_writeFailureReported = false;
 };

@@ -1,6 +1,7 @@
 #include "Workspace.h"
 
 #include "Bundle.h"
+#include "DamagedFiles.h"
 
 #include <QFile>
 #include <QHash>
@@ -163,11 +164,21 @@ SystemWorkspace::SystemWorkspace()
 
 SystemWorkspace::SystemWorkspace(Starter starter) : m_start(std::move(starter)) {}
 
+bool SystemWorkspace::startOpener(const QString& argument, const QString& shown)
+{
+    if (m_start(kOpener, {argument}))
+        return true;
+    // Most often the desktop's opener (xdg-utils) is missing: the user is told (an alert in a
+    // program that installed one, else a log line), not left guessing.
+    DamagedFiles::report(QObject::tr("No program is set up to open \u201C%1\u201D.").arg(shown));
+    return false;
+}
+
 bool SystemWorkspace::openFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    return m_start(kOpener, {absolute(path)});
+    return startOpener(absolute(path), QFileInfo(path).fileName());
 }
 
 bool SystemWorkspace::openFile(const QString& path, const QString& application)
@@ -192,7 +203,7 @@ bool SystemWorkspace::openURL(const QString& link)
         return false;
     if (url.isLocalFile())
         return openFile(url.toLocalFile());
-    return m_start(kOpener, {QString::fromLatin1(url.toEncoded())});
+    return startOpener(QString::fromLatin1(url.toEncoded()), url.toDisplayString());
 }
 
 bool SystemWorkspace::launchApplication(const QString& path)

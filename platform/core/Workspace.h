@@ -72,6 +72,9 @@ public:
                                      const QString& name = {}, const QString& icon = {});
 
 private:
+    // Starts the desktop's opener; when it cannot start, the user is told (DamagedFiles::report).
+    bool startOpener(const QString& argument, const QString& shown);
+
     Starter m_start;
 };
 

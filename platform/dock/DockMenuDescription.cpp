@@ -20,6 +20,11 @@ namespace {
 
 const char* const kCommandProperty = "dockCommand";
 const char* const kMarkProperty = "dockMark";
+// A menu a person can use; what lies past these is left out.
+constexpr int kMaxDepth = 16;
+constexpr int kMaxEntries = 2000;
+
+QList<DockMenuEntry> entriesOf(const QVariant& description, int depth, int& budget);
 
 std::optional<int32_t> int32Of(const QVariant& value)
 {
@@ -28,8 +33,13 @@ std::optional<int32_t> int32Of(const QVariant& value)
     case QMetaType::Int:
         // 32-bit signed on the wire; libplist hands back the two's-complement bits.
         return int32_t(value.toLongLong());
-    case QMetaType::Double:
-        return int32_t(value.toDouble());
+    case QMetaType::Double: {
+        // NaN, infinities and reals outside the 32-bit range are no number at all.
+        const double number = value.toDouble();
+        if (!(number >= -2147483648.0 && number < 2147483648.0))
+            return std::nullopt;
+        return int32_t(number);
+    }
     default:
         return std::nullopt;
     }
@@ -66,10 +76,21 @@ QIcon mixedMarkIcon()
 
 QList<DockMenuEntry> fromVariant(const QVariant& description)
 {
+    int budget = kMaxEntries;
+    return entriesOf(description, 0, budget);
+}
+
+namespace {
+
+QList<DockMenuEntry> entriesOf(const QVariant& description, int depth, int& budget)
+{
     QList<DockMenuEntry> entries;
-    if (description.typeId() != QMetaType::QVariantList)
+    if (description.typeId() != QMetaType::QVariantList || depth >= kMaxDepth)
         return entries;
     for (const QVariant& value : description.toList()) {
+        if (budget <= 0)
+            break;
+        --budget;
         if (value.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap dict = value.toMap();
@@ -88,7 +109,7 @@ QList<DockMenuEntry> fromVariant(const QVariant& description)
         const QVariant sub = dict.value(QStringLiteral("sub"));
         if (sub.typeId() == QMetaType::QVariantList) {
             entry.kind = DockMenuEntry::Kind::Submenu;
-            entry.sub = fromVariant(sub);
+            entry.sub = entriesOf(sub, depth + 1, budget);
         } else {
             entry.command = int32Of(dict.value(QStringLiteral("command")));
         }
@@ -96,6 +117,8 @@ QList<DockMenuEntry> fromVariant(const QVariant& description)
     }
     return entries;
 }
+
+} // namespace
 
 QList<DockMenuEntry> fromPlist(plist_t description)
 {

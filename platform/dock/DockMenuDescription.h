@@ -15,6 +15,8 @@ typedef void* plist_t;
 //   item       {"name", "enabled", "command", optional "mark"}   mark 2 = check, 3 = mixed
 //   separator  {"separator": true}
 //   submenu    {"name", "sub": array[, "enabled", "mark", "menu"]}
+// A number that is not a finite value in the 32-bit range counts as missing. Submenus deeper than 16
+// and entries past the first 2000 of a description are left out.
 struct DockMenuEntry
 {
     enum class Kind { Item, Separator, Submenu };

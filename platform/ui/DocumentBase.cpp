@@ -1,5 +1,6 @@
 #include "DocumentBase.h"
 
+#include "AtomicFile.h"
 #include "DocumentPanels.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
@@ -7,7 +8,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QWidget>
 #include <QtDebug>
@@ -290,18 +290,15 @@ bool DocumentBase::saveToFile(const QString& path, const QString& type)
     const std::optional<QByteArray> data = dataRepresentationOfType(type, &reason);
     bool saved = false;
     if (data) {
-        if (keepBackupFile() && QFileInfo::exists(path)) {
-            const QString backup = backupPathFor(path);
-            QFile::remove(backup);
-            // A missing backup is a loss of convenience, not of data: the save goes on.
-            if (!QFile::copy(path, backup))
-                qWarning().noquote() << "DocumentBase: could not keep a backup of" << path << "as" << backup;
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit())
-            reason = file.errorString();
-        else
+        // The previous backup is replaced only once the new file is in place; a backup that cannot
+        // be made is a loss of convenience, not of data, so the save goes on.
+        AtomicFile file(path);
+        if (keepBackupFile())
+            file.setBackupPath(backupPathFor(path));
+        if (file.open() && file.write(*data) && file.commit())
             saved = true;
+        else
+            reason = file.errorString();
     }
     if (!saved) {
         DocumentPanels::shared().alert(firstWindow(), tr("Error"),

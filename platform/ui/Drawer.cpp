@@ -2,20 +2,33 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
-Drawer::Drawer(QWidget* parentWindow, Edge edge, int width)
+namespace {
+
+constexpr int contentMargin = 4;
+
+bool isVertical(Drawer::Edge edge)
+{
+    return edge == Drawer::Edge::Left || edge == Drawer::Edge::Right;
+}
+
+} // namespace
+
+Drawer::Drawer(QWidget* parentWindow, Edge preferredEdge, int depth)
     : QObject(parentWindow)
     , m_parentWindow(parentWindow)
-    , m_edge(edge)
-    , m_width(width)
+    , m_preferredEdge(preferredEdge)
+    , m_openEdge(preferredEdge)
+    , m_contentSize(depth, depth)
     , m_window(new QFrame(parentWindow, Qt::Tool | Qt::FramelessWindowHint))
     , m_content(new QWidget(m_window))
 {
     m_window->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* layout = new QVBoxLayout(m_window);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
     layout->addWidget(m_content);
     m_window->installEventFilter(this);
     parentWindow->installEventFilter(this);
@@ -31,21 +44,95 @@ QWidget* Drawer::drawerWindow() const
     return m_window;
 }
 
-void Drawer::setWidth(int width)
+void Drawer::setPreferredEdge(Edge edge)
 {
-    m_width = width;
+    m_preferredEdge = edge;
+    if (!m_open)
+        m_openEdge = edge;
+}
+
+Drawer::Edge Drawer::edge() const
+{
+    if (m_open)
+        return m_openEdge;
+    if (!m_parentWindow)
+        return m_preferredEdge;
+    return fittingEdge(m_parentWindow->frameGeometry(), m_preferredEdge, windowDepth(), screenArea());
+}
+
+void Drawer::setContentSize(const QSize& size)
+{
+    m_contentSize = size.expandedTo(QSize(0, 0));
     if (m_open)
         place();
 }
 
-QRect Drawer::placement(const QRect& parentFrame, Edge edge, int width)
+void Drawer::setLeadingOffset(int offset)
 {
-    const int x = edge == Edge::Right ? parentFrame.right() + 1 : parentFrame.left() - width;
-    return {x, parentFrame.top(), width, parentFrame.height()};
+    m_leading = qMax(0, offset);
+    if (m_open)
+        place();
+}
+
+void Drawer::setTrailingOffset(int offset)
+{
+    m_trailing = qMax(0, offset);
+    if (m_open)
+        place();
+}
+
+Drawer::Edge Drawer::opposite(Edge edge)
+{
+    switch (edge) {
+    case Edge::Left: return Edge::Right;
+    case Edge::Right: return Edge::Left;
+    case Edge::Top: return Edge::Bottom;
+    case Edge::Bottom: return Edge::Top;
+    }
+    return edge;
+}
+
+QRect Drawer::placement(const QRect& parentFrame, Edge edge, int depth, int leading, int trailing)
+{
+    const int alongWidth = qMax(0, parentFrame.width() - leading - trailing);
+    const int alongHeight = qMax(0, parentFrame.height() - leading - trailing);
+    switch (edge) {
+    case Edge::Left: return {parentFrame.left() - depth, parentFrame.top() + leading, depth, alongHeight};
+    case Edge::Right: return {parentFrame.right() + 1, parentFrame.top() + leading, depth, alongHeight};
+    case Edge::Top: return {parentFrame.left() + leading, parentFrame.top() - depth, alongWidth, depth};
+    case Edge::Bottom: return {parentFrame.left() + leading, parentFrame.bottom() + 1, alongWidth, depth};
+    }
+    return {};
+}
+
+Drawer::Edge Drawer::fittingEdge(const QRect& parentFrame, Edge preferred, int depth, const QRect& screen)
+{
+    if (screen.isEmpty())
+        return preferred;
+    const auto fits = [&](Edge edge) {
+        const QRect frame = placement(parentFrame, edge, depth);
+        return isVertical(edge) ? frame.left() >= screen.left() && frame.right() <= screen.right()
+                                : frame.top() >= screen.top() && frame.bottom() <= screen.bottom();
+    };
+    return fits(preferred) || !fits(opposite(preferred)) ? preferred : opposite(preferred);
 }
 
 void Drawer::open()
 {
+    m_edgeForced = false;
+    setOpen(true);
+}
+
+void Drawer::openOnEdge(Edge edge)
+{
+    if (m_open && m_openEdge != edge) {
+        m_openEdge = edge;
+        m_edgeForced = true;
+        place();
+        return;
+    }
+    m_openEdge = edge;
+    m_edgeForced = true;
     setOpen(true);
 }
 
@@ -56,13 +143,18 @@ void Drawer::close()
 
 void Drawer::toggle()
 {
-    setOpen(!m_open);
+    if (m_open)
+        close();
+    else
+        open();
 }
 
 void Drawer::setOpen(bool open)
 {
     if (open == m_open)
         return;
+    if (open && !m_edgeForced && m_parentWindow)
+        m_openEdge = fittingEdge(m_parentWindow->frameGeometry(), m_preferredEdge, windowDepth(), screenArea());
     m_open = open;
     if (open)
         showIfOpen();
@@ -71,10 +163,28 @@ void Drawer::setOpen(bool open)
     emit openChanged(open);
 }
 
+int Drawer::border() const
+{
+    return contentMargin + m_window->frameWidth();
+}
+
+int Drawer::windowDepth() const
+{
+    const Edge across = m_open ? m_openEdge : m_preferredEdge;
+    return (isVertical(across) ? m_contentSize.width() : m_contentSize.height()) + 2 * border();
+}
+
+QRect Drawer::screenArea() const
+{
+    const QScreen* screen = m_parentWindow ? m_parentWindow->screen() : nullptr;
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void Drawer::place()
 {
     if (m_parentWindow)
-        m_window->setGeometry(placement(m_parentWindow->frameGeometry(), m_edge, m_width));
+        m_window->setGeometry(
+            placement(m_parentWindow->frameGeometry(), m_openEdge, windowDepth(), m_leading, m_trailing));
 }
 
 void Drawer::showIfOpen()

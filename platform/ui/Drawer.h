@@ -3,37 +3,57 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 class QFrame;
 class QWidget;
 
-// A panel that slides out of the left or right side of a window: a frameless tool window that
-// stays against that side, as tall as the window, while the window moves, resizes, hides and shows.
+// A panel that slides out of one edge of a window: a frameless tool window that stays against
+// that edge while the window moves, resizes, hides and shows. Along the edge it spans the window
+// less a leading offset (from the window's top, or its left for the top and bottom edges) and a
+// trailing offset; across the edge it is as deep as its content asks. It opens on its preferred
+// edge, or on the opposite one when only that one fits on the screen.
 class Drawer : public QObject {
     Q_OBJECT
 public:
-    enum class Edge { Left, Right };
+    enum class Edge { Left, Right, Top, Bottom };
 
-    // The drawer belongs to the window and is closed at first.
-    Drawer(QWidget* parentWindow, Edge edge, int width = 240);
+    // The drawer belongs to the window and is closed at first. The depth is the content's extent
+    // across the edge.
+    Drawer(QWidget* parentWindow, Edge preferredEdge, int depth = 240);
     ~Drawer() override;
 
-    Edge edge() const { return m_edge; }
     QWidget* parentWindow() const { return m_parentWindow; }
     // The drawer's own window, and the empty view inside it that the owner fills.
     QWidget* drawerWindow() const;
     QWidget* contentView() const { return m_content; }
 
-    int width() const { return m_width; }
-    void setWidth(int width);
+    Edge preferredEdge() const { return m_preferredEdge; }
+    void setPreferredEdge(Edge edge);
+    // The edge the drawer is open on, or would open on now.
+    Edge edge() const;
+
+    // The content's size; only its extent across the edge counts, the window decides the rest.
+    QSize contentSize() const { return m_contentSize; }
+    void setContentSize(const QSize& size);
+    int leadingOffset() const { return m_leading; }
+    int trailingOffset() const { return m_trailing; }
+    void setLeadingOffset(int offset);
+    void setTrailingOffset(int offset);
 
     bool isOpen() const { return m_open; }
 
-    // The drawer's frame beside a window's frame, as tall as the window's frame.
-    static QRect placement(const QRect& parentFrame, Edge edge, int width);
+    // The drawer's frame beside a window's frame, on one edge: depth across the edge (the whole
+    // drawer window's), the window's extent less the offsets along it.
+    static QRect placement(const QRect& parentFrame, Edge edge, int depth, int leading = 0, int trailing = 0);
+    // The edge a drawer of that depth opens on within the screen's free area.
+    static Edge fittingEdge(const QRect& parentFrame, Edge preferred, int depth, const QRect& screen);
+    static Edge opposite(Edge edge);
 
 public slots:
     void open();
+    // Opens on that edge whether or not it fits.
+    void openOnEdge(Edge edge);
     void close();
     void toggle();
 
@@ -47,10 +67,17 @@ private:
     void setOpen(bool open);
     void place();
     void showIfOpen();
+    int windowDepth() const;
+    int border() const;
+    QRect screenArea() const;
 
     QPointer<QWidget> m_parentWindow;
-    Edge m_edge;
-    int m_width;
+    Edge m_preferredEdge;
+    Edge m_openEdge;
+    bool m_edgeForced = false;
+    QSize m_contentSize;
+    int m_leading = 0;
+    int m_trailing = 0;
     QPointer<QFrame> m_window;
     QWidget* m_content;
     bool m_open = false;

@@ -1,6 +1,6 @@
 #include "RtfWriter.h"
 
-#include <QSaveFile>
+#include "AtomicFile.h"
 
 namespace RtfWriter {
 
@@ -43,17 +43,9 @@ QByteArray fromPlainText(const QString& text)
     return rtf;
 }
 
-bool writePlainText(const QString& text, const QString& path)
+bool writePlainText(const QString& text, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray rtf = fromPlainText(text);
-    if (file.write(rtf) != rtf.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::writeFile(path, fromPlainText(text), error);
 }
 
 } // namespace RtfWriter

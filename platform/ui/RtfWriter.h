@@ -7,6 +7,6 @@
 // characters outside ASCII as \uN? (UTF-16 units, signed as RTF wants).
 namespace RtfWriter {
 QByteArray fromPlainText(const QString& text);
-// Writes atomically; false when the file could not be written.
-bool writePlainText(const QString& text, const QString& path);
+// Writes through AtomicFile; false, with the reason in error, when the file could not be written.
+bool writePlainText(const QString& text, const QString& path, QString* error = nullptr);
 }

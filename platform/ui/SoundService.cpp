@@ -1,12 +1,10 @@
 #include "SoundService.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "AudioService.h"
+
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -57,23 +55,16 @@ QString SoundService::themeNameFor(const QString& systemName)
 
 DesktopSoundService::DesktopSoundService()
     : DesktopSoundService(QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play")),
-                          QStandardPaths::findExecutable(QStringLiteral("paplay")),
                           [](const QString& program, const QStringList& arguments) {
                               return QProcess::startDetached(program, arguments);
-                          })
+                          },
+                          &AudioService::shared())
 {
 }
 
-DesktopSoundService::DesktopSoundService(const QString& canberraPlayer, const QString& pulsePlayer, Starter starter)
-    : m_canberra(canberraPlayer), m_paplay(pulsePlayer), m_start(std::move(starter))
+DesktopSoundService::DesktopSoundService(const QString& canberraPlayer, Starter starter, AudioService* output)
+    : m_canberra(canberraPlayer), m_start(std::move(starter)), m_output(output)
 {
-}
-
-DesktopSoundService::~DesktopSoundService()
-{
-    // Players started moments ago may still read their file; what they had is in the page cache.
-    for (const QString& path : std::as_const(m_temporaryFiles))
-        QFile::remove(path);
 }
 
 void DesktopSoundService::playNamed(const QString& name)
@@ -85,32 +76,18 @@ void DesktopSoundService::playNamed(const QString& name)
 
 void DesktopSoundService::beep()
 {
-    playNamed(QStringLiteral("bell"));
+    if (m_output)
+        m_output->beep();
 }
 
 void DesktopSoundService::playFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    if (!m_canberra.isEmpty())
-        m_start(m_canberra, {QStringLiteral("--file"), path});
-    else if (!m_paplay.isEmpty())
-        m_start(m_paplay, {path});
+    if (m_output && !path.isEmpty())
+        m_output->playFile(path);
 }
 
 void DesktopSoundService::play(const ArchivedSound& sound)
 {
-    if (sound.isNull() || sound.data().isEmpty() || (m_canberra.isEmpty() && m_paplay.isEmpty()))
-        return;
-    const QString suffix = QFileInfo(sound.name()).suffix();
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/sound-XXXXXX") +
-                        (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-    file.setAutoRemove(false);
-    if (!file.open() || file.write(sound.data()) != sound.data().size()) {
-        file.remove();
-        return;
-    }
-    file.close();
-    m_temporaryFiles << file.fileName();
-    playFile(file.fileName());
+    if (m_output && !sound.isNull())
+        m_output->playData(sound.data());
 }

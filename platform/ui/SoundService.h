@@ -2,6 +2,8 @@
 
 #include "ArchivedSound.h"
 
+class AudioService;
+
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +11,8 @@
 #include <memory>
 
 // Plays short sounds: the desktop's named system sounds, sound files and sounds kept in
-// documents. Playing never blocks and never fails loudly: with no player on the system nothing
-// is heard. Tests install RecordingSoundService to see what would have been played.
+// documents. Playing never blocks and never fails loudly: with no player or no sound output
+// nothing is heard. Tests install RecordingSoundService to see what would have been played.
 // Main thread only.
 class SoundService
 {
@@ -36,18 +38,17 @@ public:
     static QString themeNameFor(const QString& systemName);
 };
 
-// Plays through "canberra-gtk-play" (theme names and files) or "paplay" (files), whichever is
-// installed, started detached with an argument list. Sounds kept in documents are written to a
-// private temporary file first.
+// Theme sounds play through "canberra-gtk-play" (started detached with an argument list) when it
+// is installed; the beep, sound files and sounds kept in documents (AIFF, WAV) play through the
+// system's audio output.
 class DesktopSoundService final : public SoundService
 {
 public:
     using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
     DesktopSoundService();
-    // With the players found elsewhere and another way of starting them; for tests.
-    DesktopSoundService(const QString& canberraPlayer, const QString& pulsePlayer, Starter starter);
-    ~DesktopSoundService() override;
+    // With the theme player found elsewhere, another way of starting it and another output; for tests.
+    DesktopSoundService(const QString& canberraPlayer, Starter starter, AudioService* output);
 
     void playNamed(const QString& name) override;
     void beep() override;
@@ -56,9 +57,8 @@ public:
 
 private:
     QString m_canberra;
-    QString m_paplay;
     Starter m_start;
-    QStringList m_temporaryFiles;
+    AudioService* m_output;
 };
 
 // Remembers what would have been played, in order: "named:<name>", "beep", "file:<path>",

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "AtomicFile.h"
 #include "DocumentPrinter.h"
 #include "FakeSavePanel.h"
 #include "TestEnvironment.h"
@@ -19,6 +20,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -243,6 +248,36 @@ TEST_F(TapeManagerTest, FailedSaveIsReportedOverTheWindow)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().contains("tape.rtf")) << alerts.first().toStdString();
     EXPECT_EQ(alertParent, &window);
+}
+
+// A full disk: the earlier tape file keeps its bytes and the alert gives the system's reason.
+TEST_F(TapeManagerTest, ASaveOntoAFullDiskKeepsTheOldFile)
+{
+    for (const bool realDisk : {false, true}) {
+        SCOPED_TRACE(realDisk ? "tmpfs" : "injected");
+        TestEnvironment::SmallFileSystem disk(64);
+        if (realDisk && !disk.isMounted())
+            continue; // this machine does not allow mounting; the injected case still ran
+        const QString path = (realDisk ? disk.path() : TestEnvironment::freshHome()) + "/tape.rtf";
+        panel.answer = path;
+        shown.save();
+        const QByteArray old = TestEnvironment::readFile(path);
+        ASSERT_FALSE(old.isEmpty());
+        for (int i = 0; i < 2000; ++i)
+            tape.addText(QStringLiteral("%1 + %1 = %2\r").arg(i).arg(2 * i));
+        alerts.clear();
+        {
+            std::optional<AtomicFile::FaultForTesting> fault;
+            if (realDisk)
+                ASSERT_TRUE(disk.fill());
+            else
+                fault.emplace(AtomicFile::Step::Write);
+            shown.save();
+        }
+        EXPECT_EQ(TestEnvironment::readFile(path), old);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first().contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << alerts.first().toStdString();
+    }
 }
 
 TEST_F(TapeManagerTest, PrintsTheTapeToThePrinter)

@@ -1,7 +1,9 @@
 #include "KavelDocument.h"
+#include "KavelNotifications.h"
 
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "AtomicFile.h"
 #include "DockDataComparisons.h"
 #include "DockTestSupport.h"
 #include "KLSkinManager.h"
@@ -19,6 +21,11 @@
 #include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <optional>
 
 using namespace std::chrono_literals;
 using DockTestSupport::makeSkinBundle;
@@ -63,7 +70,10 @@ protected:
         file.write(bytes);
     }
 
-    static void needToSave(QObject* window) { NotificationCenter::defaultCenter().postNotification("NeedToSave", window); }
+    static void needToSave(QObject* window)
+    {
+        NotificationCenter::defaultCenter().postNotification(KavelNotifications::NeedToSave, window);
+    }
 
     QString home;
     QTemporaryDir plugIns;
@@ -241,6 +251,49 @@ TEST_F(KavelDocumentTest, SavingAsksForAFileOnceThenKeepsABackupOfThePreviousFil
     EXPECT_EQ(TestEnvironment::readFile(path("Work~.kldock")), first);
     EXPECT_NE(TestEnvironment::readFile(path("Work.kldock")), first);
     EXPECT_TRUE(panels.fake->alerts.isEmpty());
+}
+
+// A full disk (made on purpose here; a real small tmpfs where the machine allows it): the file
+// and its backup keep their old bytes, the user sees the system's reason, the changes stay.
+TEST_F(KavelDocumentTest, ASaveOntoAFullDiskKeepsTheOldFileAndTheBackup)
+{
+    for (const bool realDisk : {false, true}) {
+        SCOPED_TRACE(realDisk ? "tmpfs" : "injected");
+        TestEnvironment::SmallFileSystem disk(256);
+        if (realDisk && !disk.isMounted()) {
+            std::cout << "[ SKIPPED  ] the small tmpfs: this machine does not allow mounting\n";
+            continue;
+        }
+        const QString folder = realDisk ? disk.path() : path("");
+        auto document = openDocument();
+        needToSave(windowOf(*document));
+        panels.fake->savePath = folder + "/Work.kldock";
+        ASSERT_TRUE(document->saveDocument());
+        document->getWindowData()->setNotes("second");
+        needToSave(windowOf(*document));
+        ASSERT_TRUE(document->saveDocument());
+        const QByteArray saved = TestEnvironment::readFile(folder + "/Work.kldock");
+        const QByteArray backup = TestEnvironment::readFile(folder + "/Work~.kldock");
+        ASSERT_FALSE(saved.isEmpty());
+
+        document->getWindowData()->setNotes(QString(200000, 'n'));
+        needToSave(windowOf(*document));
+        panels.fake->alerts.clear();
+        {
+            std::optional<AtomicFile::FaultForTesting> fault;
+            if (realDisk)
+                ASSERT_TRUE(disk.fill());
+            else
+                fault.emplace(AtomicFile::Step::Write);
+            EXPECT_FALSE(document->saveDocument());
+        }
+        EXPECT_EQ(TestEnvironment::readFile(folder + "/Work.kldock"), saved);
+        EXPECT_EQ(TestEnvironment::readFile(folder + "/Work~.kldock"), backup);
+        EXPECT_TRUE(document->isDocumentEdited());
+        ASSERT_EQ(panels.fake->alerts.size(), 1);
+        EXPECT_TRUE(panels.fake->alerts[0].message.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+            << panels.fake->alerts[0].message.toStdString();
+    }
 }
 
 TEST_F(KavelDocumentTest, ACancelledOrFailedSaveKeepsTheChanges)

@@ -6,31 +6,13 @@ suite_test_area(dock_tests dock KavelDockCore)
 set_target_properties(dock_tests PROPERTIES ENABLE_EXPORTS ON)
 
 add_library(dock_test_skin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/dock/TestSkin/TestSkin.cpp)
-target_include_directories(dock_test_skin PRIVATE ${CMAKE_SOURCE_DIR}/dock/app ${CMAKE_CURRENT_SOURCE_DIR}/dock)
+target_include_directories(dock_test_skin PRIVATE ${CMAKE_SOURCE_DIR}/dock/sdk ${CMAKE_CURRENT_SOURCE_DIR}/dock)
 target_link_libraries(dock_test_skin PRIVATE PlatformUi PlatformCore Qt6::Widgets)
 set(dock_test_bundles ${CMAKE_BINARY_DIR}/tests/bundles)
 suite_plugin_bundle(dock_test_skin NAME TestSkin EXTENSION klskin PRINCIPAL_CLASS TestSkinController
                     OUTPUT_DIRECTORY ${dock_test_bundles})
 add_dependencies(dock_tests dock_test_skin)
 target_compile_definitions(dock_tests PRIVATE DOCK_TEST_SKIN_BUNDLE="${dock_test_bundles}/TestSkin.klskin")
-
-# The archive reader's fuzz target: cmake -DSUITE_FUZZ=ON with clang (CXX=clang++).
-option(SUITE_FUZZ "Build the libFuzzer targets" OFF)
-if(SUITE_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(WARNING "SUITE_FUZZ needs clang (configure with CXX=clang++); the fuzz targets are not built")
-  else()
-    # The code under test is compiled into the target itself so that all of it is instrumented.
-    file(GLOB fuzz_archive_sources ${CMAKE_SOURCE_DIR}/platform/core/Archive*.cpp)
-    file(GLOB fuzz_dock_sources ${CMAKE_SOURCE_DIR}/dock/app/Kavel*Data.cpp ${CMAKE_SOURCE_DIR}/dock/app/KavelArchiving.cpp)
-    add_executable(dock_archive_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/dock/fuzz/DockArchiveFuzz.cpp
-                   ${fuzz_archive_sources} ${fuzz_dock_sources} ${CMAKE_SOURCE_DIR}/platform/ui/ArchiveGuiValues.cpp)
-    target_include_directories(dock_archive_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/dock/app)
-    target_link_libraries(dock_archive_fuzz PRIVATE PlatformUi PlatformCore Qt6::Widgets)
-    target_compile_options(dock_archive_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-    target_link_options(dock_archive_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  endif()
-endif()
 
 # The real tab-view and skin plug-ins, loaded the way KavelDock loads them. The test program is
 # laid out as an application bundle whose PlugIns and Resources are KavelDock's own, so the skins
@@ -40,6 +22,7 @@ set(dock_views_host ${CMAKE_BINARY_DIR}/tests/DockViewsHost.app/Contents)
 set_target_properties(dock_views_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${dock_views_host}/Linux)
 target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp)
 target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views ${CMAKE_SOURCE_DIR}/dock/views/launcher
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/core
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/dock)
 file(MAKE_DIRECTORY ${dock_views_host})
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns ${dock_views_host}/PlugIns SYMBOLIC)

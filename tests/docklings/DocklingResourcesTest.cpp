@@ -175,4 +175,69 @@ TEST(InterfaceFile, DamagedOrForeignFilesMakeNoWindow)
     }
 }
 
+// Past any bound (grid cells, spans, nesting, counts, size) or with an image that is not a plain
+// name, a file is refused with a message and no window is made.
+TEST(InterfaceFile, FilesPastABoundAreRefused)
+{
+    const QString folder = TestBundles::newFolder();
+    const auto window = [](const QByteArray& body) {
+        return "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"W\">" + body + "</widget></ui>";
+    };
+    const auto gridItem = [&](const QByteArray& attributes) {
+        return window("<layout class=\"QGridLayout\" name=\"g\"><item " + attributes
+                      + "><widget class=\"QLabel\" name=\"l\"/></item></layout>");
+    };
+    QByteArray deep;
+    for (int i = 0; i < 65; ++i)
+        deep += "<widget class=\"QWidget\" name=\"n\">";
+    for (int i = 0; i < 65; ++i)
+        deep += "</widget>";
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i)
+        many += "<widget class=\"QLabel\" name=\"x\"/>";
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"row 100000000", gridItem("row=\"100000000\" column=\"0\"")},
+        {"column 257", gridItem("row=\"0\" column=\"257\"")},
+        {"negative row", gridItem("row=\"-1\" column=\"0\"")},
+        {"row span past 256", gridItem("row=\"200\" column=\"0\" rowspan=\"100\"")},
+        {"column span 2^31", gridItem("row=\"0\" column=\"0\" colspan=\"2147483647\"")},
+        {"row not a number", gridItem("row=\"many\" column=\"0\"")},
+        {"nested 65 deep", window(deep)},
+        {"5000 widgets", window(many)},
+        {"image path with a folder", window("<widget class=\"QLabel\" name=\"i\"><property name=\"pixmap\"><pixmap>../../etc/x.png</pixmap></property></widget>")},
+        {"absolute image path", window("<widget class=\"QLabel\" name=\"i\"><property name=\"pixmap\"><pixmap>/etc/x.png</pixmap></property></widget>")},
+        {"image from resources", window("<widget class=\"QPushButton\" name=\"i\"><property name=\"icon\"><iconset>:/x.png</iconset></property></widget>")},
+        {"geometry 1e9 wide", window("<property name=\"geometry\"><rect><x>0</x><y>0</y><width>1000000000</width><height>10</height></rect></property>")},
+        {"font of 100000 points", window("<property name=\"font\"><font><pointsize>100000</pointsize></font></property>")},
+        {"larger than 4 MB", window(QByteArray(5 * 1024 * 1024, ' '))},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("/b%1.ui").arg(n++);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        carbon::Status status = carbon::kNoErr;
+        QString error;
+        std::unique_ptr<QWidget> made(carbon::InterfaceFile::createWindow(path, "W", 0, &status, &error));
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(status, carbon::kParamErr);
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+    }
+
+    // Just inside the bounds the window is made.
+    const QString path = folder + "/inside.ui";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gridItem("row=\"255\" column=\"0\" colspan=\"256\""));
+    file.close();
+    std::unique_ptr<QWidget> made(carbon::InterfaceFile::createWindow(path, "W"));
+    EXPECT_NE(made, nullptr);
+}
+
 } // namespace

@@ -57,3 +57,51 @@ QByteArray readFile(const QString& path)
 }
 
 } // namespace TestEnvironment
+
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace TestEnvironment {
+
+SmallFileSystem::SmallFileSystem(int kilobytes)
+{
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    folders.push_back(std::make_unique<QTemporaryDir>());
+    m_path = folders.back()->path();
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        options.constData()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+}
+
+bool SmallFileSystem::fill()
+{
+    const QByteArray filler = QFile::encodeName(m_path + "/filler");
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    bool full = false;
+    for (;;) {
+        if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+            full = errno == ENOSPC;
+            break;
+        }
+    }
+    for (;;) {
+        if (::write(fd, block.constData(), 1) < 0)
+            break;
+    }
+    ::close(fd);
+    return full;
+}
+
+} // namespace TestEnvironment

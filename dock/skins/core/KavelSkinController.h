@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentBase.h"
+#include "KavelNotifications.h"
 #include "KavelSkinData.h"
 #include "SkinController.h"
 
@@ -22,7 +23,7 @@ struct Notification;
 // The core every skin bundle carries: a dock window with a tab view whose tab items hold one
 // tab-view controller each (from the plug-in the tab's view type names), the bookkeeping of the
 // tab list in the document's data (add, delete, reorder, renumber), lazy rebuilding of tab
-// views, the add-tab sheet, Services links, and change tracking through "NeedToSave".
+// views, the add-tab sheet, Services links, and change tracking through KavelNotifications::NeedToSave.
 //
 // A skin derives from it, makes its window in loadWindow() and arranges the window build in
 // windowDidLoad() from the steps below. The window is built when the controller first gets its
@@ -32,8 +33,8 @@ class KavelSkinController : public DocumentWindowController, public SkinControll
     Q_OBJECT
     Q_INTERFACES(SkinController)
 public:
-    static inline const QString kNeedToSave = QStringLiteral("NeedToSave");
-    static inline const QString kToggleTooltips = QStringLiteral("ToggleTooltips");
+    static inline const QString& kNeedToSave = KavelNotifications::NeedToSave;
+    static inline const QString& kToggleTooltips = KavelNotifications::ToggleTooltips;
     static inline const QString kShowTooltips = QStringLiteral("KLShowTooltips");
 
     explicit KavelSkinController(const QString& skinName);

@@ -1,5 +1,7 @@
 #include "KavelLauncherController.h"
 
+#include "KavelNotifications.h"
+
 #include "Bundle.h"
 #include "ButtonMatrix.h"
 #include "DocumentBase.h"
@@ -85,7 +87,7 @@ std::shared_ptr<KLButtonTemplate> KavelLauncherController::tabTemplate() const
 
 void KavelLauncherController::needToSave()
 {
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NeedToSave"), window());
+    NotificationCenter::defaultCenter().postNotification(KavelNotifications::NeedToSave, window());
 }
 
 void KavelLauncherController::makeMatrix(int rows, int columns, const QSize& size)

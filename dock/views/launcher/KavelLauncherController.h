@@ -19,8 +19,8 @@ class KavelLauncherCell;
 // Flinger's view controller: shows a tab's items as a vertically scrolling grid of buttons
 // dressed by the skin's button templates, opens or launches an item on a click (offering to
 // locate or delete a missing one), and adds files and links to the tab without duplicates.
-// Its item list is the tab data's own list. Every change ends in "NeedToSave" about the skin's
-// window.
+// Its item list is the tab data's own list. Every change ends in KavelNotifications::NeedToSave
+// about the skin's window.
 class KavelLauncherController final : public QObject, public ViewController
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "SkinTestSupport.h"
+#include "KavelNotifications.h"
 
 #include "NotificationCenter.h"
 #include "QtPrinters.h"
@@ -289,7 +290,7 @@ TEST_F(FlingerTest, ReorderingPutsTheItemBeforeOrAfterItsTarget)
         KavelDocument* dock = dockWith(items);
         int notices = 0;
         QObject observer;
-        NotificationCenter::defaultCenter().addObserver(&observer, "NeedToSave", windowOf(dock),
+        NotificationCenter::defaultCenter().addObserver(&observer, KavelNotifications::NeedToSave, windowOf(dock),
                                                         [&notices](const Notification&) { ++notices; });
         // The drop processor hands over the dragged item as a copy.
         viewOf(dock, "Apps")->reorderDataObjects(linkItem("http://" + c.moved + ".org", "Web Link", c.moved),

@@ -1,4 +1,5 @@
 #include "SkinTestSupport.h"
+#include "KavelNotifications.h"
 
 #include "NotificationCenter.h"
 #include "QtPrinters.h"
@@ -145,7 +146,7 @@ TEST_F(SkinCoreTest, NeedToSaveAboutAnotherWindowIsIgnored)
     flush();
     ASSERT_FALSE(first->isDocumentEdited());
     ASSERT_FALSE(second->isDocumentEdited());
-    NotificationCenter::defaultCenter().postNotification("NeedToSave", windowOf(first));
+    NotificationCenter::defaultCenter().postNotification(KavelNotifications::NeedToSave, windowOf(first));
     EXPECT_TRUE(first->isDocumentEdited());
     EXPECT_TRUE(windowOf(first)->isWindowModified());
     EXPECT_FALSE(second->isDocumentEdited());

@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include "HostilePlists.h"
 #include "PluginLoader.h"
 #include "PropertyList.h"
 #include "QtPrinters.h"
@@ -51,6 +52,26 @@ TEST_F(BundleTest, ReadsItsInfoPlistAndFindsItsFolders)
     EXPECT_FALSE(Bundle::bundleWithPath(QString()));
 }
 
+// A downloaded skin or dockling with a hostile Info.plist is a bundle without information, not a crash.
+TEST_F(BundleTest, AHostileInfoPlistGivesAnEmptyInfoDictionary)
+{
+    for (const HostilePlists::Case& c : HostilePlists::all()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        const QString bundlePath = own.path() + "/Hostile.klskin";
+        QDir().mkpath(bundlePath + "/Contents");
+        QFile file(bundlePath + "/Contents/Info.plist");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(bundlePath);
+        if (bundle) {
+            EXPECT_TRUE(bundle->infoDictionary().isEmpty());
+            EXPECT_TRUE(bundle->executablePath().isEmpty());
+        }
+    }
+}
+
 TEST_F(BundleTest, AnExecutableNameThatIsNotAPlainFileNameIsIgnored)
 {
     for (const char* name : {"../../../bin/true", "/bin/true", "..", ""}) {
@@ -100,6 +121,30 @@ TEST_F(BundleTest, LocalizedStringsFallBackToTheValueThenTheKey)
     EXPECT_EQ(bundle->localizedString("Missing", "", "Sample"), "Missing");
     EXPECT_EQ(bundle->localizedString("Count", "", "Sample"), "Count"); // not a string
     EXPECT_EQ(bundle->localizedString("Description", "", "NoTable"), "Description");
+}
+
+// Skins keep their strings in "LocalizedStrings", applications in "Localizable": one lookup for
+// both, unlocalized first, then the language folders.
+TEST_F(BundleTest, EveryStringsTableIsFoundByNameWithTheSameLookupAsOtherResources)
+{
+    writeInfo({{"CFBundleIdentifier", "org.x.Strings"}});
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Open", "Ouvrir"}}, path + "/Contents/Resources/English.lproj/LocalizedStrings.strings"));
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Open", "Open it"}}, path + "/Contents/Resources/Localizable.strings"));
+    const std::shared_ptr<Bundle> bundle = Bundle::open(path);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->localizedString("Open", "", "LocalizedStrings"), "Ouvrir");
+    EXPECT_EQ(bundle->localizedString("Open"), "Open it");
+    EXPECT_EQ(bundle->pathForResource("LocalizedStrings", "strings"),
+              path + "/Contents/Resources/English.lproj/LocalizedStrings.strings");
+    EXPECT_EQ(bundle->identifier(), "org.x.Strings");
+    EXPECT_TRUE(bundle->infoError().isEmpty());
+
+    // Found by identifier only while it counts as loaded.
+    EXPECT_EQ(Bundle::loadedBundleWithIdentifier("org.x.Strings"), nullptr);
+    Bundle::addLoaded(bundle);
+    EXPECT_EQ(Bundle::loadedBundleWithIdentifier("org.x.Strings"), bundle);
+    Bundle::removeLoaded(bundle.get());
+    EXPECT_EQ(Bundle::loadedBundleWithIdentifier("org.x.Strings"), nullptr);
 }
 
 TEST(MainBundleTest, IsTheFolderOfAProgramOutsideABundle)

@@ -13,19 +13,19 @@ TEST(NotificationCenterTest, DeliversByNameAndObjectInTheOrderObserversWereAdded
     NotificationCenter center;
     QObject observer, window, otherWindow;
     QStringList seen;
-    center.addObserver(&observer, "NeedToSave", nullptr, [&](const Notification& n) {
+    center.addObserver(&observer, "DataChanged", nullptr, [&](const Notification& n) {
         seen << "any:" + n.name + (n.object == &window ? "/window" : "/other");
     });
-    center.addObserver(&observer, "NeedToSave", &window, [&](const Notification& n) {
+    center.addObserver(&observer, "DataChanged", &window, [&](const Notification& n) {
         seen << "window:" + n.userInfo.value("why").toString();
     });
     center.addObserver(&observer, QString(), nullptr, [&](const Notification& n) { seen << "all:" + n.name; });
 
-    center.postNotification("NeedToSave", &window, {{"why", "drop"}});
-    center.postNotification("NeedToSave", &otherWindow);
+    center.postNotification("DataChanged", &window, {{"why", "drop"}});
+    center.postNotification("DataChanged", &otherWindow);
     center.postNotification("ToggleTooltips");
-    EXPECT_EQ(seen, (QStringList{"any:NeedToSave/window", "window:drop", "all:NeedToSave", "any:NeedToSave/other",
-                                 "all:NeedToSave", "all:ToggleTooltips"}));
+    EXPECT_EQ(seen, (QStringList{"any:DataChanged/window", "window:drop", "all:DataChanged", "any:DataChanged/other",
+                                 "all:DataChanged", "all:ToggleTooltips"}));
 }
 
 TEST(NotificationCenterTest, RemovedAndDestroyedObserversAreNotCalled)

@@ -1,5 +1,6 @@
 #include "PropertyList.h"
 
+#include "HostilePlists.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -346,6 +347,62 @@ TEST(PropertyListTest, PlistNodesConvertBothWays)
     plist_free(node);
     ASSERT_TRUE(back);
     EXPECT_TRUE(sameTree(QVariant(menu), *back));
+}
+
+// No bytes make the reader abort: each hostile list is refused with a reason, from memory, from a
+// file, and as a tree handed over at a C border.
+TEST(PropertyListTest, HostileListsAreRefusedWithoutAborting)
+{
+    const QString home = TestEnvironment::freshHome();
+    for (const HostilePlists::Case& c : HostilePlists::all()) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(PropertyList::fromData(c.bytes, &error));
+        EXPECT_FALSE(error.isEmpty());
+
+        const QString path = home + "/hostile.plist";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        error.clear();
+        EXPECT_FALSE(PropertyList::read(path, &error));
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+
+        // What libplist itself accepts (a NUL inside a key) must not get past fromPlist either.
+        // (Only those: the other cases are not safe to give libplist unchecked.)
+        if (!QByteArray(c.name).contains("NUL"))
+            continue;
+        plist_t node = nullptr;
+        plist_from_memory(c.bytes.constData(), uint32_t(c.bytes.size()), &node);
+        if (node) {
+            // libplist's writer stops such a string at its NUL; either way no NUL gets through.
+            const std::optional<QVariant> read = PropertyList::fromPlist(node);
+            plist_free(node);
+            if (read) {
+                const QVariantMap map = read->toMap();
+                for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                    EXPECT_FALSE(it.key().contains(QChar(0)));
+                    EXPECT_FALSE(it.value().toString().contains(QChar(0)));
+                }
+            }
+        }
+    }
+}
+
+TEST(PropertyListTest, SharedObjectsAndDeepButSaneNestingStillRead)
+{
+    using namespace HostilePlists;
+    // One string used by many entries is fine while the expanded tree stays small.
+    const std::optional<QVariant> shared = PropertyList::fromData(binary({array({1, 1, 1, 1}), ascii("x")}));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->toList().size(), 4);
+    QByteArray nested;
+    for (int i = 0; i < 100; ++i)
+        nested += "<array>";
+    for (int i = 0; i < 100; ++i)
+        nested += "</array>";
+    EXPECT_TRUE(PropertyList::fromData(xml(nested)));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "UserDefaults.h"
 
+#include "AtomicFile.h"
+#include "DamagedFiles.h"
+#include "HostilePlists.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
 
@@ -9,7 +12,9 @@
 #include <QPoint>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -223,34 +228,113 @@ TEST_F(UserDefaultsTest, RemovingAndRefusedValues)
     EXPECT_EQ(onDisk(), (QVariantMap{{"C", qint64(3)}}));
 }
 
-TEST_F(UserDefaultsTest, DamagedFilesGiveEmptySettingsAndOneWarning)
+// Collects what DamagedFiles reports while it lives.
+class Reports
+{
+public:
+    Reports() { DamagedFiles::setReporter([this](const QString& message) { messages << message; }); }
+    ~Reports() { DamagedFiles::setReporter(nullptr); }
+    QStringList messages;
+};
+
+TEST_F(UserDefaultsTest, DamagedFilesAreSetAsideReportedOnceAndTheDefaultsUsed)
 {
     const QByteArray xml = *PropertyList::toXml(QVariantMap{{"Transparency", 73}, {"Floating", "YES"}});
-    const struct {
-        const char* name;
+    struct Case
+    {
+        QString name;
         QByteArray bytes;
-    } cases[] = {
+    };
+    QList<Case> cases = {
         {"truncated", xml.left(xml.size() / 2)},
         {"garbage", QByteArray(300, '\x01')},
-        {"binary header only", QByteArray("bplist00")},
         {"not a dictionary", *PropertyList::toXml(QVariantList{1, 2})},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const HostilePlists::Case& hostile : HostilePlists::all())
+        cases.append({hostile.name, hostile.bytes});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        SetUp();
         writeFile(c.bytes);
-        WarningCounter warnings;
+        Reports reports;
         UserDefaults defaults(kDomain);
         defaults.registerDefaults({{"Transparency", 50}});
         EXPECT_EQ(defaults.integerForKey("Transparency"), 50);
         EXPECT_FALSE(defaults.boolForKey("Floating"));
         EXPECT_TRUE(defaults.synchronize());
-        EXPECT_EQ(warnings.count(), 1);
 
-        // The next change replaces the damaged file with a sound one.
+        // Kept for the user under a new name, untouched, and told once by name.
+        const QStringList kept = QDir(home + "/Library/Preferences").entryList({kDomain + ".plist.damaged-*"});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(TestEnvironment::readFile(home + "/Library/Preferences/" + kept.first()), c.bytes);
+        ASSERT_EQ(reports.messages.size(), 1);
+        EXPECT_TRUE(reports.messages.first().contains(kept.first())) << reports.messages.first().toStdString();
+
         defaults.setBool("Floating", true);
         EXPECT_EQ(onDisk(), (QVariantMap{{"Floating", true}}));
-        EXPECT_EQ(warnings.count(), 1);
+        EXPECT_EQ(reports.messages.size(), 1);
     }
+}
+
+TEST_F(UserDefaultsTest, ASetAsideFileIsNeverOverwritten)
+{
+    Reports reports;
+    for (int i = 0; i < 3; ++i) {
+        writeFile("damaged " + QByteArray::number(i));
+        UserDefaults defaults(kDomain);
+    }
+    QStringList kept = QDir(home + "/Library/Preferences").entryList({kDomain + ".plist.damaged-*"});
+    EXPECT_EQ(kept.size(), 3);
+    EXPECT_EQ(reports.messages.size(), 3);
+    QStringList contents;
+    for (const QString& name : kept)
+        contents << TestEnvironment::readFile(home + "/Library/Preferences/" + name);
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"damaged 0", "damaged 1", "damaged 2"}));
+}
+
+// A full disk: the old settings survive, the failure is told once, and a later change writes.
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileIsReportedOnceAndRetried)
+{
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Transparency", 73}}, (QDir().mkpath(home + "/Library/Preferences"), prefsFile())));
+    const QByteArray old = TestEnvironment::readFile(prefsFile());
+    Reports reports;
+    UserDefaults defaults(kDomain);
+    {
+        const AtomicFile::FaultForTesting full(AtomicFile::Step::Write);
+        defaults.setInteger("Transparency", 10);
+        defaults.setBool("Floating", true);
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    EXPECT_EQ(TestEnvironment::readFile(prefsFile()), old);
+    ASSERT_EQ(reports.messages.size(), 1);
+    EXPECT_TRUE(reports.messages.first().contains(QString::fromLocal8Bit(strerror(ENOSPC))));
+
+    defaults.setInteger("Order", 2);
+    EXPECT_EQ(onDisk(), (QVariantMap{{"Transparency", qint64(10)}, {"Floating", true}, {"Order", qint64(2)}}));
+    EXPECT_EQ(reports.messages.size(), 1);
+}
+
+TEST_F(UserDefaultsTest, AFullFileSystemKeepsTheOldSettings)
+{
+    TestEnvironment::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "this machine does not allow mounting a small tmpfs";
+    qputenv("HOME", disk.path().toLocal8Bit());
+    home = disk.path();
+    ASSERT_TRUE(QDir().mkpath(home + "/Library/Preferences"));
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Transparency", 73}}, prefsFile()));
+    const QByteArray old = TestEnvironment::readFile(prefsFile());
+    ASSERT_TRUE(disk.fill());
+    Reports reports;
+    {
+        UserDefaults defaults(kDomain);
+        defaults.setObject("Notes", QString(100000, 'n'));
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    EXPECT_EQ(TestEnvironment::readFile(prefsFile()), old);
+    EXPECT_EQ(reports.messages.size(), 1);
+    TestEnvironment::freshHome();
 }
 
 TEST_F(UserDefaultsTest, SynchronizePicksUpOtherWritersAndKeepsEveryonesChanges)

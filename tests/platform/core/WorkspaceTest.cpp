@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "DamagedFiles.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -157,6 +158,25 @@ TEST(WorkspaceTest, ApplicationNamesAreFoundOnThePathAndAmongDesktopEntries)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", oldData);
+}
+
+// Without a program to open things (no xdg-open), the user is told instead of nothing happening.
+TEST(WorkspaceTest, AMissingOpenerIsToldToTheUser)
+{
+    QStringList told;
+    DamagedFiles::setReporter([&](const QString& message) { told << message; });
+    QTemporaryDir dir;
+    QFile file(dir.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SystemWorkspace workspace([](const QString&, const QStringList&) { return false; });
+    EXPECT_FALSE(workspace.openFile(file.fileName()));
+    EXPECT_FALSE(workspace.openURL("https://example.org/page"));
+    DamagedFiles::setReporter(nullptr);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].startsWith("No program is set up to open"));
+    EXPECT_TRUE(told[0].contains("notes.txt"));
+    EXPECT_TRUE(told[1].contains("example.org"));
 }
 
 } // namespace

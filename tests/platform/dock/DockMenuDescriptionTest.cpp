@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMenu>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <plist/plist.h>
 
 namespace {
@@ -135,6 +137,38 @@ TEST(DockMenuDescription, MenuShowsMarksSeparatorsSubmenusAndDisabledItems)
     EXPECT_EQ(actions[5]->text(), "More");
     ASSERT_EQ(sub->actions().size(), 1);
     EXPECT_EQ(DockMenuDescription::commandOf(sub->actions()[0]), 42);
+}
+
+// Numbers that are no 32-bit integer count as missing; a description nested or sized past what a
+// person can use is cut short instead of being followed.
+TEST(DockMenuDescription, HostileNumbersAndSizesAreBounded)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const QVariant& number : {QVariant(nan), QVariant(1e30), QVariant(-1e30), QVariant(std::numeric_limits<double>::infinity()),
+                                   QVariant(2147483648.0)}) {
+        const QList<DockMenuEntry> entries = DockMenuDescription::fromVariant(
+            QVariantList{QVariantMap{{"name", "Item"}, {"command", number}, {"mark", number}, {"enabled", number}}});
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_FALSE(entries[0].command.has_value());
+        EXPECT_EQ(entries[0].mark, 0);
+        EXPECT_TRUE(entries[0].enabled);
+    }
+    const QList<DockMenuEntry> exact = DockMenuDescription::fromVariant(
+        QVariantList{QVariantMap{{"name", "Item"}, {"command", -2147483648.0}}});
+    EXPECT_EQ(exact[0].command, -2147483647 - 1);
+
+    QVariant deep = QVariantList{QVariantMap{{"name", "leaf"}, {"command", 1}}};
+    for (int i = 0; i < 100; ++i)
+        deep = QVariantList{QVariantMap{{"name", "sub"}, {"sub", deep}}};
+    int depth = 0;
+    for (QList<DockMenuEntry> level = DockMenuDescription::fromVariant(deep); !level.isEmpty(); level = level[0].sub)
+        ++depth;
+    EXPECT_LE(depth, 16);
+
+    QVariantList wide;
+    for (int i = 0; i < 100000; ++i)
+        wide.append(QVariantMap{{"name", "x"}, {"command", i}});
+    EXPECT_LE(DockMenuDescription::fromVariant(wide).size(), 2000);
 }
 
 } // namespace

@@ -2,53 +2,139 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(DrawerPlacement, SitsAgainstTheChosenSideAsTallAsTheWindow)
+using Edge = Drawer::Edge;
+
+TEST(DrawerPlacement, SitsAgainstItsEdgeLessTheOffsets)
 {
     const QRect window(100, 50, 200, 300);
-    EXPECT_EQ(Drawer::placement(window, Drawer::Edge::Right, 120), QRect(300, 50, 120, 300));
-    EXPECT_EQ(Drawer::placement(window, Drawer::Edge::Left, 120), QRect(-20, 50, 120, 300));
+    struct Case {
+        Edge edge;
+        int leading, trailing;
+        QRect expected;
+    } cases[] = {
+        {Edge::Right, 0, 0, QRect(300, 50, 120, 300)},
+        {Edge::Left, 0, 0, QRect(-20, 50, 120, 300)},
+        {Edge::Right, 10, 30, QRect(300, 60, 120, 260)},
+        {Edge::Left, 10, 30, QRect(-20, 60, 120, 260)},
+        {Edge::Top, 0, 0, QRect(100, -70, 200, 120)},
+        {Edge::Bottom, 0, 0, QRect(100, 350, 200, 120)},
+        {Edge::Top, 25, 5, QRect(125, -70, 170, 120)},
+        {Edge::Bottom, 25, 5, QRect(125, 350, 170, 120)},
+        // Offsets longer than the window leave nothing along it, never a negative size.
+        {Edge::Bottom, 150, 150, QRect(250, 350, 0, 120)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.edge) << " " << c.leading << "/" << c.trailing);
+        EXPECT_EQ(Drawer::placement(window, c.edge, 120, c.leading, c.trailing), c.expected);
+    }
+}
+
+TEST(DrawerPlacement, OpensOnTheOppositeEdgeOnlyWhenThePreferredOneRunsOffTheScreen)
+{
+    const QRect screen(0, 0, 1000, 700);
+    struct Case {
+        QRect window;
+        Edge preferred;
+        Edge expected;
+    } cases[] = {
+        {QRect(400, 300, 100, 100), Edge::Right, Edge::Right},
+        {QRect(880, 300, 100, 100), Edge::Right, Edge::Left},   // against the right side of the screen
+        {QRect(10, 300, 100, 100), Edge::Left, Edge::Right},
+        {QRect(400, 650, 100, 30), Edge::Bottom, Edge::Top},     // a strip at the bottom opens upwards
+        {QRect(400, 0, 100, 30), Edge::Top, Edge::Bottom},
+        {QRect(0, 0, 1000, 700), Edge::Bottom, Edge::Bottom},    // no room anywhere: as asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.preferred) << " at " << c.window.x() << "," << c.window.y());
+        EXPECT_EQ(Drawer::fittingEdge(c.window, c.preferred, 150, screen), c.expected);
+    }
 }
 
 class DrawerTest : public ::testing::Test {
 protected:
     DrawerTest()
     {
-        window.setGeometry(100, 100, 200, 150);
+        // Room on every side of the window within the offscreen screen.
+        window.setGeometry(300, 200, 200, 150);
         window.show();
     }
 
-    QRect expected(const Drawer& drawer) const
-    {
-        return Drawer::placement(window.frameGeometry(), drawer.edge(), drawer.width());
-    }
+    static QRect placed(const Drawer& drawer) { return drawer.drawerWindow()->frameGeometry(); }
 
     QWidget window;
 };
 
-TEST_F(DrawerTest, OpensBesideItsWindowAndFollowsIt)
+TEST_F(DrawerTest, OpensOnEachEdgeBesideItsWindowAndFollowsIt)
 {
-    for (Drawer::Edge edge : {Drawer::Edge::Left, Drawer::Edge::Right}) {
-        SCOPED_TRACE(edge == Drawer::Edge::Left ? "left" : "right");
-        window.setGeometry(100, 100, 200, 150);
-        Drawer drawer(&window, edge, 90);
+    for (Edge edge : {Edge::Left, Edge::Right, Edge::Top, Edge::Bottom}) {
+        SCOPED_TRACE(int(edge));
+        window.setGeometry(250, 200, 200, 150);
+        Drawer drawer(&window, edge);
+        drawer.setContentSize(QSize(90, 60));
+        drawer.setLeadingOffset(12);
+        drawer.setTrailingOffset(8);
         QWidget* panel = drawer.drawerWindow();
         EXPECT_FALSE(panel->isVisible());
         drawer.open();
-        EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(panel->frameGeometry(), expected(drawer));
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_EQ(drawer.edge(), edge);
 
+        const bool vertical = edge == Edge::Left || edge == Edge::Right;
+        auto check = [&] {
+            const QRect frame = window.frameGeometry();
+            const QRect got = placed(drawer);
+            // The content keeps its asked extent across the edge; along it the window less offsets.
+            if (vertical) {
+                EXPECT_EQ(drawer.contentView()->width(), 90);
+                EXPECT_EQ(got.top(), frame.top() + 12);
+                EXPECT_EQ(got.bottom(), frame.bottom() - 8);
+                EXPECT_EQ(edge == Edge::Right ? got.left() : got.right() + 1,
+                          edge == Edge::Right ? frame.right() + 1 : frame.left());
+            } else {
+                EXPECT_EQ(drawer.contentView()->height(), 60);
+                EXPECT_EQ(got.left(), frame.left() + 12);
+                EXPECT_EQ(got.right(), frame.right() - 8);
+                EXPECT_EQ(edge == Edge::Bottom ? got.top() : got.bottom() + 1,
+                          edge == Edge::Bottom ? frame.bottom() + 1 : frame.top());
+            }
+        };
+        check();
         window.move(300, 220);
-        QTRY_COMPARE(panel->frameGeometry(), expected(drawer));
-        window.resize(260, 90);
-        QTRY_COMPARE(panel->frameGeometry(), expected(drawer));
-        EXPECT_EQ(panel->height(), window.frameGeometry().height());
+        QTRY_COMPARE(placed(drawer).topLeft(), Drawer::placement(window.frameGeometry(), edge,
+                                                                 vertical ? placed(drawer).width() : placed(drawer).height(),
+                                                                 12, 8).topLeft());
+        check();
+        window.resize(260, 120);
+        QTRY_COMPARE(vertical ? placed(drawer).height() : placed(drawer).width(),
+                     (vertical ? window.frameGeometry().height() : window.frameGeometry().width()) - 20);
+        check();
         EXPECT_TRUE(drawer.contentView()->isVisible());
     }
+}
+
+TEST_F(DrawerTest, APreferredEdgeOffTheScreenOpensOnTheOtherSideUnlessAnEdgeIsNamed)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    window.move(screen.right() - window.frameGeometry().width() - 5, 200);
+    Drawer drawer(&window, Edge::Right, 100);
+    EXPECT_EQ(drawer.edge(), Edge::Left);
+    drawer.open();
+    EXPECT_EQ(drawer.edge(), Edge::Left);
+    EXPECT_EQ(placed(drawer).right() + 1, window.frameGeometry().left());
+
+    drawer.openOnEdge(Edge::Bottom);
+    EXPECT_TRUE(drawer.isOpen());
+    EXPECT_EQ(drawer.edge(), Edge::Bottom);
+    EXPECT_EQ(placed(drawer).top(), window.frameGeometry().bottom() + 1);
+    drawer.close();
+    drawer.setPreferredEdge(Edge::Top);
+    EXPECT_EQ(drawer.edge(), Edge::Top);
 }
 
 TEST_F(DrawerTest, HidesAndShowsWithItsWindow)
@@ -71,7 +157,7 @@ TEST_F(DrawerTest, OpenedWhileItsWindowIsHiddenItWaitsForTheWindow)
     EXPECT_FALSE(drawer.drawerWindow()->isVisible());
     window.show();
     EXPECT_TRUE(drawer.drawerWindow()->isVisible());
-    EXPECT_EQ(drawer.drawerWindow()->frameGeometry(), expected(drawer));
+    EXPECT_EQ(placed(drawer).right() + 1, window.frameGeometry().left());
 }
 
 TEST_F(DrawerTest, ToggleOpenAndCloseReportEachChangeOnce)
@@ -101,13 +187,15 @@ TEST_F(DrawerTest, ClosedByTheWindowManagerItStaysShut)
     EXPECT_FALSE(drawer.drawerWindow()->isVisible());
 }
 
-TEST_F(DrawerTest, ANewWidthMovesAnOpenDrawer)
+TEST_F(DrawerTest, ANewContentSizeMovesAnOpenDrawer)
 {
-    Drawer drawer(&window, Drawer::Edge::Left, 100);
+    Drawer drawer(&window, Edge::Left, 100);
     drawer.open();
-    drawer.setWidth(150);
-    EXPECT_EQ(drawer.drawerWindow()->frameGeometry(), expected(drawer));
-    EXPECT_EQ(drawer.drawerWindow()->frameGeometry().right() + 1, window.frameGeometry().left());
+    const int border = placed(drawer).width() - 100;
+    drawer.setContentSize(QSize(150, 1));
+    EXPECT_EQ(placed(drawer).width(), 150 + border);
+    EXPECT_EQ(placed(drawer).right() + 1, window.frameGeometry().left());
+    EXPECT_EQ(placed(drawer).height(), window.frameGeometry().height());
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "SoundService.h"
 
+#include "AudioService.h"
+#include "PulseServer.h"
 #include "TestEnvironment.h"
+#include "TestSounds.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,62 +21,59 @@ struct Started
 class DesktopSoundServiceTest : public ::testing::Test
 {
 protected:
-    DesktopSoundService service(const QString& canberra, const QString& paplay)
+    DesktopSoundService service(const QString& canberra, AudioService* output = nullptr)
     {
-        return DesktopSoundService(canberra, paplay, [this](const QString& program, const QStringList& arguments) {
+        return DesktopSoundService(canberra, [this](const QString& program, const QStringList& arguments) {
             started.append({program, arguments});
-            if (!arguments.isEmpty())
-                contents << TestEnvironment::readFile(arguments.last());
             return true;
-        });
+        }, output);
     }
 
     QList<Started> started;
-    QList<QByteArray> contents;
 };
 
 TEST_F(DesktopSoundServiceTest, SystemSoundsPlayTheirThemeNamesThroughCanberra)
 {
-    DesktopSoundService sounds = service("/usr/bin/canberra-gtk-play", "/usr/bin/paplay");
+    DesktopSoundService sounds = service("/usr/bin/canberra-gtk-play");
     sounds.playNamed("Submarine");
-    sounds.beep();
     sounds.playNamed("dialog-information");
-    ASSERT_EQ(started.size(), 3);
+    service("").playNamed("Submarine"); // theme sounds need canberra
+    ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(started[0].program, "/usr/bin/canberra-gtk-play");
     EXPECT_EQ(started[0].arguments, QStringList({"--id", "complete"}));
-    EXPECT_EQ(started[1].arguments, QStringList({"--id", "bell"}));
-    EXPECT_EQ(started[2].arguments, QStringList({"--id", "dialog-information"}));
+    EXPECT_EQ(started[1].arguments, QStringList({"--id", "dialog-information"}));
 }
 
-TEST_F(DesktopSoundServiceTest, FilesPlayThroughWhicheverPlayerIsInstalled)
+TEST_F(DesktopSoundServiceTest, ClickSoundsFilesAndTheBeepReachTheAudioOutput)
 {
-    const QString home = TestEnvironment::freshHome();
-    const QString path = home + "/click.aiff";
+    PulseServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    AudioService output;
+    ASSERT_TRUE(output.isAvailable());
+    QSignalSpy finished(&output, &AudioService::playbackFinished);
+    DesktopSoundService sounds = service("", &output);
+
+    // A document's ".aiff" click sound, a file on disk, and the alert.
+    const QByteArray click = TestSounds::aiff(22050, 1, TestSounds::tone(22050, 1, 0.05));
+    sounds.play(ArchivedSound("Default.aiff", click));
+    const QString path = TestEnvironment::freshHome() + "/click.wav";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("FORM");
+    file.write(TestSounds::wav(22050, 1, TestSounds::tone(22050, 1, 0.05)));
     file.close();
+    sounds.playFile(path);
+    sounds.beep();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
+    for (const QList<QVariant>& end : finished)
+        EXPECT_TRUE(end.at(1).toBool());
 
-    service("/c/canberra-gtk-play", "/p/paplay").playFile(path);
-    service("", "/p/paplay").playFile(path);
-    service("", "").playFile(path);
-    service("", "/p/paplay").playNamed("Submarine"); // theme sounds need canberra
-    service("/c/canberra-gtk-play", "").playFile(home + "/missing.aiff");
-    ASSERT_EQ(started.size(), 2);
-    EXPECT_EQ(started[0].program, "/c/canberra-gtk-play");
-    EXPECT_EQ(started[0].arguments, QStringList({"--file", path}));
-    EXPECT_EQ(started[1].program, "/p/paplay");
-    EXPECT_EQ(started[1].arguments, QStringList({path}));
-}
-
-TEST_F(DesktopSoundServiceTest, ADocumentSoundIsPlayedFromAFileHoldingItsBytes)
-{
-    DesktopSoundService sounds = service("", "/p/paplay");
-    sounds.play(ArchivedSound("Pling.aiff", QByteArray("FORM\0\0\0\x04" "AIFF", 12)));
+    // Nothing to play, and nothing that can be played, play nothing and start nothing.
     sounds.play(ArchivedSound());
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_TRUE(started[0].arguments.last().endsWith(".aiff"));
-    EXPECT_EQ(contents.value(0), QByteArray("FORM\0\0\0\x04" "AIFF", 12));
+    sounds.play(ArchivedSound("Broken.aiff", "FORM"));
+    sounds.playFile(path + ".missing");
+    QTest::qWait(100);
+    EXPECT_EQ(finished.count(), 3);
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST(SoundRecorderTest, RecordsWhatWouldHaveBeenPlayedWhileInstalled)

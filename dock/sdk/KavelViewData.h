@@ -55,6 +55,7 @@ public:
     void setDefaultSound(const ArchivedSound& sound) { m_defaultSound = sound; }
     // Two 32-bit floats: width, then height.
     QSizeF getSpacing() const { return QSizeF(m_spacingWidth, m_spacingHeight); }
+    // As read or set: NaN and infinities become 5, the rest is kept in 0...500.
     void setSpacing(const QSizeF& spacing);
     QString getButtonSizeName() const { return m_buttonSizeName; }
     void setButtonSizeName(const QString& name) { m_buttonSizeName = name; }

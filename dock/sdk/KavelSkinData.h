@@ -65,6 +65,7 @@ public:
     void setButtonSizeName(const QString& name) { m_buttonSizeName = name; }
     // Two 32-bit floats: width, then height.
     QSizeF getSpacing() const { return QSizeF(m_spacingWidth, m_spacingHeight); }
+    // As read or set: NaN and infinities become 5, the rest is kept in 0...500.
     void setSpacing(const QSizeF& spacing);
     QString getVersion() const { return m_version; }
     void setVersion(const QString& version) { m_version = version; }

@@ -39,6 +39,7 @@ public:
     KLButtonTemplatePtr copy() const;
 
     QSizeF getImageSize() const { return QSizeF(m_imageWidth, m_imageHeight); }
+    // Sides as read or set: NaN and infinities become 0, the rest is kept in 0...1024.
     void setImageSize(const QSizeF& size);
     QSizeF getButtonSize() const { return QSizeF(m_buttonWidth, m_buttonHeight); }
     void setButtonSize(const QSizeF& size);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MonitorController.h"
+
+#include <QObject>
+
+#include <memory>
+
+class Preferences;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QSystemTrayIcon;
+class TranslucentWindow;
+
+// The window side of a monitor host: the menu (the tray icon's, and the floating window's
+// context menu), the application and tray icons that show the module's image, the floating
+// window and the preferences window. Everything they show is the controller's state.
+class MonitorApplication : public QObject
+{
+    Q_OBJECT
+public:
+    MonitorApplication(const MonitorVariant& variant, const QString& plugInsFolder, const QString& resourcesFolder,
+                       const QString& systemRoot = QStringLiteral("/"));
+    ~MonitorApplication() override;
+
+    // Launch: the controller's launch, then the icons and the window as it left them.
+    void start();
+    // Quit: the controller saves its state and the icon is put back.
+    void quit();
+
+    MonitorController& controller() { return m_controller; }
+    QMenu* menu() const { return m_menu; }
+    TranslucentWindow* window() const { return m_window; }
+    Preferences* preferences();
+    QAction* windowAction() const { return m_windowAction; }
+    QAction* onTopAction() const { return m_onTopAction; }
+    QMenu* opacityMenu() const { return m_opacityMenu; }
+    QAction* preferencesAction() const { return m_preferencesAction; }
+
+    // Runs a host as its program.
+    static int run(int argc, char** argv, const MonitorVariant& variant);
+
+private:
+    void buildMenu();
+    void showWindowState();
+    void showImage();
+    void restoreWindowFrame();
+    void saveWindowFrame();
+
+    MonitorController m_controller;
+    QString m_resourcesFolder;
+    QMenu* m_menu;
+    QAction* m_windowAction = nullptr;
+    QAction* m_onTopAction = nullptr;
+    QMenu* m_opacityMenu = nullptr;
+    QActionGroup* m_opacityGroup = nullptr;
+    QAction* m_preferencesAction = nullptr;
+    TranslucentWindow* m_window;
+    std::unique_ptr<Preferences> m_preferences;
+    QSystemTrayIcon* m_tray = nullptr;
+};

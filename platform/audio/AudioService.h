@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// The system's sound output through the PulseAudio server: the default output's volume and mute,
+// the alert (event) volume, a short beep and sound files (AIFF, WAV and whatever else libsndfile
+// decodes). Changes made by anyone, us included, arrive as signals from the server's own
+// notices. With no server the service says "no audio output" once and every call does nothing.
+// Main thread only; the server is talked to from a thread of the service's own.
+class AudioService : public QObject {
+    Q_OBJECT
+public:
+    // Connects to the server named by PULSE_SERVER, else the user's; never starts one.
+    explicit AudioService(QObject* parent = nullptr);
+    ~AudioService() override;
+
+    // The process's service, made at first use.
+    static AudioService& shared();
+
+    bool isAvailable() const;
+    // Why there is no sound ("no audio output"), empty while there is.
+    QString problem() const;
+
+    // The default output's volume, 0 to 1 (1 is the output's normal full level), and on the old
+    // hardware scale 0 to 255. Reading asks the server.
+    double volume() const;
+    bool setVolume(double volume);
+    int hardwareVolume() const;
+    bool setHardwareVolume(int level);
+    bool isMuted() const;
+    bool setMuted(bool muted);
+
+    // The volume of alerts and other event sounds, 0 to 1, as the server keeps it for every
+    // program (kept here for this process when the server keeps none).
+    double alertVolume() const;
+    bool setAlertVolume(double volume);
+
+    // A short tone at the alert volume; its playback number, 0 when nothing plays.
+    int beep();
+    // Plays a sound file, or the bytes of one, without waiting; the number names the playback in
+    // `playbackFinished`, 0 when nothing plays (no server, unreadable or unsupported sound).
+    int playFile(const QString& path);
+    int playData(const QByteArray& bytes);
+
+    // Hardware scale <-> volume.
+    static int hardwareLevel(double volume);
+    static double volumeForHardwareLevel(int level);
+
+signals:
+    void volumeChanged(double volume);
+    void muteChanged(bool muted);
+    void alertVolumeChanged(double volume);
+    void playbackFinished(int id, bool completed);
+
+private:
+    std::unique_ptr<struct AudioServicePrivate> d;
+    friend struct AudioServicePrivate;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one way the suite writes a user's file. The bytes go to a temporary file beside the
+// target; every write, the fsync and the close are checked, and only then is the temporary
+// renamed over the target (and the folder synced). On any failure the old file is untouched,
+// the temporary is removed and errorString() holds the system's reason.
+//
+// A backup path, when set, receives the old file only after the new one is complete: the old
+// contents are linked (or copied) aside first and the previous backup is replaced only once the
+// new file is in place. A backup that cannot be made is logged and does not stop the save.
+//
+// A symbolic link at the target is written through; the target keeps its permissions.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile(); // discards what is not committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void setBackupPath(const QString& path) { m_backupPath = path; }
+
+    bool open();
+    bool write(const char* data, qsizetype size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    bool commit();
+    void discard();
+
+    QString path() const { return m_path; }
+    // "<file>: <the system's reason>" after a failure.
+    QString errorString() const { return m_error; }
+
+    // open + write + commit in one call; the error names the file and the reason.
+    static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                          const QString& backupPath = QString());
+    // Copies a regular file's contents the same way; the copy gets the source's permissions.
+    static bool copyFile(const QString& from, const QString& to, QString* error = nullptr);
+
+    // For tests: while one lives, every AtomicFile fails at the given step with the given errno,
+    // as a full disk would (a write fails after half its bytes went out).
+    enum class Step { Open, Write, Sync, Rename };
+    class FaultForTesting
+    {
+    public:
+        explicit FaultForTesting(Step step, int error = 28 /* ENOSPC */);
+        ~FaultForTesting();
+        FaultForTesting(const FaultForTesting&) = delete;
+        FaultForTesting& operator=(const FaultForTesting&) = delete;
+    };
+
+private:
+    bool fail(const QString& what, int error);
+    QString m_path;       // as given
+    QString m_target;     // symbolic links resolved
+    QString m_backupPath;
+    QByteArray m_tempName;
+    int m_fd = -1;
+    bool m_failed = false;
+    QString m_error;
+};

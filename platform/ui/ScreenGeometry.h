@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+class QWidget;
+
+// The one adapter between the old platform's screen geometry (origin at the bottom left of the
+// main screen, y growing upwards) and Qt's (origin at the top left, y growing downwards). Products
+// keep their arithmetic in the bottom-left form and cross over only here.
+class ScreenGeometry
+{
+public:
+    // A rectangle turned over inside a space of the given height: the same rectangle counted from
+    // the other horizontal edge. Used both ways, for screens and for views inside a superview.
+    static QRectF flipped(const QRectF& rect, qreal spaceHeight);
+    static QPointF flippedOrigin(const QPointF& origin, qreal height, qreal spaceHeight);
+
+    // Between the two forms, about the main screen's full frame (its top left in Qt).
+    static QRect toQt(const QRectF& bottomLeftRect, const QRect& mainScreen);
+    static QRectF fromQt(const QRect& topLeftRect, const QRect& mainScreen);
+
+    // The main screen in the bottom-left form: its frame, and the part that the desktop's bars
+    // leave free.
+    static QRectF mainScreenFrame();
+    static QRectF mainScreenVisibleFrame();
+
+    // A top-level window's frame (its decoration included) in the bottom-left form, and setting
+    // it: the frame's origin moves there and the frame takes the size, the content taking what
+    // the decoration leaves.
+    static QRectF frame(const QWidget* window);
+    static void setFrame(QWidget* window, const QRectF& bottomLeftFrame);
+    static void setFrameOrigin(QWidget* window, const QPointF& bottomLeftOrigin);
+
+private:
+    static QRect mainScreenGeometry();
+};

@@ -1,0 +1,55 @@
+#include "ScreenGeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScreenGeometry, TurnsRectanglesOverBetweenTheTwoOrigins)
+{
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        QRectF bottomLeft;
+        QRect topLeft;
+    } cases[] = {
+        {QRectF(0, 0, 100, 50), QRect(0, 750, 100, 50)},       // the lower left corner
+        {QRectF(0, 770, 1280, 30), QRect(0, 0, 1280, 30)},     // a strip along the top
+        {QRectF(1195, 100, 85, 260), QRect(1195, 440, 85, 260)},
+        {QRectF(-30, -10, 40, 20), QRect(-30, 790, 40, 20)},   // partly off the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bottomLeft.x() << "," << c.bottomLeft.y());
+        EXPECT_EQ(ScreenGeometry::toQt(c.bottomLeft, screen), c.topLeft);
+        EXPECT_EQ(ScreenGeometry::fromQt(c.topLeft, screen), c.bottomLeft);
+    }
+    // A main screen that does not start at Qt's origin.
+    EXPECT_EQ(ScreenGeometry::toQt(QRectF(10, 0, 10, 10), QRect(100, 50, 400, 300)), QRect(110, 340, 10, 10));
+    // Fractions round to the nearest pixel.
+    EXPECT_EQ(ScreenGeometry::toQt(QRectF(10.4, 0.6, 10.5, 10), screen), QRect(10, 789, 11, 10));
+    // Views inside a superview turn over the same way.
+    EXPECT_EQ(ScreenGeometry::flippedOrigin(QPointF(188, 221), 25, 264), QPointF(188, 18));
+}
+
+TEST(ScreenGeometry, WindowsArePlacedAndReadInTheBottomLeftForm)
+{
+    const QRectF screen = ScreenGeometry::mainScreenFrame();
+    ASSERT_EQ(screen.topLeft(), QPointF(0, 0));
+    ASSERT_EQ(screen.size(), QSizeF(QGuiApplication::primaryScreen()->geometry().size()));
+
+    QWidget window;
+    window.show();
+    // Pinned to the top right corner of the screen, as the strip skins sit.
+    const QRectF wanted(screen.width() - 85, screen.height() - 260, 85, 260);
+    ScreenGeometry::setFrame(&window, wanted);
+    EXPECT_EQ(ScreenGeometry::frame(&window), wanted);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(int(screen.width()) - 85, 0));
+
+    ScreenGeometry::setFrameOrigin(&window, QPointF(0, 0));
+    EXPECT_EQ(ScreenGeometry::frame(&window), QRectF(0, 0, 85, 260));
+    EXPECT_EQ(window.frameGeometry().bottom(), int(screen.height()) - 1);
+    EXPECT_TRUE(ScreenGeometry::mainScreenVisibleFrame().isValid());
+}
+
+} // namespace
