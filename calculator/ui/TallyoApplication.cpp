@@ -42,18 +42,10 @@ TallyoApplication::TallyoApplication()
     m_list->setCommandGatherer(engine);
     m_list->setTape(m_window->tapeManager());
     engine->setList(m_list.get());
-    m_listPanel = new ListPanel(m_list.get(), engine);
-    auto* drawerLayout = new QVBoxLayout(m_window->leftDrawer()->contentView());
-    drawerLayout->setContentsMargins(0, 0, 0, 0);
-    drawerLayout->addWidget(m_listPanel);
     listForScripts = std::make_unique<ListScriptAdapter>(m_list.get());
 
     m_constants->setCommandGatherer(engine);
     m_conversions->setCommandGatherer(engine);
-    m_constantsWindow = std::make_unique<ConstantsWindow>(m_constants.get());
-    m_constantsWindow->setWindowTitle(QStringLiteral("Constants"));
-    m_conversionsWindow = std::make_unique<ConstantsWindow>(m_conversions.get());
-    m_conversionsWindow->setWindowTitle(QStringLiteral("Conversions"));
 
     m_script = std::make_unique<ScriptingThingie>();
     m_script->setCommands(engine);
@@ -66,12 +58,17 @@ TallyoApplication::TallyoApplication()
     QAction* listAction = m_window->viewMenu()->addAction(QStringLiteral("List"));
     listAction->setCheckable(true);
     listAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    connect(listAction, &QAction::triggered, m_window->leftDrawer(), &Drawer::toggle);
+    // The list panel, the table windows and their views are built when first shown: the start
+    // shows only the keypad.
+    connect(listAction, &QAction::triggered, m_window->leftDrawer(), [this] {
+        listPanel();
+        m_window->leftDrawer()->toggle();
+    });
     connect(m_window->leftDrawer(), &Drawer::openChanged, listAction, &QAction::setChecked);
     m_window->viewMenu()->addSeparator();
-    addWindowAction(QStringLiteral("Constants"), QStringLiteral("Ctrl+K"), m_constantsWindow.get());
-    addWindowAction(QStringLiteral("Conversions"), QStringLiteral("Ctrl+U"), m_conversionsWindow.get());
-    addWindowAction(QStringLiteral("Script"), QStringLiteral("Ctrl+R"), m_script.get());
+    addWindowAction(QStringLiteral("Constants"), QStringLiteral("Ctrl+K"), [this] { return constantsWindow(); });
+    addWindowAction(QStringLiteral("Conversions"), QStringLiteral("Ctrl+U"), [this] { return conversionsWindow(); });
+    addWindowAction(QStringLiteral("Script"), QStringLiteral("Ctrl+R"), [this] { return scriptWindow(); });
 
     // Table edits since a window last closed would otherwise be lost at quit.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TallyoApplication::saveTables);
@@ -83,11 +80,42 @@ TallyoApplication::~TallyoApplication()
     listForScripts.reset();
 }
 
-QAction* TallyoApplication::addWindowAction(const QString& title, const QString& shortcut, QWidget* window)
+ListPanel* TallyoApplication::listPanel()
+{
+    if (!m_listPanel) {
+        m_listPanel = new ListPanel(m_list.get(), m_window->engine());
+        auto* drawerLayout = new QVBoxLayout(m_window->leftDrawer()->contentView());
+        drawerLayout->setContentsMargins(0, 0, 0, 0);
+        drawerLayout->addWidget(m_listPanel);
+    }
+    return m_listPanel;
+}
+
+ConstantsWindow* TallyoApplication::constantsWindow()
+{
+    if (!m_constantsWindow) {
+        m_constantsWindow = std::make_unique<ConstantsWindow>(m_constants.get());
+        m_constantsWindow->setWindowTitle(QStringLiteral("Constants"));
+    }
+    return m_constantsWindow.get();
+}
+
+ConstantsWindow* TallyoApplication::conversionsWindow()
+{
+    if (!m_conversionsWindow) {
+        m_conversionsWindow = std::make_unique<ConstantsWindow>(m_conversions.get());
+        m_conversionsWindow->setWindowTitle(QStringLiteral("Conversions"));
+    }
+    return m_conversionsWindow.get();
+}
+
+QAction* TallyoApplication::addWindowAction(const QString& title, const QString& shortcut,
+                                            const std::function<QWidget*()>& windowFor)
 {
     QAction* action = m_window->viewMenu()->addAction(title);
     action->setShortcut(QKeySequence(shortcut));
-    connect(action, &QAction::triggered, window, [window] {
+    connect(action, &QAction::triggered, this, [windowFor] {
+        QWidget* window = windowFor();
         window->show();
         window->raise();
         window->activateWindow();
@@ -97,9 +125,9 @@ QAction* TallyoApplication::addWindowAction(const QString& title, const QString&
 
 void TallyoApplication::saveTables()
 {
-    if (m_constantsWindow->isVisible())
+    if (m_constantsWindow && m_constantsWindow->isVisible())
         m_constantsWindow->close();
-    if (m_conversionsWindow->isVisible())
+    if (m_conversionsWindow && m_conversionsWindow->isVisible())
         m_conversionsWindow->close();
 }
 

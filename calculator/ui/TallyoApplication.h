@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class Constants;
@@ -33,14 +34,17 @@ public:
     PreferencesPanel* preferencesPanel() const { return m_preferences; }
     Constants* constants() const { return m_constants.get(); }
     Conversions* conversions() const { return m_conversions.get(); }
-    ConstantsWindow* constantsWindow() const { return m_constantsWindow.get(); }
-    ConstantsWindow* conversionsWindow() const { return m_conversionsWindow.get(); }
+    // Built when first asked for.
+    ConstantsWindow* constantsWindow();
+    ConstantsWindow* conversionsWindow();
     ScriptingThingie* scriptWindow() const { return m_script.get(); }
-    ListPanel* listPanel() const { return m_listPanel; }
+    // Built when first asked for, in the keypad's left drawer.
+    ListPanel* listPanel();
     ListManager* listManager() const { return m_list.get(); }
 
 private:
-    QAction* addWindowAction(const QString& title, const QString& shortcut, QWidget* window);
+    QAction* addWindowAction(const QString& title, const QString& shortcut,
+                             const std::function<QWidget*()>& windowFor);
     void saveTables();
 
     std::unique_ptr<Constants> m_constants;

@@ -1,30 +1,18 @@
 #include "ProcessStepRunner.h"
 
-#include <QEventLoop>
-#include <QProcess>
+#include "ToolRunner.h"
 
 StepResult ProcessStepRunner::run(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
+    ToolRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.workingFolder = workingFolder;
+    const ToolResult tool = ToolRunner::shared().run(request);
+
     StepResult result;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    process.start();
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (process.state() != QProcess::NotRunning)
-        process.waitForFinished(-1);
-    result.started = process.error() != QProcess::FailedToStart;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = process.readAllStandardOutput();
+    result.started = tool.outcome != ToolResult::Outcome::FailedToStart;
+    result.exitCode = tool.outcome == ToolResult::Outcome::Finished ? tool.exitCode : -1;
+    result.output = tool.output;
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include "StepRunner.h"
 
-// Runs a step's tool as a child process and waits with the event loop alive.
+// Runs a step's tool through the shared tool runner (no shell), waiting with the event loop alive.
 class ProcessStepRunner : public StepRunner
 {
 public:

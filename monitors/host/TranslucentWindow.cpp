@@ -1,9 +1,6 @@
 #include "TranslucentWindow.h"
 
-#if __has_include("WindowService.h")
 #include "WindowService.h"
-#define MONITOR_HAVE_WINDOW_SERVICE 1
-#endif
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -37,7 +34,6 @@ TranslucentWindow::TranslucentWindow(QWidget* parent)
     resize(128, 128);
 }
 
-#if MONITOR_HAVE_WINDOW_SERVICE
 void TranslucentWindow::setAlwaysOnTop(bool onTop)
 {
     // A new level recreates the native window, so only a change is passed on.
@@ -51,23 +47,7 @@ void TranslucentWindow::setImageOpacity(qreal opacity)
     if (!qFuzzyCompare(WindowService::opacity(this), opacity))
         WindowService::setOpacity(this, opacity);
 }
-#else
-// Until the shared window service is there.
-void TranslucentWindow::setAlwaysOnTop(bool onTop)
-{
-    if (testAttribute(Qt::WA_WState_Created) && bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (shown)
-        show();
-}
 
-void TranslucentWindow::setImageOpacity(qreal opacity)
-{
-    setWindowOpacity(opacity);
-}
-#endif
 
 void TranslucentWindow::mousePressEvent(QMouseEvent* event)
 {

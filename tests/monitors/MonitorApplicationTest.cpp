@@ -4,17 +4,7 @@
 #include "TestEnvironment.h"
 #include "TranslucentWindow.h"
 #include "UserDefaults.h"
-#if __has_include("WindowService.h")
 #include "WindowService.h"
-#else
-// Until the shared window service is there.
-enum class WindowLevel { Normal, Floating };
-struct WindowService
-{
-    static WindowLevel level(const QWidget* w) { return w->windowFlags() & Qt::WindowStaysOnTopHint ? WindowLevel::Floating : WindowLevel::Normal; }
-    static qreal opacity(const QWidget* w) { return w->windowOpacity(); }
-};
-#endif
 
 #include "Sheet.h"
 
@@ -82,7 +72,7 @@ TEST_F(MonitorApplicationTest, MenuDrivesTheFloatingWindowsLevelAndOpacityThroug
 
     ASSERT_TRUE(opacityAction(50));
     opacityAction(50)->trigger();
-    EXPECT_NEAR(WindowService::opacity(window), 0.5, 0.01);
+    EXPECT_DOUBLE_EQ(WindowService::opacity(window), 0.5);
     EXPECT_TRUE(opacityAction(50)->isChecked());
     EXPECT_FALSE(opacityAction(100)->isChecked());
 

@@ -1,0 +1,73 @@
+#include "ConstantsWindow.h"
+#include "Drawer.h"
+#include "KeypadWindow.h"
+#include "ListManager.h"
+#include "ListPanel.h"
+#include "ScriptingThingie.h"
+#include "Constants.h"
+#include "Conversions.h"
+#include "TallyoApplication.h"
+#include "TestEnvironment.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction* viewItem(KeypadWindow* window, const QString& title)
+{
+    for (QAction* action : window->viewMenu()->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// The list panel and table windows are built when first opened; the menu items still open them,
+// showing what the engines hold, and the list drawer still toggles.
+TEST(TallyoApplication, ViewMenuOpensWindowsBuiltOnFirstUse)
+{
+    TestEnvironment::freshHome();
+    TallyoApplication app;
+    app.start();
+    KeypadWindow* window = app.window();
+
+    QAction* list = viewItem(window, QStringLiteral("List"));
+    ASSERT_NE(list, nullptr);
+    list->trigger();
+    EXPECT_TRUE(window->leftDrawer()->isOpen());
+    EXPECT_TRUE(list->isChecked());
+    ListPanel* panel = app.listPanel();
+    EXPECT_EQ(panel->parentWidget(), window->leftDrawer()->contentView());
+    EXPECT_TRUE(panel->isVisibleTo(window->leftDrawer()->drawerWindow()));
+    EXPECT_EQ(panel->findChild<QTableView*>()->model(), app.listManager());
+    list->trigger();
+    EXPECT_FALSE(window->leftDrawer()->isOpen());
+    list->trigger();
+    EXPECT_EQ(app.listPanel(), panel) << "built once";
+
+    struct Case {
+        const char* item;
+        ConstantsWindow* (TallyoApplication::*window)();
+        QAbstractItemModel* (*model)(const TallyoApplication&);
+    } cases[] = {{"Constants", &TallyoApplication::constantsWindow,
+                  [](const TallyoApplication& a) -> QAbstractItemModel* { return a.constants(); }},
+                 {"Conversions", &TallyoApplication::conversionsWindow,
+                  [](const TallyoApplication& a) -> QAbstractItemModel* { return a.conversions(); }}};
+    for (const Case& c : cases) {
+        QAction* item = viewItem(window, QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        item->trigger();
+        ConstantsWindow* shown = (app.*c.window)();
+        EXPECT_TRUE(shown->isVisible()) << c.item;
+        EXPECT_EQ(shown->windowTitle(), QString::fromLatin1(c.item));
+        EXPECT_EQ(shown->findChild<QTableView*>()->model(), c.model(app)) << c.item;
+    }
+    QAction* script = viewItem(window, QStringLiteral("Script"));
+    ASSERT_NE(script, nullptr);
+    script->trigger();
+    EXPECT_TRUE(app.scriptWindow()->isVisible());
+}
