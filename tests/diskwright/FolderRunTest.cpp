@@ -32,6 +32,16 @@ protected:
         while (timer.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+
+    // The copy runs from the event loop; on a busy machine it takes longer than a settle.
+    void waitForTheRunToEnd()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (controller->waitVisible() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle();
+    }
 };
 
 } // namespace
@@ -60,7 +70,7 @@ TEST_F(FolderRun, CopiesTheTopLevelItemsAndFinishesByItself)
     EXPECT_EQ(controller->sizeField(), QStringLiteral("4.00"));
     EXPECT_TRUE(controller->waitVisible()) << "the wait sheet stays up for the copy";
     EXPECT_EQ(maximum, 11.0);
-    settle();
+    waitForTheRunToEnd();
 
     EXPECT_EQ(copied, (QStringList{".hidden", "Album", "My Desktop DB notes", "one.jpg"}));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Copying files…")));
@@ -84,7 +94,7 @@ TEST_F(FolderRun, AFailedCopyOrMissingVolumeLeavesTheImagePending)
     write(folder + QStringLiteral("/fine.txt"), 10);
     QFile::link(folder + QStringLiteral("/fine.txt"), folder + QStringLiteral("/link"));
     controller->createImageFromFolder(folder);
-    settle();
+    waitForTheRunToEnd();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].title, QStringLiteral("Copy error."));
     EXPECT_EQ(alerts[0].message, QStringLiteral("Some or all of the files could not be copied."));

@@ -25,6 +25,8 @@ if(TARGET KavelDockCore)
   suite_fuzz_target(dock_document_fuzz dock/fuzz/DockDocumentFuzz.cpp KavelDockCore)
   target_sources(dock_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/dock/DockTestSupport.cpp)
   target_include_directories(dock_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/dock)
+  # The support file names the test skin; the document target never loads it.
+  target_compile_definitions(dock_document_fuzz PRIVATE DOCK_TEST_SKIN_BUNDLE="")
 endif()
 if(TARGET DiskImageCore)
   suite_fuzz_target(udif_reader_fuzz diskwright/fuzz/UdifReaderFuzz.cpp DiskImageCore)
