@@ -1,12 +1,13 @@
 #include "ImageRegistry.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -76,13 +77,7 @@ int ImageRegistry::add(Attachment attachment, QString* error)
 
 bool ImageRegistry::update(const Attachment& attachment, QString* error)
 {
-    QSaveFile file(entryPath(attachment.number));
-    if (!file.open(QIODevice::WriteOnly) || file.write(encode(attachment)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::writeFile(entryPath(attachment.number), encode(attachment), error);
 }
 
 std::optional<Attachment> ImageRegistry::load(int number) const

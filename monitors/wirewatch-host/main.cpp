@@ -1,15 +1,16 @@
 // A small host for the Wirewatch module: feeds it the changes of /proc/net/dev once per module
 // period and writes its image to a PNG file.
 //   wirewatch-host <Wirewatch bundle> <output.png> [frames]
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "NetStatModule.h"
 #include "NetStatSampler.h"
 #include "PluginClassTable.h"
 #include "PluginLoader.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 #include <QThread>
 
 #include <clocale>
@@ -67,8 +68,11 @@ int main(int argc, char** argv)
     }
     module->moduleWillBeRemoved();
 
-    QSaveFile file(args[2]);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(args[2], file.errorString()));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return fail(QStringLiteral("cannot encode %1 as PNG").arg(args[2]));
+    if (!AtomicFile::writeFile(args[2], png, &error))
+        return fail(QStringLiteral("cannot write %1").arg(error));
     return 0;
 }
