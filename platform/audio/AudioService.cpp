@@ -77,14 +77,27 @@ struct Playback {
     std::unique_ptr<MemoryFile> memory;
     std::vector<float> samples; // a generated sound, when there is no file
     std::size_t nextSample = 0;
+    std::unique_ptr<AudioSource> source;
+    std::atomic<qint64> framesRead{0};
+    bool paused = false;
     pa_stream* stream = nullptr;
     bool draining = false;
     bool done = false;
 
     sf_count_t read(float* into, sf_count_t frames)
     {
+        const sf_count_t got = readSome(into, frames);
+        if (got > 0)
+            framesRead += got;
+        return got;
+    }
+
+    sf_count_t readSome(float* into, sf_count_t frames)
+    {
         if (file)
             return sf_readf_float(file, into, frames);
+        if (source)
+            return sf_count_t(std::clamp<qint64>(source->read(into, frames), 0, frames));
         const std::size_t left = (samples.size() - nextSample) / std::size_t(channels);
         const std::size_t n = std::min<std::size_t>(left, std::size_t(frames));
         std::copy_n(samples.data() + nextSample, n * std::size_t(channels), into);
@@ -99,6 +112,7 @@ struct Playback {
         file = nullptr;
         memory.reset();
         samples.clear();
+        source.reset();
     }
 };
 
@@ -201,6 +215,13 @@ struct AudioServicePrivate {
     }
 
     static void success(pa_context*, int ok, void* self)
+    {
+        auto* done = static_cast<Done*>(self);
+        done->success = ok;
+        signalLoop(done->d);
+    }
+
+    static void streamSuccess(pa_stream*, int ok, void* self)
     {
         auto* done = static_cast<Done*>(self);
         done->success = ok;
@@ -558,6 +579,18 @@ struct AudioServicePrivate {
     }
 };
 
+namespace {
+
+Playback* findLive(std::vector<std::unique_ptr<Playback>>& playbacks, int id)
+{
+    for (const std::unique_ptr<Playback>& playback : playbacks)
+        if (playback->id == id && !playback->done)
+            return playback.get();
+    return nullptr;
+}
+
+} // namespace
+
 AudioService::AudioService(QObject* parent) : QObject(parent), d(std::make_unique<AudioServicePrivate>())
 {
     d->q = this;
@@ -778,4 +811,68 @@ int AudioService::playData(const QByteArray& bytes)
         return 0;
     playback->memory = std::move(memory);
     return d->play(std::move(playback), false, "sound");
+}
+
+int AudioService::playSource(std::unique_ptr<AudioSource> source, const QString& title)
+{
+    if (!d->available || !source)
+        return 0;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, quint32(std::max(0, source->sampleRate())),
+                              quint8(std::clamp(source->channels(), 0, 255))};
+    if (source->channels() < 1 || source->channels() > maxChannels || !pa_sample_spec_valid(&spec))
+        return 0;
+    auto playback = std::make_unique<Playback>();
+    playback->channels = source->channels();
+    playback->rate = source->sampleRate();
+    playback->source = std::move(source);
+    return d->play(std::move(playback), false, title.isEmpty() ? QByteArray("sound") : title.toUtf8());
+}
+
+bool AudioService::setPaused(int id, bool paused)
+{
+    if (!d->available)
+        return false;
+    AudioServicePrivate::Locker lock(d->loop);
+    Playback* playback = findLive(d->playbacks, id);
+    if (!playback || !playback->stream)
+        return false;
+    if (playback->paused == paused)
+        return true;
+    AudioServicePrivate::Done done{d.get()};
+    if (!d->wait(pa_stream_cork(playback->stream, paused ? 1 : 0, AudioServicePrivate::streamSuccess, &done)) || !done.success)
+        return false;
+    playback->paused = paused;
+    return true;
+}
+
+bool AudioService::isPaused(int id) const
+{
+    if (!d->available)
+        return false;
+    AudioServicePrivate::Locker lock(d->loop);
+    Playback* playback = findLive(d->playbacks, id);
+    return playback && playback->paused;
+}
+
+bool AudioService::stop(int id)
+{
+    if (!d->available)
+        return false;
+    AudioServicePrivate::Locker lock(d->loop);
+    Playback* playback = findLive(d->playbacks, id);
+    if (!playback)
+        return false;
+    d->finish(playback, false);
+    return true;
+}
+
+double AudioService::position(int id) const
+{
+    if (!d->available)
+        return -1;
+    AudioServicePrivate::Locker lock(d->loop);
+    Playback* playback = findLive(d->playbacks, id);
+    if (!playback || playback->rate <= 0)
+        return -1;
+    return double(playback->framesRead.load()) / playback->rate;
 }

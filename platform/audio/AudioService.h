@@ -7,6 +7,17 @@
 #include <memory>
 #include <optional>
 
+// Sound made as it plays (audio sectors of a disc, for one): the service pulls interleaved float
+// frames from it on its own thread, never the main one.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    virtual int channels() const = 0;
+    virtual int sampleRate() const = 0;
+    // Up to `frames` frames into `into`; fewer at the end of the sound, 0 once it is over.
+    virtual qint64 read(float* into, qint64 frames) = 0;
+};
+
 // The system's sound output through the PulseAudio server: the default output's volume and mute,
 // the alert (event) volume, a short beep and sound files (AIFF, WAV and whatever else libsndfile
 // decodes). Changes made by anyone, us included, arrive as signals from the server's own
@@ -55,6 +66,17 @@ public:
     // `playbackFinished`, 0 when nothing plays (no server, unreadable or unsupported sound).
     int playFile(const QString& path);
     int playData(const QByteArray& bytes);
+    // Plays what the source makes; the source is the service's from then on (0: nothing plays).
+    int playSource(std::unique_ptr<AudioSource> source, const QString& title);
+
+    // A playback still going: held still (its place kept) or going on; false for a finished or
+    // unknown one.
+    bool setPaused(int id, bool paused);
+    bool isPaused(int id) const;
+    // Ends it now; `playbackFinished` follows with completed false. false when it had ended.
+    bool stop(int id);
+    // Seconds of its sound handed to the output so far; -1 for a finished or unknown playback.
+    double position(int id) const;
 
     // Hardware scale <-> volume.
     static int hardwareLevel(double volume);

@@ -301,3 +301,65 @@ TEST(AudioServiceReconnects, AServiceMadeBeforeTheServerStartsFindsItLater)
 }
 
 } // namespace
+
+namespace {
+
+// A steady tone made as it plays, as a disc's sectors would be; counts what was asked of it.
+class ToneSource : public AudioSource {
+public:
+    explicit ToneSource(qint64 frames) : m_left(frames) {}
+    int channels() const override { return 2; }
+    int sampleRate() const override { return 44100; }
+    qint64 read(float* into, qint64 frames) override
+    {
+        const qint64 n = std::min(frames, m_left);
+        for (qint64 i = 0; i < n * 2; ++i)
+            into[i] = 0.5f;
+        m_left -= n;
+        return n;
+    }
+
+private:
+    qint64 m_left;
+};
+
+} // namespace
+
+TEST_F(AudioServiceTest, AMadeSoundPausesKeepsItsPlaceAndStops)
+{
+    QSignalSpy finished(audio.get(), &AudioService::playbackFinished);
+    const int id = audio->playSource(std::make_unique<ToneSource>(44100 * 20), "tone");
+    ASSERT_GT(id, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(audio->position(id) > 0.2, 5000);
+
+    ASSERT_TRUE(audio->setPaused(id, true));
+    EXPECT_TRUE(audio->isPaused(id));
+    QTest::qWait(300);
+    const double held = audio->position(id);
+    QTest::qWait(700);
+    EXPECT_DOUBLE_EQ(audio->position(id), held) << "a paused sound is not read on";
+
+    ASSERT_TRUE(audio->setPaused(id, false));
+    QTRY_VERIFY_WITH_TIMEOUT(audio->position(id) > held, 5000);
+    EXPECT_TRUE(finished.isEmpty());
+
+    EXPECT_TRUE(audio->stop(id));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), id);
+    EXPECT_FALSE(finished.at(0).at(1).toBool());
+    // Once over, the playback is gone for every call.
+    EXPECT_FALSE(audio->stop(id));
+    EXPECT_FALSE(audio->setPaused(id, true));
+    EXPECT_EQ(audio->position(id), -1);
+}
+
+TEST_F(AudioServiceTest, AMadeSoundThatEndsReportsCompletion)
+{
+    QSignalSpy finished(audio.get(), &AudioService::playbackFinished);
+    const int id = audio->playSource(std::make_unique<ToneSource>(44100 / 4), "short");
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), id);
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    EXPECT_EQ(audio->playSource(nullptr, "none"), 0);
+}
