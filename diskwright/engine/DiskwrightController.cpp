@@ -6,6 +6,7 @@
 #include "HfsVolume.h"
 #include "ImageRegistry.h"
 #include "NotificationCenter.h"
+#include "ToolRunner.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -678,6 +680,12 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
             alert(AlertKind::Critical, text(QStringLiteral("Could not compress disk image.")), QString());
             return;
         }
+        if (!m_agreeDataSource.rows().isEmpty()) {
+            if (title == QLatin1String(".dmg"))
+                writeAgreements(m_saveDir + QLatin1Char('/') + m_imagename + QStringLiteral(".dmg"), true);
+            else if (title == QLatin1String(".img"))
+                writeAgreements(m_saveDir + QLatin1Char('/') + m_imagename + QStringLiteral(".img"), false);
+        }
         m_report = sizeReport(converted.output);
         emit formChanged();
 
@@ -710,6 +718,8 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
     }();
 
     m_finishing = false;
+    if (!m_agreementError.isEmpty())
+        alert(AlertKind::Critical, text(QStringLiteral("Could not write the licence agreements.")), std::exchange(m_agreementError, QString()));
     if (verifyFailed)
         alert(AlertKind::Critical, text(QStringLiteral("Verification failed.")),
               text(QStringLiteral("The disk image failed the verification process.  It may be corrupt.")));

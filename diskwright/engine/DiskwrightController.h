@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgreementEditor.h"
 #include "DataSource.h"
 #include "StepRunner.h"
 
@@ -8,8 +9,10 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
+class ToolRun;
 
 // Diskwright's one controller, without widgets: the main window's fields, the presets and their
 // editor, the wait sheet's state, and the steps that create, finish and fill an image. Windows
@@ -19,7 +22,7 @@ class DiskwrightController : public QObject
     Q_OBJECT
 public:
     enum class AlertKind { Informational, Caution, Critical };
-    enum class AlertWindow { Main, Prefs };
+    enum class AlertWindow { Main, Prefs, Agreements };
 
     // Where the tools are; tests point them anywhere.
     struct Tools
@@ -114,6 +117,21 @@ public:
 
     DataSource& agreeDataSource() { return m_agreeDataSource; }
     DataSource& agreeSetsDataSource() { return m_agreeSetsDataSource; }
+    AgreementEditor& agreementEditor() { return m_agreementEditor; }
+    // Writes the listed agreements' resources beside the image (its resource companion). False with
+    // the reason, naming the language, when a text cannot be written.
+    bool startAgreement(const QString& imagePath, QString* error = nullptr);
+
+    // Mounting. mountImage takes the file chosen in the Mount Image panel; openFile an image the
+    // desktop asked us to open (always true). One licence prompt can wait at a time.
+    void mountImage(const QString& path);
+    bool openFile(const QString& path);
+    void finishLaunching() { m_alreadyOpen = true; }
+    bool mountEnabled() const { return !m_mountRun; }
+    bool licencePromptVisible() const { return m_licencePromptVisible; }
+    QString licenceText() const { return m_licenceText; }
+    void agreementAgree();
+    void agreementDisagree();
 
     // The work.
     void createAndMount(bool folderRun = false);
@@ -151,6 +169,9 @@ signals:
     void pendingSheetRequested();
     void beepRequested();
     void quitRequested();
+    // The licence prompt window shows licenceText() and the main window closes; then the reverse.
+    void licencePromptRequested();
+    void licencePromptClosed();
     // Text selection requests for the windows.
     void selectImageFieldRequested();
     void selectPrefsSettingRequested();
@@ -169,6 +190,10 @@ private:
     QString chooseTempName(const QString& extension);
     bool isAttached(const QString& device) const;
     void addPresetItem(const QString& name);
+    void writeAgreements(const QString& imagePath, bool flattenAround);
+    std::optional<QString> decompress(const QString& path);
+    void mountStep(const QString& path);
+    void answerLicence(const QByteArray& answer, bool checkStatus);
 
     StepRunner& m_runner;
     Tools m_tools;
@@ -218,4 +243,13 @@ private:
 
     DataSource m_agreeDataSource;
     DataSource m_agreeSetsDataSource;
+    AgreementEditor m_agreementEditor{m_agreeDataSource, m_agreeSetsDataSource};
+    QString m_agreementError;
+
+    bool m_alreadyOpen = false;
+    std::unique_ptr<ToolRun> m_mountRun;
+    bool m_licencePromptVisible = false;
+    bool m_mountFailed = false;
+    QString m_licenceText;
+    QString m_compressedOriginal; // a .dmg.gz kept until its decompressed copy verified
 };

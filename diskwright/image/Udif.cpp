@@ -1,6 +1,9 @@
 #include "Udif.h"
 
+#include "AtomicFileDevice.h"
 #include "PropertyList.h"
+
+#include <QFile>
 
 #include <QIODevice>
 #include <QUuid>
@@ -305,7 +308,9 @@ bool Reader::load(QIODevice& device, QString* error)
     const std::optional<QVariant> root = PropertyList::fromData(xml, &plistError);
     if (!root)
         return fail(error, QStringLiteral("damaged property list: %1").arg(plistError));
-    const QVariantList blkx = root->toMap().value(QStringLiteral("resource-fork")).toMap()
+    m_root = root->toMap();
+    m_xmlOffset = xmlOffset;
+    const QVariantList blkx = m_root.value(QStringLiteral("resource-fork")).toMap()
                                   .value(QStringLiteral("blkx")).toList();
     if (blkx.isEmpty())
         return fail(error, QStringLiteral("no blkx table"));
@@ -476,6 +481,48 @@ bool Reader::expand(QIODevice& out, QString* error)
         if (!ok)
             return false;
     }
+    return true;
+}
+
+bool replaceResourceFork(const QString& path, const QVariantMap& fork, QString* error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(error, in.errorString());
+    Reader reader;
+    if (!reader.load(in, error))
+        return false;
+    if (reader.m_xmlOffset < reader.m_dataForkOffset + reader.m_dataForkLength)
+        return fail(error, QStringLiteral("the property list lies before the data; not rewritten"));
+    QVariantMap newFork = fork;
+    newFork.insert(QStringLiteral("blkx"), reader.resourceFork().value(QStringLiteral("blkx")));
+    QVariantMap root = reader.m_root;
+    root.insert(QStringLiteral("resource-fork"), newFork);
+    QString plistError;
+    const std::optional<QByteArray> xml = PropertyList::toXml(root, &plistError);
+    if (!xml)
+        return fail(error, plistError);
+    if (!in.seek(in.size() - kTrailerSize))
+        return fail(error, in.errorString());
+    QByteArray koly = in.read(kTrailerSize);
+    if (koly.size() != kTrailerSize)
+        return fail(error, QStringLiteral("could not read the trailer"));
+    put64(koly.data() + 224, uint64_t(xml->size()));
+
+    AtomicFileDevice out(path);
+    if (!out.open(QIODevice::WriteOnly) || !in.seek(0))
+        return fail(error, out.errorString());
+    qint64 left = qint64(reader.m_xmlOffset);
+    while (left > 0) {
+        const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty())
+            return fail(error, in.errorString());
+        if (out.write(chunk) != chunk.size())
+            return fail(error, out.errorString());
+        left -= chunk.size();
+    }
+    if (out.write(*xml) != xml->size() || out.write(koly) != koly.size() || !out.commit())
+        return fail(error, out.errorString());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 #include <cstdint>
@@ -73,6 +74,9 @@ public:
     uint64_t sectorCount() const { return m_sectorCount; }
     qint64 mediaSize() const { return qint64(m_sectorCount) * kSectorSize; }
     const QVector<Partition>& partitions() const { return m_partitions; }
+    // The property list's "resource-fork" dictionary: "blkx" and any other resources the image
+    // carries (a licence agreement, for one).
+    QVariantMap resourceFork() const { return m_root.value(QStringLiteral("resource-fork")).toMap(); }
 
     // Checks the data fork's checksum, every partition's checksum and the master checksum.
     bool verify(QString* error);
@@ -94,6 +98,13 @@ private:
     uint32_t m_masterChecksum = 0;
     uint64_t m_sectorCount = 0;
     QVector<Partition> m_partitions;
+    QVariantMap m_root;
+    uint64_t m_xmlOffset = 0;
+    friend bool replaceResourceFork(const QString&, const QVariantMap&, QString*);
 };
+
+// Rewrites the image at path with a new "resource-fork" dictionary (its "blkx" is kept whatever
+// the given one holds), through the atomic-write helper: the sectors are copied unchanged.
+bool replaceResourceFork(const QString& path, const QVariantMap& fork, QString* error);
 
 } // namespace Udif

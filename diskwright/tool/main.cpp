@@ -1,9 +1,14 @@
 // diskimage: creates, attaches, formats, converts and verifies disk images (raw and UDIF) for
 // Diskwright. Each verb takes its arguments as a list, prints its result on standard output and
 // its failure on standard error, and exits with 0 only on success.
+#include "AppleDouble.h"
+#include "AtomicFile.h"
 #include "AtomicFileDevice.h"
 #include "HfsVolume.h"
 #include "ImageRegistry.h"
+#include "ImageResources.h"
+#include "LicenceResources.h"
+#include "ResourceFork.h"
 #include "Udif.h"
 
 #include <QCoreApplication>
@@ -47,7 +52,9 @@ int usage()
         "  diskimage eject [-force] DEVICE\n"
         "  diskimage info\n"
         "  diskimage convert -format UDRW|UDCO|RdWr|ROCo PATH -o NAME\n"
-        "  diskimage verify PATH"));
+        "  diskimage verify PATH\n"
+        "  diskimage unflatten PATH\n"
+        "  diskimage flatten PATH"));
 }
 
 // Options of the form "-name value" or "-flag", and the remaining operands.
@@ -166,6 +173,28 @@ int create(const QStringList& args)
     return 0;
 }
 
+// Shows the licence the image carries and waits for the answer on standard input. The text goes
+// to standard output, the question to standard error, so a program driving us knows the text is
+// complete when the question arrives.
+bool agreedToLicence(const ResourceFork& resources)
+{
+    QString error;
+    const std::optional<LicenceResources::Prompt> prompt = LicenceResources::promptFor(resources, QLocale::system(), &error);
+    if (!prompt) {
+        failWith(error);
+        return false;
+    }
+    out() << prompt->text << Qt::endl;
+    if (!prompt->instructions.isEmpty())
+        out() << Qt::endl << prompt->instructions << Qt::endl;
+    out().flush();
+    QTextStream err(stderr);
+    err << "Agree Y/N? " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed();
+    return answer.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
 int attach(const QStringList& args)
 {
     const Arguments a = parse(args, {}, {QStringLiteral("-nomount")});
@@ -181,6 +210,11 @@ int attach(const QStringList& args)
     Attachment attachment;
     attachment.image = info.absoluteFilePath();
     QString error;
+    const std::optional<ResourceFork> resources = ImageResources::all(attachment.image, &error);
+    if (!resources)
+        return failWith(QStringLiteral("%1: %2").arg(info.filePath(), error));
+    if (LicenceResources::hasAgreement(*resources) && !agreedToLicence(*resources))
+        return failWith(QStringLiteral("the licence agreement was not accepted; %1 is not attached").arg(info.filePath()));
     if (isUdifFile(attachment.image)) {
         attachment.readOnly = true;
         attachment.shadow = privateFile(registry.folder(), QStringLiteral("shadow"));
@@ -396,6 +430,62 @@ int verify(const QStringList& args)
     return 0;
 }
 
+int unflatten(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usage();
+    const QString image = args.first();
+    QFile file(image);
+    Udif::Reader reader;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) || !reader.load(file, &error))
+        return failWith(QStringLiteral("%1: %2").arg(image, error.isEmpty() ? file.errorString() : error));
+    file.close();
+    std::optional<ResourceFork> moved = ImageResources::flattened(reader, &error);
+    std::optional<ResourceFork> companion = ImageResources::companion(image, &error);
+    if (!moved || !companion)
+        return failWith(QStringLiteral("%1: %2").arg(image, error));
+    if (moved->isEmpty()) {
+        out() << "nothing to unflatten in " << image << Qt::endl;
+        return 0;
+    }
+    companion->merge(*moved);
+    // The companion is complete before the image lets go of its copy.
+    if (!ImageResources::writeCompanion(image, *companion, &error) || !Udif::replaceResourceFork(image, QVariantMap(), &error))
+        return failWith(QStringLiteral("%1: %2").arg(image, error));
+    out() << "unflattened " << image << Qt::endl;
+    return 0;
+}
+
+int flatten(const QStringList& args)
+{
+    if (args.size() != 1)
+        return usage();
+    const QString image = args.first();
+    QFile file(image);
+    Udif::Reader reader;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) || !reader.load(file, &error))
+        return failWith(QStringLiteral("%1: %2").arg(image, error.isEmpty() ? file.errorString() : error));
+    file.close();
+    const QString companionPath = AppleDouble::companionPath(image);
+    if (!QFileInfo::exists(companionPath) && !QFileInfo(companionPath).isSymLink()) {
+        out() << "nothing to flatten in " << image << Qt::endl;
+        return 0;
+    }
+    std::optional<ResourceFork> resources = ImageResources::flattened(reader, &error);
+    const std::optional<ResourceFork> companion = ImageResources::companion(image, &error);
+    if (!resources || !companion)
+        return failWith(QStringLiteral("%1: %2").arg(image, error));
+    resources->merge(*companion);
+    if (!Udif::replaceResourceFork(image, resources->toPropertyList(), &error))
+        return failWith(QStringLiteral("%1: %2").arg(image, error));
+    if (!QFile::remove(companionPath))
+        return failWith(QStringLiteral("could not remove %1").arg(companionPath));
+    out() << "flattened " << image << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -420,5 +510,9 @@ int main(int argc, char* argv[])
         return convert(args);
     if (verb == QLatin1String("verify"))
         return verify(args);
+    if (verb == QLatin1String("unflatten"))
+        return unflatten(args);
+    if (verb == QLatin1String("flatten"))
+        return flatten(args);
     return usage();
 }

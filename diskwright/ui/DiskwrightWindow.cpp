@@ -1,6 +1,8 @@
 #include "DiskwrightWindow.h"
 
+#include "AgreementEditorWindow.h"
 #include "FormatterValidators.h"
+#include "LicencePromptWindow.h"
 #include "PresetEditorWindow.h"
 #include "Sheet.h"
 #include "SoundService.h"
@@ -15,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,18 +53,43 @@ std::optional<QString> dialogFolder(QWidget* parent, const QString& title, const
     return dialog.selectedFiles().first();
 }
 
+std::optional<QString> dialogFile(QWidget* parent, const QString& title, const QString& prompt, const QString& start,
+                                  const QString& filter)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 } // namespace
 
 DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* parent)
     : QMainWindow(parent)
     , m_controller(controller)
     , m_chooseFolder(dialogFolder)
+    , m_chooseFile(dialogFile)
 {
     setWindowTitle(QStringLiteral("Diskwright[*]"));
     build();
     buildSheets();
     m_prefs = new PresetEditorWindow(controller, this);
+    m_agreements = new AgreementEditorWindow(controller.agreementEditor(), this);
+    m_licencePrompt = new LicencePromptWindow(controller, this);
     buildMenus();
+    // The main window steps aside while a licence waits for its answer.
+    connect(&controller, &DiskwrightController::licencePromptRequested, this, [this] {
+        hide();
+        showState();
+    });
+    connect(&controller, &DiskwrightController::licencePromptClosed, this, [this] {
+        show();
+        raise();
+        activateWindow();
+        showState();
+    });
 
     connect(&controller, &DiskwrightController::formChanged, this, &DiskwrightWindow::showForm);
     connect(&controller, &DiskwrightController::stateChanged, this, &DiskwrightWindow::showState);
@@ -240,6 +268,7 @@ void DiskwrightWindow::buildMenus()
     QMenu* file = menuBar()->addMenu(t(QStringLiteral("&File")));
     m_createImageMenu = file->addAction(t(QStringLiteral("Create Image From Folder/Disk…")), this, &DiskwrightWindow::createImageFromFolder);
     file->addAction(t(QStringLiteral("Choose Save Folder…")), this, &DiskwrightWindow::chooseLocation);
+    m_mountImageMenu = file->addAction(t(QStringLiteral("Mount Image…")), QKeySequence(Qt::CTRL | Qt::Key_M), this, &DiskwrightWindow::mountImage);
     file->addSeparator();
     file->addAction(t(QStringLiteral("Close")), QKeySequence::Close, this, &QWidget::close);
     file->addAction(t(QStringLiteral("Quit Diskwright")), QKeySequence::Quit, this, &QWidget::close);
@@ -249,6 +278,10 @@ void DiskwrightWindow::buildMenus()
         m_prefs->show();
         m_prefs->raise();
         m_prefs->activateWindow();
+    });
+    m_agreementMenu = edit->addAction(t(QStringLiteral("Licence Agreements…")), this, [this] {
+        if (m_agreementMenu->isEnabled())
+            m_controller.agreementEditor().openAgreement();
     });
     QMenu* help = menuBar()->addMenu(t(QStringLiteral("&Help")));
     help->addAction(t(QStringLiteral("Send Feedback…")), this, &DiskwrightWindow::sendFeedback);
@@ -273,6 +306,8 @@ void DiskwrightWindow::showState()
     m_ucButton->setEnabled(m_controller.ucEnabled());
     setWindowModified(m_controller.edited());
     m_createImageMenu->setEnabled(m_controller.folderMenuEnabled());
+    m_agreementMenu->setEnabled(!m_controller.diskPending());
+    m_mountImageMenu->setEnabled(m_controller.mountEnabled());
     m_alertBox->setChecked(!m_controller.showAlert());
 }
 
@@ -303,7 +338,9 @@ void DiskwrightWindow::showPresets()
 void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QString& title, const QString& message,
                                  DiskwrightController::AlertWindow window)
 {
-    QWidget* target = window == DiskwrightController::AlertWindow::Prefs ? static_cast<QWidget*>(m_prefs) : this;
+    QWidget* target = window == DiskwrightController::AlertWindow::Prefs ? static_cast<QWidget*>(m_prefs)
+                      : window == DiskwrightController::AlertWindow::Agreements ? static_cast<QWidget*>(m_agreements)
+                                                                                 : this;
     SoundService::shared().beep();
     QMessageBox* box = Sheet::beginAlertSheet(title, t(QStringLiteral("OK")), QString(), QString(), target, {}, message);
     if (box) {
@@ -330,6 +367,19 @@ void DiskwrightWindow::createImageFromFolder()
                                                          QDir::homePath() + QStringLiteral("/Documents"));
     if (folder)
         m_controller.createImageFromFolder(*folder);
+}
+
+void DiskwrightWindow::mountImage()
+{
+    if (!m_controller.mountEnabled())
+        return;
+    QString start = QDir::homePath() + QStringLiteral("/Documents");
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const std::optional<QString> file = m_chooseFile(this, t(QStringLiteral("Mount Image")), t(QStringLiteral("Mount")), start,
+                                                     t(QStringLiteral("Disk images (*.dmg *.img *.gz)")));
+    if (file)
+        m_controller.mountImage(*file);
 }
 
 void DiskwrightWindow::sendFeedback()

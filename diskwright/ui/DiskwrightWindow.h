@@ -16,6 +16,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class PresetEditorWindow;
+class AgreementEditorWindow;
+class LicencePromptWindow;
 
 // Diskwright's main window with its sheets (wait, after-create, pending, force) and menus. It
 // shows the controller's state and forwards every action to it.
@@ -29,8 +31,14 @@ public:
     explicit DiskwrightWindow(DiskwrightController& controller, QWidget* parent = nullptr);
     ~DiskwrightWindow() override;
 
+    // Asks for one file: (parent, title, prompt, starting folder, name filter) -> the file, or nothing.
+    using FileChooser = std::function<std::optional<QString>(QWidget*, const QString&, const QString&, const QString&, const QString&)>;
+
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     PresetEditorWindow* presetEditor() const { return m_prefs; }
+    AgreementEditorWindow* agreementEditor() const { return m_agreements; }
+    LicencePromptWindow* licencePrompt() const { return m_licencePrompt; }
 
     // Widgets, for tests and screenshots.
     QLineEdit* imageField() const { return m_imageField; }
@@ -52,10 +60,13 @@ public:
     QDialog* forceSheet() const { return m_forceSheet; }
     QAction* createImageMenu() const { return m_createImageMenu; }
     QAction* presetsMenu() const { return m_presetsMenu; }
+    QAction* mountImageMenu() const { return m_mountImageMenu; }
+    QAction* agreementMenu() const { return m_agreementMenu; }
 
     void chooseLocation();
     void createImageFromFolder();
     void sendFeedback();
+    void mountImage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,7 +84,10 @@ private:
 
     DiskwrightController& m_controller;
     FolderChooser m_chooseFolder;
+    FileChooser m_chooseFile;
     PresetEditorWindow* m_prefs = nullptr;
+    AgreementEditorWindow* m_agreements = nullptr;
+    LicencePromptWindow* m_licencePrompt = nullptr;
 
     QLineEdit* m_imageField = nullptr;
     QLineEdit* m_volField = nullptr;
@@ -97,4 +111,6 @@ private:
 
     QAction* m_createImageMenu = nullptr;
     QAction* m_presetsMenu = nullptr;
+    QAction* m_mountImageMenu = nullptr;
+    QAction* m_agreementMenu = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
 #include "ProcessStepRunner.h"
+#include "SingleInstance.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <clocale>
@@ -16,6 +18,14 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Diskwright"));
 
+    // A second start gives its images to the Diskwright already running.
+    SingleInstance instance(QStringLiteral("org.desksuite.Diskwright"));
+    if (!instance.claim()) {
+        QStringList files = app.arguments().mid(1);
+        if (instance.handOver(files))
+            return 0;
+    }
+
     ProcessStepRunner runner;
     DiskwrightController controller(runner);
     DiskwrightWindow window(controller);
@@ -24,6 +34,21 @@ int main(int argc, char* argv[])
     if (!started) {
         // The missing-folder alert is shown for a moment, then the application ends.
         QTimer::singleShot(3000, &app, &QApplication::quit);
+        return app.exec();
     }
+    // Images named on the command line are the desktop's open requests; they arrive before
+    // launching has finished, so one that needs nothing more of the user ends the application.
+    QTimer::singleShot(0, &controller, [&controller, paths = app.arguments().mid(1)] {
+        for (const QString& path : paths)
+            controller.openFile(QFileInfo(path).absoluteFilePath());
+        controller.finishLaunching();
+    });
+    QObject::connect(&instance, &SingleInstance::filesHandedOver, &controller, [&window, &controller](const QStringList& files) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+        for (const QString& file : files)
+            controller.openFile(file);
+    });
     return app.exec();
 }

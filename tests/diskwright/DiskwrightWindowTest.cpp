@@ -1,7 +1,10 @@
 // Diskwright's windows, driven by their controls and key events. With DISKWRIGHT_SHOTS set to a
 // folder (and a real display), the test also saves screenshots of the main window, the wait sheet
 // in the middle of a run and the preset editor.
+#include "AgreementEditorWindow.h"
 #include "DiskwrightWindow.h"
+#include "FakeToolRunner.h"
+#include "LicencePromptWindow.h"
 #include "EngineFixture.h"
 #include "PresetEditorWindow.h"
 #include "Sheet.h"
@@ -18,6 +21,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -233,4 +238,128 @@ TEST_F(DiskwrightWindowTest, FeedbackOpensAMailLinkThroughTheWorkspace)
     EXPECT_EQ(fake->requests[0].kind, QStringLiteral("openURL"));
     EXPECT_TRUE(fake->requests[0].path.startsWith(QStringLiteral("mailto:")));
     EXPECT_TRUE(fake->requests[0].path.endsWith(QStringLiteral("?Subject=Diskwright%20Feedback")));
+}
+
+TEST_F(DiskwrightWindowTest, TheAgreementEditorAddsSavesAndLoadsSets)
+{
+    ASSERT_TRUE(window->agreementMenu()->isEnabled());
+    window->agreementMenu()->trigger();
+    AgreementEditorWindow* editor = window->agreementEditor();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->loadSetButton()->isEnabled());
+    EXPECT_FALSE(editor->addButton()->isEnabled());
+
+    auto add = [&](const QString& language, const QString& text) {
+        editor->languageButton()->setCurrentText(language);
+        editor->textView()->setFocus();
+        QTest::keyClicks(editor->textView(), text);
+        ASSERT_TRUE(editor->addButton()->isEnabled());
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    };
+    add(QStringLiteral("English"), QStringLiteral("Be nice."));
+    EXPECT_TRUE(editor->textView()->toPlainText().isEmpty());
+    EXPECT_FALSE(editor->addButton()->isEnabled());
+    add(QStringLiteral("German"), QStringLiteral("Sei nett."));
+    ASSERT_EQ(editor->table()->rowCount(), 2);
+    EXPECT_EQ(editor->table()->item(0, 0)->text(), QStringLiteral("English"));
+    EXPECT_EQ(editor->table()->item(1, 1)->text(), QStringLiteral("Sei nett."));
+
+    // A second English text is refused with an alert on the editor.
+    add(QStringLiteral("English"), QStringLiteral("Again."));
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(editor));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Agreement already exists."));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("There's already an agreement for English."));
+    Sheet::answerAlert(alert, QStringLiteral("OK"));
+    EXPECT_EQ(editor->table()->rowCount(), 2);
+    // Emptied by hand, the text can no longer be added.
+    editor->textView()->clear();
+    EXPECT_FALSE(editor->addButton()->isEnabled());
+
+    QTest::mouseClick(editor->saveSetButton(), Qt::LeftButton);
+    ASSERT_EQ(Sheet::attachedSheet(editor), editor->saveSheet());
+    QTest::keyClicks(editor->saveSheetField(), QStringLiteral("Standard"));
+    QTest::mouseClick(editor->saveSheetSaveButton(), Qt::LeftButton);
+    EXPECT_EQ(Sheet::attachedSheet(editor), nullptr);
+    EXPECT_TRUE(editor->loadSetButton()->isEnabled());
+
+    for (int i = 0; i < 2; ++i) {
+        editor->table()->selectRow(0);
+        QTest::mouseClick(editor->deleteButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(editor->table()->rowCount(), 0);
+    EXPECT_FALSE(editor->deleteButton()->isEnabled());
+    EXPECT_FALSE(editor->saveSetButton()->isEnabled());
+
+    QTest::mouseClick(editor->loadSetButton(), Qt::LeftButton);
+    ASSERT_EQ(Sheet::attachedSheet(editor), editor->loadSheet());
+    ASSERT_EQ(editor->loadTable()->rowCount(), 1);
+    EXPECT_EQ(editor->loadTable()->item(0, 0)->text(), QStringLiteral("Standard"));
+    QTest::mouseClick(editor->loadSheetLoadButton(), Qt::LeftButton);
+    EXPECT_EQ(Sheet::attachedSheet(editor), editor->loadSheet()) << "nothing selected: nothing loaded, the sheet stays";
+    editor->loadTable()->selectRow(0);
+    QTest::mouseClick(editor->loadSheetLoadButton(), Qt::LeftButton);
+    EXPECT_EQ(Sheet::attachedSheet(editor), nullptr);
+    ASSERT_EQ(editor->table()->rowCount(), 2);
+    EXPECT_EQ(editor->table()->item(0, 0)->text(), QStringLiteral("English"));
+    EXPECT_EQ(editor->table()->item(1, 0)->text(), QStringLiteral("German"));
+
+    // The sets outlive the application; the list does not.
+    controller->saveSettings();
+    DiskwrightController restarted(watched);
+    ASSERT_TRUE(restarted.start());
+    EXPECT_EQ(restarted.agreeSetsDataSource().numberOfRows(), 1);
+    EXPECT_EQ(restarted.agreeDataSource().numberOfRows(), 0);
+
+    // Deleting the last set turns the load command off.
+    QTest::mouseClick(editor->loadSetButton(), Qt::LeftButton);
+    editor->loadTable()->selectRow(0);
+    QTest::mouseClick(editor->loadSheetDeleteButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->loadSheetDeleteButton()->isEnabled());
+    EXPECT_FALSE(editor->loadSheetLoadButton()->isEnabled());
+    EXPECT_FALSE(editor->loadSetButton()->isEnabled());
+    Sheet::endSheet(editor->loadSheet());
+}
+
+TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersTheTool)
+{
+    ToolRunnerFake tools;
+    QStringList asked;
+    std::optional<QString> chosen = path(QStringLiteral("Documents/notes.txt"));
+    window->setFileChooser([&](QWidget*, const QString& title, const QString& prompt, const QString& start, const QString&) {
+        asked.append(title + QLatin1Char('|') + prompt + QLatin1Char('|') + start);
+        return chosen;
+    });
+    window->mountImageMenu()->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Mount Image|Mount|") + path(QStringLiteral("Documents"))});
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Could not mount all images."));
+    Sheet::answerAlert(alert, QStringLiteral("OK"));
+
+    FakeToolRunner::Answer attach;
+    attach.program = QStringLiteral("/fake/diskimage");
+    attach.output = {QByteArray("Terms of use.\nSecond line.\n")};
+    attach.error = QByteArray("Agree Y/N? ");
+    attach.waitsForInputEnd = true;
+    tools.runner->script(attach);
+    chosen = path(QStringLiteral("Documents/licensed.dmg"));
+    window->mountImageMenu()->trigger();
+    LicencePromptWindow* prompt = window->licencePrompt();
+    ASSERT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(prompt->textView()->isReadOnly());
+    EXPECT_TRUE(prompt->textView()->toPlainText().startsWith(QStringLiteral("Terms of use.")));
+    EXPECT_FALSE(window->mountImageMenu()->isEnabled());
+
+    QTest::mouseClick(prompt->agreeButton(), Qt::LeftButton);
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->mountImageMenu()->isEnabled());
+    const QList<FakeToolRunner::Call> calls = tools.runner->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].request.arguments, (QStringList{QStringLiteral("attach"), path(QStringLiteral("Documents/licensed.dmg"))}));
+    EXPECT_EQ(calls[0].input, QByteArray("Y\n"));
+    EXPECT_TRUE(calls[0].inputClosed);
+    EXPECT_EQ(Sheet::attachedSheet(window.get()), nullptr) << "the tool ended well: no alert";
 }

@@ -10,6 +10,7 @@ function(suite_fuzz_target name source)
 endfunction()
 
 suite_fuzz_target(property_list_fuzz platform/core/fuzz/PropertyListFuzz.cpp PlatformCore)
+suite_fuzz_target(resource_fork_fuzz platform/core/fuzz/ResourceForkFuzz.cpp PlatformCore)
 if(TARGET TallyoCore)
   suite_fuzz_target(table_fuzz calculator/fuzz/TableFuzz.cpp TallyoCore)
 endif()

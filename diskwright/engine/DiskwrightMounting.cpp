@@ -1,0 +1,226 @@
+// Licence agreements written into finished images, and mounting images with their licence prompt.
+#include "DiskwrightController.h"
+
+#include "ImageResources.h"
+#include "LicenceResources.h"
+#include "ToolRunner.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QByteArray kAttached = QByteArrayLiteral("/dev/disk");
+// The attach tool asks this on its error stream once the licence text is out.
+const QByteArray kQuestion = QByteArrayLiteral("Agree Y/N?");
+
+} // namespace
+
+bool DiskwrightController::startAgreement(const QString& imagePath, QString* error)
+{
+    QList<LicenceResources::Agreement> agreements;
+    for (const QVariant& row : m_agreeDataSource.rows()) {
+        const QVariantMap entry = row.toMap();
+        agreements.append({entry.value(QStringLiteral("lang")).toString(), entry.value(QStringLiteral("fulltext")).toString()});
+    }
+    const std::optional<ResourceFork> resources = LicenceResources::resourcesFor(agreements, &DiskwrightController::text, error);
+    return resources && ImageResources::addToCompanion(imagePath, *resources, error);
+}
+
+void DiskwrightController::writeAgreements(const QString& imagePath, bool flattenAround)
+{
+    QString error;
+    if (flattenAround) {
+        if (runStep(m_tools.diskimage, {QStringLiteral("unflatten"), imagePath}, QString()).succeeded() && !startAgreement(imagePath, &error))
+            m_agreementError = error;
+        runStep(m_tools.diskimage, {QStringLiteral("flatten"), imagePath}, QString());
+    } else if (!startAgreement(imagePath, &error)) {
+        m_agreementError = error;
+    }
+}
+
+// Decompresses a .dmg.gz beside itself; the compressed file is moved to a free name first when the
+// image's name is taken, and kept until the image verified. Empty when gzip failed.
+std::optional<QString> DiskwrightController::decompress(const QString& given)
+{
+    QString path = given;
+    const QString image = path.chopped(3);
+    if (QFileInfo::exists(image) || QFileInfo(image).isSymLink()) {
+        const QString stem = path.chopped(7);
+        int n = 1;
+        auto taken = [](const QString& p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
+        while (taken(stem + QStringLiteral(" %1.dmg").arg(n)) || taken(stem + QStringLiteral(" %1.dmg.gz").arg(n)))
+            ++n;
+        const QString moved = stem + QStringLiteral(" %1.dmg.gz").arg(n);
+        // -n: a file that appeared meanwhile is never replaced.
+        runStep(m_tools.mv, {QStringLiteral("-n"), QStringLiteral("--"), path, moved}, QString());
+        path = moved;
+    }
+    setWaitInfo(QStringLiteral("Decompressing image…"));
+    // -k keeps the compressed file until the image has verified; gzip never writes over a file.
+    if (!runStep(m_tools.gzip, {QStringLiteral("-d"), QStringLiteral("-k"), QStringLiteral("--"), path}, QString()).succeeded())
+        return std::nullopt;
+    m_compressedOriginal = path;
+    return path.chopped(3);
+}
+
+void DiskwrightController::mountImage(const QString& chosen)
+{
+    if (m_mountRun) {
+        alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")),
+              text(QStringLiteral("A licence agreement is still waiting for an answer.")));
+        return;
+    }
+    m_compressedOriginal.clear();
+    beginWait(2.0);
+    setWaitInfo(QStringLiteral("Mounting image…"));
+    QString path = chosen;
+    bool failed = false;
+    if (path.endsWith(QLatin1String(".dmg.gz"))) {
+        const std::optional<QString> image = decompress(path);
+        failed = !image;
+        if (image)
+            path = *image;
+    } else if (!path.endsWith(QLatin1String(".dmg")) && !path.endsWith(QLatin1String(".img"))) {
+        failed = true;
+    }
+    if (failed) {
+        closeWaitSheet();
+        alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")), text(QStringLiteral("Some of the images failed to mount.")));
+        return;
+    }
+    incrementWait();
+    setWaitInfo(QStringLiteral("Verifying image…"));
+    if (!runStep(m_tools.diskimage, {QStringLiteral("verify"), path}, m_saveDir).succeeded()) {
+        if (!m_compressedOriginal.isEmpty())
+            QFile::remove(path); // the compressed original is kept
+        closeWaitSheet();
+        alert(AlertKind::Critical, text(QStringLiteral("Could not verify the image.")),
+              text(QStringLiteral("Could not verify the image at %1.")).arg(chosen));
+        return;
+    }
+    if (!m_compressedOriginal.isEmpty())
+        QFile::remove(std::exchange(m_compressedOriginal, QString()));
+    mountStep(path);
+}
+
+bool DiskwrightController::openFile(const QString& given)
+{
+    if (m_mountRun) {
+        alert(AlertKind::Critical, text(QStringLiteral("Could not mount the image.")),
+              text(QStringLiteral("A licence agreement is still waiting for an answer.")));
+        return true;
+    }
+    m_compressedOriginal.clear();
+    QString path = given;
+    bool gzipFailed = false;
+    bool alertShown = false;
+    if (path.endsWith(QLatin1String(".dmg.gz"))) {
+        beginWait(3.0);
+        setWaitInfo(QStringLiteral("Mounting image…"));
+        incrementWait();
+        const std::optional<QString> image = decompress(path);
+        gzipFailed = !image;
+        if (image)
+            path = *image;
+    } else {
+        beginWait(2.0);
+        setWaitInfo(QStringLiteral("Mounting image…"));
+        gzipFailed = !path.endsWith(QLatin1String(".dmg")) && !path.endsWith(QLatin1String(".img"));
+    }
+    if (!gzipFailed) {
+        incrementWait();
+        setWaitInfo(QStringLiteral("Verifying image…"));
+        if (runStep(m_tools.diskimage, {QStringLiteral("verify"), path}, QString()).succeeded()) {
+            if (!m_compressedOriginal.isEmpty())
+                QFile::remove(std::exchange(m_compressedOriginal, QString()));
+            alertShown = false;
+            mountStep(path);
+            alertShown = m_mountFailed;
+        } else {
+            if (!m_compressedOriginal.isEmpty())
+                QFile::remove(path);
+            closeWaitSheet();
+            alert(AlertKind::Critical, text(QStringLiteral("Could not verify the image.")),
+                  text(QStringLiteral("Could not verify the image at %1.")).arg(given));
+            alertShown = true;
+        }
+    }
+    closeWaitSheet();
+    if (gzipFailed) {
+        alert(AlertKind::Critical, text(QStringLiteral("Could not mount the image.")),
+              text(QStringLiteral("The gzipped file may not be a disk image.")));
+        alertShown = true;
+    }
+    // Started only to mount this image: done, unless the user has something to read or answer.
+    if (!m_alreadyOpen && !alertShown && !m_licencePromptVisible)
+        emit quitRequested();
+    return true;
+}
+
+void DiskwrightController::mountStep(const QString& path)
+{
+    m_mountFailed = false;
+    incrementWait();
+    setWaitInfo(QStringLiteral("Mounting image…"));
+    ToolRequest request;
+    request.program = m_tools.diskimage;
+    request.arguments = {QStringLiteral("attach"), path};
+    request.keepInputOpen = true;
+    m_mountRun = ToolRunner::shared().start(request);
+    emit stateChanged();
+    ToolRun* run = m_mountRun.get();
+    // Attached when the tool ends well; a licence waits when the tool asks its question. The
+    // output alone decides nothing: a licence text may mention a device.
+    auto decided = [run] { return !run->isRunning() || run->error().contains(kQuestion); };
+    if (!decided()) {
+        QEventLoop loop;
+        connect(run, &ToolRun::errorReceived, &loop, [&] { if (decided()) loop.quit(); });
+        connect(run, &ToolRun::finished, &loop, &QEventLoop::quit);
+        if (!decided())
+            loop.exec();
+    }
+    closeWaitSheet();
+    if (!run->isRunning()) {
+        const bool attached = run->result().succeeded() && run->output().contains(kAttached);
+        m_mountRun.reset();
+        emit stateChanged();
+        if (!attached) {
+            // Never an empty licence to answer into a closed pipe.
+            m_mountFailed = true;
+            alert(AlertKind::Critical, text(QStringLiteral("Cannot mount image.")), text(QStringLiteral("The image may be corrupt.")));
+        }
+        return;
+    }
+    m_licenceText = QString::fromUtf8(run->output()).trimmed();
+    m_licencePromptVisible = true;
+    emit licencePromptRequested();
+}
+
+void DiskwrightController::answerLicence(const QByteArray& answer, bool checkStatus)
+{
+    if (!m_mountRun)
+        return;
+    m_mountRun->write(answer);
+    m_mountRun->closeInput();
+    const ToolResult result = m_mountRun->waitForFinished();
+    m_mountRun.reset();
+    m_licencePromptVisible = false;
+    m_licenceText.clear();
+    emit licencePromptClosed();
+    emit stateChanged();
+    if (checkStatus && !result.succeeded())
+        alert(AlertKind::Critical, text(QStringLiteral("Cannot mount image.")), text(QStringLiteral("The image may be corrupt.")));
+}
+
+void DiskwrightController::agreementAgree()
+{
+    answerLicence(QByteArrayLiteral("Y\n"), true);
+}
+
+void DiskwrightController::agreementDisagree()
+{
+    answerLicence(QByteArrayLiteral("N\n"), false);
+}

@@ -1,0 +1,80 @@
+#include "ImageResources.h"
+
+#include "AppleDouble.h"
+#include "AtomicFile.h"
+#include "Udif.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ImageResources {
+
+std::optional<ResourceFork> companion(const QString& image, QString* error)
+{
+    const QString path = AppleDouble::companionPath(image);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ResourceFork();
+    if (!info.isFile() || info.size() > ResourceFork::kMaxForkSize + 4096) {
+        *error = QStringLiteral("%1 is not a resource companion").arg(path);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> fork = AppleDouble::resourceFork(file.readAll(), error);
+    if (!fork)
+        return std::nullopt;
+    if (fork->isEmpty())
+        return ResourceFork();
+    return ResourceFork::fromBytes(*fork, error);
+}
+
+bool writeCompanion(const QString& image, const ResourceFork& resources, QString* error)
+{
+    const std::optional<QByteArray> fork = resources.toBytes(error);
+    return fork && AtomicFile::writeFile(AppleDouble::companionPath(image), AppleDouble::withResourceFork(*fork), error);
+}
+
+bool addToCompanion(const QString& image, const ResourceFork& resources, QString* error)
+{
+    std::optional<ResourceFork> existing = companion(image, error);
+    if (!existing)
+        return false;
+    existing->merge(resources);
+    return writeCompanion(image, *existing, error);
+}
+
+std::optional<ResourceFork> flattened(const Udif::Reader& reader, QString* error)
+{
+    QVariantMap map = reader.resourceFork();
+    map.remove(QStringLiteral("blkx"));
+    return ResourceFork::fromPropertyList(map, error);
+}
+
+std::optional<ResourceFork> all(const QString& image, QString* error)
+{
+    std::optional<ResourceFork> resources = ResourceFork();
+    QFile file(image);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (Udif::looksLikeUdif(file)) {
+        Udif::Reader reader;
+        if (!reader.load(file, error))
+            return std::nullopt;
+        resources = flattened(reader, error);
+        if (!resources)
+            return std::nullopt;
+    }
+    const std::optional<ResourceFork> beside = companion(image, error);
+    if (!beside)
+        return std::nullopt;
+    resources->merge(*beside);
+    return resources;
+}
+
+} // namespace ImageResources

@@ -1,0 +1,109 @@
+// The licence resources an image carries: fixed tables, the languages' encodings, the slots.
+#include "LicenceResources.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace LicenceResources;
+
+namespace {
+
+QString same(const QString& key) { return key; }
+QString german(const QString& key) { return key == QLatin1String("German") ? QStringLiteral("Deutsch") : key; }
+
+uint16_t at16(const QByteArray& bytes, int offset) { return qFromBigEndian<uint16_t>(bytes.constData() + offset); }
+
+} // namespace
+
+TEST(LicenceResourcesTest, TheLanguageTableAndStyleRecordHoldTheirFixedBytes)
+{
+    const QByteArray table = languageTable();
+    ASSERT_EQ(table.size(), 106);
+    EXPECT_EQ(at16(table, 0), 2);
+    EXPECT_EQ(at16(table, 2), 17);
+    const uint16_t entries[17][3] = {{3, 1, 0}, {0, 2, 0}, {8, 3, 0}, {1, 4, 0}, {4, 5, 0}, {14, 6, 1}, {5, 7, 0}, {7, 8, 0}, {71, 9, 0},
+                                     {52, 10, 1}, {53, 11, 1}, {32, 12, 0}, {17, 13, 0}, {91, 4, 0}, {51, 15, 1}, {12, 16, 0}, {11, 14, 0}};
+    for (int i = 0; i < 17; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(at16(table, 4 + i * 6 + j * 2), entries[i][j]) << "entry " << i + 1;
+
+    const QByteArray style = styleRecord();
+    const QByteArray expected("\x00\x01" "\x00\x00\x00\x00" "\x00\x0e" "\x00\x0b" "\x00\x14" "\x00\x00" "\x00\x0e" "\x00\x00\x00\x00\x00\x00", 22);
+    EXPECT_EQ(style, expected);
+}
+
+TEST(LicenceResourcesTest, EveryStringListHasItsSizeInItsLanguagesEncoding)
+{
+    const int sizes[16] = {522, 393, 438, 467, 376, 478, 398, 391, 402, 243, 236, 362, 300, 476, 345, 391};
+    for (int slot = 1; slot <= 16; ++slot) {
+        SCOPED_TRACE(languageForSlot(slot)->name);
+        const QByteArray list = stringList(slot);
+        EXPECT_EQ(list.size(), sizes[slot - 1]);
+        EXPECT_EQ(at16(list, 0), 9);
+    }
+    // Mac OS Roman's curly quotes and the Portuguese carriage return are single bytes.
+    EXPECT_TRUE(stringList(1).contains("\xd2" "Akzeptieren" "\xd3"));
+    EXPECT_TRUE(stringList(9).contains("cheio ou\rbloqueado"));
+    // The first string of the two-byte languages is plain ASCII.
+    EXPECT_EQ(stringList(6).mid(2, 9), QByteArray("\x08" "Japanese"));
+}
+
+TEST(LicenceResourcesTest, AnAgreementTakesItsLanguagesSlotAndUnknownTitlesTakeNorwegian)
+{
+    struct Case
+    {
+        const char* title;
+        int slot;
+    };
+    const Case cases[] = {{"English", 2}, {"Deutsch", 1}, {"Japanese", 6}, {"French Canadian", 14},
+                          {"Norwegian", 16}, {"Klingon", 16}, {"German", 16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(slotForTitle(QString::fromUtf8(c.title), german), c.slot) << c.title;
+
+    const std::optional<ResourceFork> fork = resourcesFor({{"Deutsch", "Bitte lesen."}, {"Japanese", "日本語の契約"}, {"Klingon", "Qapla'"}}, german);
+    ASSERT_TRUE(fork);
+    EXPECT_EQ(fork->find("LPic", 5000)->data, languageTable());
+    EXPECT_EQ(fork->find("LPic", 5000)->name, QByteArray(""));
+    EXPECT_EQ(fork->ofType("STR#").size(), 16);
+    EXPECT_EQ(fork->find("STR#", 5016)->name, QByteArray("Norwegian"));
+    for (int id : {5001, 5006, 5016}) {
+        ASSERT_TRUE(fork->find("styl", int16_t(id))) << id;
+        ASSERT_TRUE(fork->find("TEXT", int16_t(id))) << id;
+    }
+    EXPECT_EQ(fork->find("TEXT", 5001)->name, QByteArray("German"));
+    EXPECT_EQ(fork->find("TEXT", 5006)->data, *encode("日本語の契約", "SHIFT_JIS"));
+    EXPECT_EQ(fork->find("TEXT", 5001)->data, QByteArray("Bitte lesen."));
+}
+
+TEST(LicenceResourcesTest, ATextItsLanguageCannotHoldIsReportedByLanguage)
+{
+    QString error;
+    EXPECT_FALSE(resourcesFor({{"English", "Fine"}, {"French", "Voilà 日本"}}, same, &error));
+    EXPECT_TRUE(error.contains("French")) << error.toStdString();
+    EXPECT_FALSE(resourcesFor({{"English", QString(kMaxTextBytes + 1, QLatin1Char('x'))}}, same, &error));
+    EXPECT_TRUE(error.contains("English")) << error.toStdString();
+}
+
+TEST(LicenceResourcesTest, ThePromptIsInTheLocalesLanguageOrElseEnglish)
+{
+    const std::optional<ResourceFork> fork =
+        resourcesFor({{"English", "Read this."}, {"German", "Lies das."}, {"Korean", "동의 계약"}}, same);
+    ASSERT_TRUE(fork);
+    struct Case
+    {
+        const char* locale;
+        const char* text;
+        const char* agree;
+    };
+    const Case cases[] = {{"de_DE", "Lies das.", "Akzeptieren"}, {"en_GB", "Read this.", "Agree"},
+                          {"fr_FR", "Read this.", "Agree"}, {"ko_KR", "동의 계약", "동의"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::optional<Prompt> prompt = promptFor(*fork, QLocale(QString::fromLatin1(c.locale)));
+        ASSERT_TRUE(prompt);
+        EXPECT_EQ(prompt->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(prompt->agree, QString::fromUtf8(c.agree));
+    }
+    EXPECT_FALSE(hasAgreement(ResourceFork()));
+    EXPECT_FALSE(promptFor(ResourceFork(), QLocale::c()));
+}
