@@ -94,6 +94,9 @@ carbon::Status CVolumeDockling::Init(int32_t inWindow)
 {
     if (!mAudio)
         mAudio = &AudioService::shared();
+    // Started again: everything is set up anew rather than twice.
+    if (mWindow)
+        Dispose();
     mSystemMask = DockServer::instance().backgroundEventMask();
     carbon::Status status = LoadIcons();
     if (status == carbon::kNoErr)

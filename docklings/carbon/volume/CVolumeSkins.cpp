@@ -85,6 +85,7 @@ void CVolumeSkins::Dispose()
     mEvents.RemoveAllHandlers();
     delete mWindow;
     mWindow = nullptr;
+    mRes.UnregisterIcon(kPreviewType, 0);
     if (mCustomSkin)
         UnregisterCustomIcons();
     mCustomSkin.reset();

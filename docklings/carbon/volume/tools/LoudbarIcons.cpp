@@ -87,7 +87,8 @@ void drawSpeaker(QPainter& p, const QColor& colour)
     body.lineTo(34, 78);
     body.lineTo(14, 78);
     body.closeSubpath();
-    p.setPen(Qt::NoPen);
+    // Light with a dark edge, so it shows on light and dark docks alike.
+    p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(colour);
     p.drawPath(body);
 }
@@ -102,7 +103,7 @@ void drawCross(QPainter& p, const QRectF& box)
 // The built-in look: a speaker with up to six waves.
 void drawBuiltIn(QPainter& p, const Look& look)
 {
-    drawSpeaker(p, kInk);
+    drawSpeaker(p, QColor(236, 237, 240));
     if (look.muted) {
         drawCross(p, QRectF(74, 44, 40, 40));
         return;
