@@ -48,10 +48,8 @@ QString TrayLauncher::noTrayMessage()
 
 bool TrayLauncher::start()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        LauncherActions::alert(tr("No system tray"), noTrayMessage());
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
-    }
     m_tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(WimbleMenuWidgets::defaultImage(64))), this);
     m_tray->setToolTip(WimbleMenu::kMenuTitle);
     m_tray->setContextMenu(m_menu.get());

@@ -23,7 +23,7 @@ public:
     explicit TrayLauncher(ItemCollection* collection = nullptr, QObject* parent = nullptr);
     ~TrayLauncher() override;
 
-    // Shows the tray icon. Without a tray on this desktop the user is told so and false comes back.
+    // Shows the tray icon; false when this desktop has no tray (noTrayMessage says so).
     bool start();
     static QString noTrayMessage();
 

@@ -2,6 +2,7 @@
 #include "TrayLauncher.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTextStream>
 
 #include <clocale>
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     TrayLauncher launcher;
     if (!launcher.start()) {
         QTextStream(stderr) << TrayLauncher::noTrayMessage() << Qt::endl;
+        QMessageBox box(QMessageBox::Warning, QObject::tr("No system tray"), TrayLauncher::noTrayMessage(),
+                        QMessageBox::Ok);
+        box.exec();
         return 1;
     }
     QObject::connect(&launcher, &TrayLauncher::quitRequested, &app, &QApplication::quit);

@@ -38,9 +38,11 @@ void LauncherActions::alert(const QString& title, const QString& message)
         installedAlert()(title, message);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // It does not wait: the Dock (or the tray) goes on while the alert is up.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->show();
 }
 
 LauncherActions::LauncherActions(const QString& carrierBundle, OnFailedOpen onFailedOpen)

@@ -32,7 +32,7 @@ public:
     void openWorkset(const QStringList& paths);
     bool configure();
     bool runAppAsRoot();
-    // Shows the alert; the path is shown as plain text. Tests install their own.
+    // Shows an alert that does not wait, its message as plain text. Tests may install their own.
     using Alert = std::function<void(const QString& title, const QString& message)>;
     static void setAlert(Alert alert);
     static void alert(const QString& title, const QString& message);

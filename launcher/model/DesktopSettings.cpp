@@ -1,5 +1,6 @@
 #include "DesktopSettings.h"
 
+#include "DesktopEntry.h"
 #include "Workspace.h"
 
 #include <QDirIterator>
@@ -67,7 +68,7 @@ QList<Panel> panels()
             seenIds.insert(id);
             if (id == main)
                 continue;
-            const QHash<QString, QString> entry = Workspace::desktopEntry(path);
+            const QHash<QString, QString> entry = DesktopEntry::read(path);
             if (entry.value(QStringLiteral("Type")) != QLatin1String("Application")
                 || entry.value(QStringLiteral("Exec")).isEmpty()
                 || !listOf(entry.value(QStringLiteral("Categories"))).contains(QLatin1String("Settings"))

@@ -1,5 +1,6 @@
 #include "WimbleItem.h"
 
+#include "DesktopEntry.h"
 #include "NotificationCenter.h"
 #include "WimbleConstants.h"
 #include "WimbleLog.h"
@@ -23,7 +24,7 @@ WimbleItem::Ptr WimbleItem::withPath(const QString& path)
     if (suffix == QLatin1String("app") || (suffix == QLatin1String("desktop") && Workspace::shared().isApplication(path))) {
         QString name = info.completeBaseName();
         if (suffix == QLatin1String("desktop")) {
-            const QString shown = Workspace::desktopEntry(path).value(QStringLiteral("Name"));
+            const QString shown = DesktopEntry::read(path).value(QStringLiteral("Name"));
             if (!shown.isEmpty())
                 name = shown;
         }

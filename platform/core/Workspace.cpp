@@ -146,11 +146,6 @@ bool Workspace::isLaunchableLink(const QString& link)
     return false;
 }
 
-QHash<QString, QString> Workspace::desktopEntry(const QString& path)
-{
-    return ::desktopEntry(path);
-}
-
 bool Workspace::isApplication(const QString& path) const
 {
     if (path.isEmpty())

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,9 +43,6 @@ public:
     // True when the text, after leading white space, begins with "http://", "https://",
     // "ftp://", "news://", "mailto:" or "file://", in any letter case.
     static bool isLaunchableLink(const QString& link);
-    // The keys of a desktop entry's [Desktop Entry] group; empty when the file is not a readable
-    // desktop entry.
-    static QHash<QString, QString> desktopEntry(const QString& path);
     static const QStringList& launchableLinkPrefixes();
 };
 

@@ -75,14 +75,13 @@ protected:
 
 } // namespace
 
-TEST_F(TrayLauncherTest, WithoutATraySaysSoAndDoesNotStart)
+TEST_F(TrayLauncherTest, WithoutATrayDoesNotStart)
 {
     ItemCollection collection;
     TrayLauncher launcher(&collection);
     EXPECT_FALSE(launcher.start()) << "the offscreen platform has no tray";
-    ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().startsWith(QStringLiteral("No system tray: "))) << alerts.first().toStdString();
     EXPECT_EQ(launcher.trayIcon(), nullptr);
+    EXPECT_TRUE(TrayLauncher::noTrayMessage().contains("no system tray"));
 }
 
 TEST_F(TrayLauncherTest, MenuShowsTheItemsAndFollowsTheFile)
