@@ -10,7 +10,7 @@
 #include <QImageReader>
 #include <QMenu>
 
-SUITE_DOCKLING_CLASSES({"WimbleDockling", []() -> QObject* { return new WimbleDockling; }})
+SUITE_DOCKLING_CLASSES({"WimbleDockling", nullptr, []() -> QObject* { return new WimbleDockling; }})
 
 WimbleDockling::WimbleDockling() = default;
 
