@@ -263,6 +263,7 @@ TEST_F(DiskwrightWindowTest, TheAgreementEditorAddsSavesAndLoadsSets)
     ASSERT_EQ(editor->table()->rowCount(), 2);
     EXPECT_EQ(editor->table()->item(0, 0)->text(), QStringLiteral("English"));
     EXPECT_EQ(editor->table()->item(1, 1)->text(), QStringLiteral("Sei nett."));
+    screenshot(QStringLiteral("agreement-editor.png"));
 
     // A second English text is refused with an alert on the editor.
     add(QStringLiteral("English"), QStringLiteral("Again."));
@@ -351,6 +352,7 @@ TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersThe
     EXPECT_TRUE(prompt->textView()->isReadOnly());
     EXPECT_TRUE(prompt->textView()->toPlainText().startsWith(QStringLiteral("Terms of use.")));
     EXPECT_FALSE(window->mountImageMenu()->isEnabled());
+    screenshot(QStringLiteral("licence-prompt.png"));
 
     QTest::mouseClick(prompt->agreeButton(), Qt::LeftButton);
     EXPECT_FALSE(prompt->isVisible());
