@@ -36,11 +36,9 @@ public:
     {
         auto* combo = new QComboBox(parent);
         combo->addItems({LP_APPLICATION_TYPE, LP_DOCUMENT_TYPE});
-        connect(combo, &QComboBox::activated, this, [this, combo] {
-            auto* self = const_cast<TypeDelegate*>(this);
-            emit self->commitData(combo);
-            emit self->closeEditor(combo);
-        });
+        // The choice counts at once; the pop-up closes when the outline takes the focus back.
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { emit const_cast<TypeDelegate*>(this)->commitData(combo); });
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override

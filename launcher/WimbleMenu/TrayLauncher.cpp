@@ -29,7 +29,11 @@ TrayLauncher::TrayLauncher(ItemCollection* collection, QObject* parent)
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { refreshIfChanged(); });
     m_poll = new QTimer(this);
     m_poll->setInterval(kPollMs);
-    connect(m_poll, &QTimer::timeout, this, [this] { refreshIfChanged(); });
+    // An open menu is left alone; it is brought up to date when it opens next.
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (!m_menu->isVisible())
+            refreshIfChanged();
+    });
     m_poll->start();
 }
 

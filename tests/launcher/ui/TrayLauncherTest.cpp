@@ -87,7 +87,9 @@ TEST_F(TrayLauncherTest, WithoutATrayDoesNotStart)
 TEST_F(TrayLauncherTest, MenuShowsTheItemsAndFollowsTheFile)
 {
     writeBytes(home + "/doc.txt", "x");
-    writeItems(QVariantList{doc("doc.txt", home + "/doc.txt"), doc("gone", home + "/gone.txt"),
+    writeBytes(home + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n");
+    writeItems(QVariantList{app("Editor", home + "/editor.desktop"), doc("doc.txt", home + "/doc.txt"),
+                            doc("gone", home + "/gone.txt"),
                             workset("Set", {doc("doc.txt", home + "/doc.txt"), doc("gone", home + "/gone.txt")})});
     ItemCollection collection;
     TrayLauncher launcher(&collection);
@@ -96,6 +98,10 @@ TEST_F(TrayLauncherTest, MenuShowsTheItemsAndFollowsTheFile)
     EXPECT_TRUE(titles.contains("-Documents"));
     EXPECT_TRUE(titles.contains("   gone"));
 
+    actionTitled(launcher.menu(), "   Editor")->trigger();
+    EXPECT_EQ(workspace->requests, (QList<FakeWorkspace::Request>{{"launchApplication", home + "/editor.desktop", {}}}))
+        << "an application is started, not handed to the opener";
+    workspace->requests.clear();
     actionTitled(launcher.menu(), "   doc.txt")->trigger();
     actionTitled(launcher.menu(), "   gone")->trigger();
     actionTitled(launcher.menu(), "   Set")->trigger();
