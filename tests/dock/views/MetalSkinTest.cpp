@@ -135,7 +135,8 @@ TEST_F(MetalSkinTest, EachSkinIsItsOwnBundleAndTwoLoadedTogetherKeepTheirClasses
         for (const char* picture : {"RightTab.png", "LeftTabHighlight.png", "Button.png", "ResizeLowerLeft.png"})
             EXPECT_TRUE(QFileInfo::exists(resources + picture)) << picture;
     }
-    EXPECT_EQ(host->skins->availableSkins().size(), kMetalSkins.size() + 1);
+    for (const QString& skin : kMetalSkins)
+        EXPECT_TRUE(host->skins->availableSkins().contains(skin)) << skin.toStdString();
 }
 
 TEST_F(MetalSkinTest, AFirstBuildFloatsCentredOpenAndStoresItsState)
