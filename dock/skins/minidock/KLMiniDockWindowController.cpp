@@ -14,7 +14,10 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -97,15 +100,20 @@ void KLMiniDockWindowController::loadWindow()
     m_backgroundView->setObjectName(QStringLiteral("BackgroundView"));
     m_closeBox = new QWidget(strip);
     auto* close = toolButton(m_closeBox, QStringLiteral("×"), localized(QStringLiteral("Close")));
-    close->setGeometry(0, 0, 22, 22);
+    close->setGeometry(0, 0, 12, 22);
     connect(close, &QToolButton::clicked, this, [this]() {
         if (window())
             window()->close(); // the document asks about unsaved changes
     });
     m_controlBox = new QWidget(strip);
+    m_menuButton = toolButton(m_controlBox, QStringLiteral("≡"), localized(QStringLiteral("Menus")));
+    m_menuButton->setObjectName(QStringLiteral("MenuButton"));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setMenu(new QMenu(m_menuButton));
+    m_menuButton->setGeometry(0, 0, 20, 22);
     auto* add = toolButton(m_controlBox, QStringLiteral("+"), localized(QStringLiteral("Add a tab")));
     add->setObjectName(QStringLiteral("AddTabButton"));
-    add->setGeometry(0, 0, 28, 22);
+    add->setGeometry(20, 0, 20, 22);
     connect(add, &QToolButton::clicked, this, [this]() {
         closeDrawer();
         setPanelOpen(true);
@@ -113,7 +121,7 @@ void KLMiniDockWindowController::loadWindow()
     });
     auto* info = toolButton(m_controlBox, QStringLiteral("i"), localized(QStringLiteral("Settings of this dock")));
     info->setObjectName(QStringLiteral("InfoButton"));
-    info->setGeometry(30, 0, 28, 22);
+    info->setGeometry(40, 0, 20, 22);
     connect(info, &QToolButton::clicked, this, [this]() { getSkinPref(); });
 
     m_buttonBox = new QWidget(strip);
@@ -173,6 +181,32 @@ void KLMiniDockWindowController::loadWindow()
             checkAndSetWindowLocation();
         cancelAutocloseTimer();
     });
+}
+
+bool KLMiniDockWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool result = KLDrawerSkinController::eventFilter(watched, event);
+    if (watched == window() && (event->type() == QEvent::ChildAdded || event->type() == QEvent::Show)) {
+        // The bar gets its menus after it is made.
+        QPointer<KLMiniDockWindowController> self(this);
+        QTimer::singleShot(0, this, [self]() {
+            if (self)
+                self->adoptMenuBar();
+        });
+    }
+    return result;
+}
+
+void KLMiniDockWindowController::adoptMenuBar()
+{
+    QWidget* strip = window();
+    auto* bar = strip ? strip->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!bar || !m_menuButton)
+        return;
+    bar->hide();
+    QMenu* menu = m_menuButton->menu();
+    menu->clear();
+    menu->addActions(bar->actions());
 }
 
 void KLMiniDockWindowController::windowDidLoad()
@@ -281,7 +315,7 @@ void KLMiniDockWindowController::layoutStrip(bool left)
     const Strip::Boxes boxes = Strip::layout(left, W);
     m_backgroundView->setGeometry(-5, -5, W + 10, int(Strip::kHeight) + 10);
     m_backgroundView->lower();
-    m_closeBox->setGeometry(boxRect(boxes.closeBox, 22, 22));
+    m_closeBox->setGeometry(boxRect(boxes.closeBox, 12, 22));
     m_controlBox->setGeometry(boxRect(boxes.controlBox, 60, 22));
     m_buttonBox->setGeometry(boxRect(boxes.buttonBox, int(boxes.buttonBoxWidth), kCellHeight));
     const int matrixWidth = int(boxes.matrixBoxWidth);
@@ -375,7 +409,7 @@ void KLMiniDockWindowController::toggleDrawer(ButtonCell* cell)
         openDrawer();
     } else {
         applyDrawerSize(item);
-        rebuildViewIfMarked(item);
+        rebuildViewForDrawer(item);
     }
 }
 
@@ -410,7 +444,7 @@ void KLMiniDockWindowController::drawerDidOpen()
     if (!item || !viewControllerOf(item))
         return;
     applyDrawerSize(item);
-    rebuildViewIfMarked(item);
+    rebuildViewForDrawer(item);
     drawer()->drawerWindow()->raise();
 }
 

@@ -90,6 +90,7 @@ protected:
     void toggleDrawer(ButtonCell* cell) override;
     void drawerDidOpen() override;
     QWidget* matrixBackgroundView() const override { return m_backgroundView; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutStrip(bool left);
@@ -97,6 +98,9 @@ private:
     void applyEdge();
     void placeAtEdge();
     void sheetWillOpen();
+    // The application's menu bar has no room in a strip 30 points high: its menus move to a
+    // menu button in the strip.
+    void adoptMenuBar();
 
     bool m_open = true;
     bool m_openUp = false;
@@ -112,6 +116,7 @@ private:
     QPointer<QWidget> m_matrixBox;
     QPointer<QToolButton> m_scrollLt;
     QPointer<QToolButton> m_scrollRt;
+    QPointer<QToolButton> m_menuButton;
     QPointer<MiniDockHandle> m_handle;
     QPointer<KLMiniDockSkinPrefsController> m_skinPrefs;
 };
