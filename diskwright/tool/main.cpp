@@ -1,6 +1,7 @@
 // diskimage: creates, attaches, formats, converts and verifies disk images (raw and UDIF) for
 // Diskwright. Each verb takes its arguments as a list, prints its result on standard output and
 // its failure on standard error, and exits with 0 only on success.
+#include "AtomicFileDevice.h"
 #include "HfsVolume.h"
 #include "ImageRegistry.h"
 #include "Udif.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cerrno>
@@ -345,7 +345,7 @@ int convert(const QStringList& args)
     QFile in(source);
     const bool opened = in.open(QIODevice::ReadOnly);
     const qint64 inputSize = in.size();
-    QSaveFile result(output);
+    AtomicFileDevice result(output);
     bool ok = opened && result.open(QIODevice::WriteOnly);
     if (!ok)
         error = opened ? result.errorString() : in.errorString();

@@ -20,7 +20,9 @@ target_compile_definitions(dock_tests PRIVATE DOCK_TEST_SKIN_BUNDLE="${dock_test
 suite_test_area(dock_views_tests dock/views KavelDockCore)
 set(dock_views_host ${CMAKE_BINARY_DIR}/tests/DockViewsHost.app/Contents)
 set_target_properties(dock_views_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${dock_views_host}/Linux)
-target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp)
+target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp
+                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelAddressParsers.cpp
+                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelDropRules.cpp)
 target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views ${CMAKE_SOURCE_DIR}/dock/views/launcher
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/core
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/dock)

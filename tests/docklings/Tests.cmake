@@ -20,3 +20,4 @@ add_dependencies(docklings_tests TestDockling TestDocklingTwin dockhost)
 target_compile_definitions(docklings_tests PRIVATE
   TEST_DOCKLINGS_DIR="${TEST_DOCKLINGS_DIR}"
   DOCKHOST_EXECUTABLE="${SUITE_PRODUCTS_DIR}/dockhost.app/Contents/Linux/dockhost")
+include(${CMAKE_CURRENT_SOURCE_DIR}/docklings/discdeck/Tests.cmake)

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "AtomicFileDevice.h"
 
 #include "TestEnvironment.h"
 
@@ -141,4 +142,48 @@ TEST(AtomicFileTest, AFullFileSystemKeepsTheOldFile)
     EXPECT_EQ(TestEnvironment::readFile(path), "old bytes");
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << error.toStdString();
     EXPECT_EQ(entries(disk.path()), (QStringList{"doc.txt", "filler"}));
+}
+
+TEST(AtomicFileTest, TheStreamingDeviceReplacesTheFileOnlyOnCommit)
+{
+    const QString home = TestEnvironment::freshHome();
+    const QString path = home + "/image.dmg";
+    put(path, "old image");
+
+    {
+        AtomicFileDevice device(path);
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly)) << device.errorString().toStdString();
+        ASSERT_EQ(device.write(QByteArray(3 << 20, 'x')), 3 << 20);
+        EXPECT_EQ(TestEnvironment::readFile(path), "old image"); // nothing visible before commit
+    } // destroyed without commit
+    EXPECT_EQ(TestEnvironment::readFile(path), "old image");
+    EXPECT_EQ(entries(home), QStringList{"image.dmg"});
+
+    AtomicFileDevice device(path);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    ASSERT_EQ(device.write("new "), 4);
+    ASSERT_EQ(device.write("image"), 5);
+    ASSERT_TRUE(device.commit()) << device.errorString().toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(path), "new image");
+    EXPECT_FALSE(device.isOpen());
+}
+
+TEST(AtomicFileTest, TheStreamingDeviceReportsAFullDiskAndKeepsTheOldFile)
+{
+    const QString home = TestEnvironment::freshHome();
+    const QString path = home + "/image.dmg";
+    put(path, "old image");
+    AtomicFileDevice device(path);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    {
+        AtomicFile::FaultForTesting full(AtomicFile::Step::Write);
+        EXPECT_EQ(device.write(QByteArray(4096, 'x')), -1);
+    }
+    EXPECT_TRUE(device.errorString().contains("image.dmg")) << device.errorString().toStdString();
+    EXPECT_FALSE(device.commit());
+    EXPECT_EQ(TestEnvironment::readFile(path), "old image");
+    EXPECT_EQ(entries(home), QStringList{"image.dmg"});
+
+    AtomicFileDevice readable(path);
+    EXPECT_FALSE(readable.open(QIODevice::ReadWrite));
 }

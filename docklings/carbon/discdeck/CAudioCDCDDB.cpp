@@ -1,0 +1,184 @@
+#include "CAudioCDCDDB.h"
+
+#include "CDDBRecord.h"
+#include "CDTableOfContents.h"
+
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// The request the next Allocator call takes over; main thread only.
+CDDBParamData* sPendingRequest = nullptr;
+std::atomic<CDDBOutcome> sLastOutcome{CDDBOutcome::Found};
+
+QByteArray environmentWord(const char* name)
+{
+    return qgetenv(name);
+}
+
+QByteArray hostName()
+{
+    QByteArray host = qgetenv("HOSTNAME");
+    if (host.isEmpty()) {
+        char buffer[256] = {};
+        if (gethostname(buffer, sizeof buffer - 1) == 0)
+            host = buffer;
+    }
+    return host;
+}
+
+} // namespace
+
+CAudioCDCDDB::CAudioCDCDDB(AudioCDVolumes& inVolumes, std::shared_ptr<CDDBCache> inCache)
+    : mVolumes(inVolumes), mCache(std::move(inCache))
+{
+}
+
+CAudioCDCDDB::~CAudioCDCDDB()
+{
+    CDocklingThread::KillAllThreads();
+}
+
+carbon::Status CAudioCDCDDB::LoadTOC(const AudioCDVolume& inDrive)
+{
+    QString error;
+    QByteArray toc = mVolumes.tableOfContents(inDrive, &error);
+    if (toc.isEmpty())
+        return carbon::kFileNotFoundErr;
+    mTOC = std::move(toc);
+    return carbon::kNoErr;
+}
+
+carbon::Status CAudioCDCDDB::ComputeCDDBDiskID(const AudioCDVolume& inDrive, uint32_t* outDiskID)
+{
+    mInfo.reset();
+    const carbon::Status status = LoadTOC(inDrive);
+    if (status != carbon::kNoErr)
+        return status;
+    const std::optional<CDTableOfContents> toc = CDTableOfContents::parse(mTOC);
+    if (!toc)
+        return carbon::kFileNotFoundErr;
+    mInfo = ComputeCDDBDiscInfo(*toc);
+    if (!mInfo)
+        return carbon::kFileNotFoundErr;
+    if (outDiskID)
+        *outDiskID = mInfo->discId;
+    return carbon::kNoErr;
+}
+
+carbon::Status CAudioCDCDDB::LookupDrive(const AudioCDVolume& inDrive, bool inTryCacheOnly, const QString& inServer,
+                                         uint16_t inPort)
+{
+    mCDDBData = QString();
+    uint32_t id = 0;
+    const carbon::Status status = ComputeCDDBDiskID(inDrive, &id);
+    if (status != carbon::kNoErr)
+        return status;
+    if (std::optional<QString> record = mCache->record(CDDBDiscKey(id))) {
+        mCDDBData = *record;
+        return carbon::kNoErr;
+    }
+    return inTryCacheOnly ? carbon::kNoErr : StartNetLookup(id, inServer, inPort);
+}
+
+carbon::Status CAudioCDCDDB::StartNetLookupForDrive(const AudioCDVolume& inDrive, const QString& inServer, uint16_t inPort)
+{
+    uint32_t id = 0;
+    const carbon::Status status = ComputeCDDBDiskID(inDrive, &id);
+    if (status != carbon::kNoErr)
+        return status;
+    if (mCache->contains(CDDBDiscKey(id)))
+        return carbon::kNoErr;
+    return StartNetLookup(id, inServer, inPort);
+}
+
+carbon::Status CAudioCDCDDB::StartNetLookup(uint32_t inDiskID, const QString& inServer, uint16_t inPort)
+{
+    if (CAudioCDCDDBThread::LookupAlreadyStarted(inDiskID))
+        return carbon::kNoErr;
+    if (!mInfo || mInfo->discId != inDiskID)
+        return carbon::kParamErr;
+    auto request = std::make_unique<CDDBParamData>();
+    request->cddb_id = inDiskID;
+    request->duration = mInfo->duration;
+    request->numTracks = mInfo->numTracks;
+    request->offsets = mInfo->offsets;
+    request->server = inServer.toUtf8().left(255);
+    request->port = inPort;
+    request->cache = mCache;
+    sPendingRequest = request.get();
+    CDocklingThread* thread = CDocklingThread::NewThread(nullptr, &CAudioCDCDDBThread::Allocator);
+    sPendingRequest = nullptr;
+    return thread ? carbon::kNoErr : carbon::kMemFullErr;
+}
+
+QString CAudioCDCDDB::GetAlbumName() const
+{
+    return mCDDBData.isNull() ? QString() : CDDBRecord::albumName(mCDDBData);
+}
+
+QString CAudioCDCDDB::GetTrackName(int32_t inTrackIndex) const
+{
+    return mCDDBData.isNull() ? QString() : CDDBRecord::trackName(mCDDBData, inTrackIndex);
+}
+
+CAudioCDCDDBThread::~CAudioCDCDDBThread() = default;
+
+CDocklingThread* CAudioCDCDDBThread::Allocator()
+{
+    auto* thread = new (std::nothrow) CAudioCDCDDBThread;
+    // The request is the worker's before it is listed, so LookupAlreadyStarted sees its disc.
+    if (thread && sPendingRequest)
+        thread->mCDDBData = *sPendingRequest;
+    return thread;
+}
+
+bool CAudioCDCDDBThread::LookupAlreadyStarted(uint32_t inDiskID)
+{
+    std::lock_guard<std::mutex> lock(ThreadLock());
+    for (CDocklingThread* thread : sThreadList)
+        if (auto* lookup = dynamic_cast<CAudioCDCDDBThread*>(thread); lookup && lookup->mCDDBData.cddb_id == inDiskID)
+            return true;
+    return false;
+}
+
+CDDBLimits& CAudioCDCDDBThread::Limits()
+{
+    static CDDBLimits limits;
+    return limits;
+}
+
+CDDBOutcome CAudioCDCDDBThread::LastOutcome()
+{
+    return sLastOutcome.load();
+}
+
+void CAudioCDCDDBThread::Run(void*)
+{
+    CDDBRequest request;
+    request.discId = mCDDBData.cddb_id;
+    request.duration = mCDDBData.duration;
+    request.numTracks = mCDDBData.numTracks;
+    request.offsets = mCDDBData.offsets;
+    request.server = mCDDBData.server;
+    request.port = mCDDBData.port;
+    request.user = environmentWord("USER");
+    request.host = hostName();
+    const CDDBResult result = CDDBLookup(request, [this] { return StopRequested(); }, Limits());
+    if (result.outcome == CDDBOutcome::Found && mCDDBData.cache) {
+        // A record is text: decoded, stored and shown, nothing more.
+        QString text = QString::fromUtf8(result.record);
+        if (text.contains(QChar::ReplacementCharacter))
+            text = QString::fromLatin1(result.record);
+        mCDDBData.cache->store(CDDBDiscKey(mCDDBData.cddb_id), text);
+    } else {
+        const QByteArray message = CDDBOutcomeMessage(result.outcome);
+        std::fwrite(message.constData(), 1, size_t(message.size()), stdout);
+        std::fflush(stdout);
+    }
+    sLastOutcome.store(result.outcome);
+}

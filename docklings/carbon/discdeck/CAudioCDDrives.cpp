@@ -1,0 +1,254 @@
+#include "CAudioCDDrives.h"
+
+#include "CDTableOfContents.h"
+#include "CDocklingMenu.h"
+#include "TrackPlayer.h"
+
+#include <cstdio>
+
+namespace {
+
+const QString kTrackExtension = QStringLiteral(".aiff");
+constexpr qint64 kBytesPerFrame = 2352;
+
+} // namespace
+
+CAudioCDDrives::CAudioCDDrives(AudioCDVolumes& inVolumes, TrackPlayer& inPlayer, std::shared_ptr<CDDBCache> inCache)
+    : mVolumes(inVolumes), mPlayer(inPlayer), mCDDB(inVolumes, std::move(inCache))
+{
+}
+
+CAudioCDDrives::~CAudioCDDrives()
+{
+    StopSong();
+}
+
+bool CAudioCDDrives::IsPlaying() const
+{
+    return mPlayer.IsOpen();
+}
+
+carbon::Status CAudioCDDrives::CountAudioCDDrives()
+{
+    const bool hadSelection = !mRefNumList.empty() && mSelectedDrive >= 0 && size_t(mSelectedDrive) < mRefNumList.size();
+    const int16_t selected = hadSelection ? mRefNumList[size_t(mSelectedDrive)] : 0;
+    mRefNumList.clear();
+    mVolumeList.clear();
+    bool found = false;
+    for (const AudioCDVolume& volume : mVolumes.volumes()) {
+        if (hadSelection && volume.refNum == selected) {
+            mSelectedDrive = int32_t(mRefNumList.size());
+            found = true;
+        }
+        mRefNumList.push_back(volume.refNum);
+        mVolumeList.push_back(volume);
+    }
+    if (!found)
+        mSelectedDrive = 0;
+    return carbon::kNoErr;
+}
+
+void CAudioCDDrives::AddTracks(CDocklingMenu& inMenu, bool inEnableCDDBLookups, const QString& inServer, uint16_t inPort)
+{
+    if (CountAudioCDDrives() != carbon::kNoErr)
+        return;
+    if (mVolumeList.empty()) {
+        inMenu.AddItem(QStringLiteral("No AudioCD found"), 0, false, 0);
+        return;
+    }
+    if (mSelectedDrive < 0 || size_t(mSelectedDrive) >= mVolumeList.size())
+        mSelectedDrive = 0;
+    for (size_t i = 0; i < mVolumeList.size(); ++i) {
+        QString title;
+        if (mCDDB.LookupDrive(mVolumeList[i], !inEnableCDDBLookups, inServer, inPort) == carbon::kNoErr)
+            title = mCDDB.GetAlbumName();
+        if (title.isEmpty())
+            title = mVolumeList[i].name;
+        inMenu.AddItem(title, 50 + int32_t(i), true, int32_t(i) == mSelectedDrive ? 2 : 0);
+    }
+    inMenu.AddSeparator();
+    // The selected disc's record stays in mCDDB for its track titles.
+    mCDDB.LookupDrive(mVolumeList[size_t(mSelectedDrive)], !inEnableCDDBLookups, inServer, inPort);
+    if (AddDriveTracks(mSelectedDrive, &inMenu, true) != carbon::kNoErr)
+        return;
+    inMenu.AddSeparator();
+    inMenu.AddItem(QStringLiteral("Eject"), 9, true, 0);
+    inMenu.AddSeparator();
+    inMenu.AddItem(QStringLiteral("Previous Track"), 5, true, 0);
+    inMenu.AddItem(QStringLiteral("Next Track"), 6, true, 0);
+    inMenu.AddItem(QStringLiteral("Stop"), 7, true, 0);
+    inMenu.AddItem(IsPlaying() && !mPaused ? QStringLiteral("Pause") : QStringLiteral("Play"), 8, true, 0);
+}
+
+carbon::Status CAudioCDDrives::AddDriveTracks(int32_t inDriveIndex, CDocklingMenu* inMenu, bool inAddToMenu)
+{
+    if (inDriveIndex < 0 || size_t(inDriveIndex) >= mVolumeList.size())
+        return carbon::kParamErr;
+    int32_t counter = 0;
+    for (const AudioCDEntry& entry : mVolumes.entries(mVolumeList[size_t(inDriveIndex)])) {
+        if (inAddToMenu ? AppendTrack(inMenu, entry.name, entry.size, counter) : entry.name.endsWith(kTrackExtension))
+            ++counter;
+    }
+    mMaxSongs = counter - 1;
+    return carbon::kNoErr;
+}
+
+bool CAudioCDDrives::AppendTrack(CDocklingMenu* inMenu, const QString& inName, qint64 inSize, int32_t inIndex)
+{
+    if (!inName.endsWith(kTrackExtension))
+        return false;
+    QString title = mCDDB.GetTrackName(inIndex);
+    if (title.isEmpty())
+        title = inName.left(inName.size() - kTrackExtension.size());
+    const qint64 frames = inSize / kBytesPerFrame;
+    const CDMSF time = CDConvertLBAToMSF(int32_t(std::min<qint64>(frames, INT32_MAX) - 150));
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "%02ld - [%02d:%02d] - ", long(inIndex + 1), int(time.minute), int(time.second));
+    if (inMenu)
+        inMenu->AddItem(QString::fromLatin1(prefix) + title, 100 + inIndex, true,
+                        IsPlaying() && inIndex == mPlayingSong ? 3 : 0);
+    return true;
+}
+
+carbon::Status CAudioCDDrives::FindSongSpec(int32_t inSongIndex, AudioCDEntry* outSpec)
+{
+    if (mSelectedDrive < 0 || size_t(mSelectedDrive) >= mVolumeList.size())
+        return carbon::kFileNotFoundErr;
+    int32_t counter = 0;
+    for (const AudioCDEntry& entry : mVolumes.entries(mVolumeList[size_t(mSelectedDrive)])) {
+        if (!entry.name.endsWith(kTrackExtension))
+            continue;
+        if (counter == inSongIndex) {
+            if (outSpec)
+                *outSpec = entry;
+            return carbon::kNoErr;
+        }
+        ++counter;
+    }
+    return carbon::kFileNotFoundErr;
+}
+
+carbon::Status CAudioCDDrives::PlaySong(int32_t inSongIndex)
+{
+    StopSong();
+    AudioCDEntry entry;
+    carbon::Status status = FindSongSpec(inSongIndex, &entry);
+    if (status != carbon::kNoErr)
+        return status;
+    if (!mPlayer.Open(mVolumeList[size_t(mSelectedDrive)], entry))
+        return carbon::kFileNotFoundErr;
+    status = SetupPlayTimer();
+    mPlayingSong = inSongIndex;
+    mPaused = false;
+    return status;
+}
+
+carbon::Status CAudioCDDrives::SetupPlayTimer()
+{
+    return mTimers.InstallTimer(0.0, 0.25, sPlayTimerCallback, this, &mPlayTimer);
+}
+
+void CAudioCDDrives::sPlayTimerCallback(carbon::EventLoopTimerRef, void* inUserData)
+{
+    if (inUserData)
+        static_cast<CAudioCDDrives*>(inUserData)->PlayTimerExpired();
+}
+
+void CAudioCDDrives::PlayTimerExpired()
+{
+    if (IsPlaying() && !mPaused && mPlayer.IsDone())
+        NextSong();
+}
+
+carbon::Status CAudioCDDrives::StopSong()
+{
+    mPlayer.Close();
+    const carbon::Status status = mTimers.RemoveAllTimers();
+    mPlayTimer = 0;
+    mPaused = false;
+    return status;
+}
+
+carbon::Status CAudioCDDrives::NextSong()
+{
+    if (!IsPlaying())
+        return PlaySong(0);
+    if (mPlayingSong >= mMaxSongs)
+        return mLoop ? PlaySong(0) : StopSong();
+    return PlaySong(mPlayingSong + 1);
+}
+
+carbon::Status CAudioCDDrives::PrevSong()
+{
+    if (!IsPlaying())
+        return PlaySong(mMaxSongs);
+    if (mPlayingSong > 0)
+        return PlaySong(mPlayingSong - 1);
+    return mLoop ? PlaySong(mMaxSongs) : StopSong();
+}
+
+carbon::Status CAudioCDDrives::PlayPause()
+{
+    if (!IsPlaying())
+        return PlaySong(0);
+    mPaused = !mPaused;
+    mPlayer.SetPaused(mPaused);
+    return carbon::kNoErr;
+}
+
+carbon::Status CAudioCDDrives::Eject()
+{
+    StopSong();
+    if (mSelectedDrive < 0 || size_t(mSelectedDrive) >= mVolumeList.size())
+        return carbon::kNoErr;
+    mVolumes.eject(mVolumeList[size_t(mSelectedDrive)]);
+    return carbon::kNoErr;
+}
+
+carbon::Status CAudioCDDrives::AutoPlay(int16_t inRefNum)
+{
+    if (IsPlaying())
+        return carbon::kNoErr;
+    const carbon::Status status = CountAudioCDDrives();
+    if (status != carbon::kNoErr)
+        return status;
+    for (size_t i = 0; i < mRefNumList.size(); ++i) {
+        if (mRefNumList[i] != inRefNum)
+            continue;
+        const carbon::Status counted = AddDriveTracks(int32_t(i), nullptr, false);
+        if (counted != carbon::kNoErr)
+            return counted;
+        mSelectedDrive = int32_t(i);
+        return PlayPause();
+    }
+    return carbon::kNoErr;
+}
+
+carbon::Status CAudioCDDrives::DoNetLookupForDrive(int16_t inRefNum, const QString& inServer, uint16_t inPort)
+{
+    const carbon::Status status = CountAudioCDDrives();
+    if (status != carbon::kNoErr)
+        return status;
+    for (size_t i = 0; i < mRefNumList.size(); ++i)
+        if (mRefNumList[i] == inRefNum)
+            return mCDDB.StartNetLookupForDrive(mVolumeList[i], inServer, inPort);
+    return carbon::kNoErr;
+}
+
+bool CAudioCDDrives::GetPlayTrackAndSeconds(int32_t* outTrack, int32_t* outSeconds) const
+{
+    if (!IsPlaying())
+        return false;
+    if (outTrack)
+        *outTrack = mPlayingSong + 1;
+    if (outSeconds)
+        *outSeconds = int32_t(mPlayer.Seconds());
+    return true;
+}
+
+void CAudioCDDrives::SelectDrive(int32_t inDrive)
+{
+    if (inDrive != mSelectedDrive)
+        StopSong();
+    mSelectedDrive = inDrive;
+}

@@ -1,0 +1,8 @@
+#include "CAudioCDDockling.h"
+
+#include <new>
+
+CDocklingBase* CreateDockling()
+{
+    return new (std::nothrow) CAudioCDDockling;
+}

@@ -1,0 +1,70 @@
+#include "CDDBCache.h"
+
+#include "LibraryPaths.h"
+#include "PropertyList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVariantMap>
+
+#include <sys/stat.h>
+
+QString CDDBCache::defaultPath()
+{
+    return LibraryPaths::library() + QStringLiteral("/Preferences/com.vintrel.dockling.cdaudio.cddb.cache.plist");
+}
+
+CDDBCache::CDDBCache(std::mutex& lock, QString path) : m_lock(lock), m_path(std::move(path)) {}
+
+void CDDBCache::reloadIfChanged()
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0) {
+        m_records.clear();
+        m_stampSize = m_stampTime = -1;
+        m_stampInode = 0;
+        return;
+    }
+    const qint64 time = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (info.st_size == m_stampSize && time == m_stampTime && quint64(info.st_ino) == m_stampInode)
+        return;
+    m_stampSize = info.st_size;
+    m_stampTime = time;
+    m_stampInode = quint64(info.st_ino);
+    m_records.clear();
+    const std::optional<QVariant> plist = PropertyList::read(m_path);
+    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = plist->toMap();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (it.value().typeId() == QMetaType::QString)
+            m_records.insert(it.key(), it.value().toString());
+}
+
+std::optional<QString> CDDBCache::record(const QString& key)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    reloadIfChanged();
+    auto it = m_records.constFind(key);
+    if (it == m_records.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+bool CDDBCache::store(const QString& key, const QString& record)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    reloadIfChanged();
+    if (m_records.contains(key))
+        return false;
+    QVariantMap map;
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        map.insert(it.key(), it.value());
+    map.insert(key, record);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!PropertyList::write(map, m_path))
+        return false;
+    m_records.insert(key, record);
+    m_stampSize = -1; // read our own file again next time: cheap, and keeps the stamp true
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+// The lookup cache: the user-defaults domain "com.vintrel.dockling.cdaudio.cddb.cache", disc key
+// ("%08lx") -> record text. The one object that reads and writes the file; every call holds the
+// lock given at construction (the one that also guards the running lookups), so a worker's store
+// never races a read on the main thread. The file is read again when someone else changed it.
+// Entries are never removed or replaced.
+class CDDBCache
+{
+public:
+    static QString defaultPath(); // ~/Library/Preferences/com.vintrel.dockling.cdaudio.cddb.cache.plist
+
+    CDDBCache(std::mutex& lock, QString path = defaultPath());
+
+    std::optional<QString> record(const QString& key);
+    bool contains(const QString& key) { return record(key).has_value(); }
+    // false when the key is already there or the file could not be written.
+    bool store(const QString& key, const QString& record);
+
+private:
+    void reloadIfChanged();
+
+    std::mutex& m_lock;
+    QString m_path;
+    QHash<QString, QString> m_records;
+    qint64 m_stampSize = -1;
+    qint64 m_stampTime = -1;
+    quint64 m_stampInode = 0;
+};

@@ -1,0 +1,34 @@
+#include "LookupPrefsFile.h"
+
+#include "PropertyList.h"
+
+#include <QFileInfo>
+
+namespace LookupPrefsFile {
+
+std::optional<Settings> read(const QString& path)
+{
+    // A settings file is small; anything larger is not ours.
+    if (QFileInfo(path).size() > (1 << 20))
+        return std::nullopt;
+    const std::optional<QVariant> plist = PropertyList::read(path);
+    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = plist->toMap();
+    const QVariant server = map.value(kServerKey);
+    const QVariant port = map.value(kPortKey);
+    const QVariant lookups = map.value(kLookupsKey);
+    if (server.typeId() != QMetaType::QString || port.typeId() != QMetaType::LongLong || lookups.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return Settings{server.toString(), port.toLongLong(), lookups.toBool()};
+}
+
+bool write(const QString& path, const Settings& settings, QString* error)
+{
+    const QVariantMap map{{kServerKey, settings.server},
+                          {kPortKey, qint64(int32_t(settings.port))},
+                          {kLookupsKey, settings.lookups}};
+    return PropertyList::write(map, path, error);
+}
+
+} // namespace LookupPrefsFile

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// "LookupPrefs.plist": which CDDB server to ask, on which port, and whether lookups are made.
+// Discdeck reads it; LookupPrefs writes it and then posts kSettingsChanged.
+namespace LookupPrefsFile {
+
+inline const QString kFileName = QStringLiteral("LookupPrefs.plist");
+inline const QString kSettingsChanged = QStringLiteral("com.vintrel.dockling.cdaudio.CDDBSettingsChanged");
+inline const QString kServerKey = QStringLiteral("CDDB_SERVER");
+inline const QString kPortKey = QStringLiteral("CDDB_PORT");
+inline const QString kLookupsKey = QStringLiteral("CDDB_LOOKUPS");
+// The default lookup server, the same for both programs.
+inline const QString kDefaultServer = QStringLiteral("gnudb.gnudb.org");
+constexpr int64_t kDefaultPort = 888;
+
+struct Settings
+{
+    QString server = kDefaultServer;
+    int64_t port = kDefaultPort; // as stored; readers keep what they can of it
+    bool lookups = true;
+};
+
+// The file's three settings; nullopt when it cannot be read, is no dictionary, lacks a key, or its
+// port is not an integer (its server not a string, its switch not a boolean).
+std::optional<Settings> read(const QString& path);
+// Written atomically; false with the reason when it could not be.
+bool write(const QString& path, const Settings& settings, QString* error = nullptr);
+
+} // namespace LookupPrefsFile

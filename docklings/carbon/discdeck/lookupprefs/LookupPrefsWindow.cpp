@@ -1,0 +1,128 @@
+#include "LookupPrefsWindow.h"
+
+#include "DistributedNotificationCenter.h"
+#include "InterfaceFile.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const carbon::FourCC kServer = carbon::fourCC("serv");
+const carbon::FourCC kPort = carbon::fourCC("port");
+const carbon::FourCC kLookups = carbon::fourCC("enal");
+const carbon::FourCC kProblem = carbon::fourCC("prob");
+
+} // namespace
+
+LookupPrefsWindow::LookupPrefsWindow(QString inSettingsPath, QString inInterfacePath)
+    : mSettingsPath(std::move(inSettingsPath)), mInterfacePath(std::move(inInterfacePath))
+{
+}
+
+LookupPrefsWindow::~LookupPrefsWindow()
+{
+    if (mHandler)
+        carbon::EventTarget::removeHandler(mHandler);
+    delete mWindow.data();
+}
+
+carbon::Status LookupPrefsWindow::Create()
+{
+    carbon::Status status = carbon::kNoErr;
+    mWindow = carbon::InterfaceFile::createWindow(mInterfacePath, QStringLiteral("MainWindow"), 0, &status);
+    if (!mWindow)
+        return status != carbon::kNoErr ? status : carbon::kFileNotFoundErr;
+    auto* server = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kServer, 1));
+    auto* port = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kPort, 1));
+    auto* lookups = qobject_cast<QAbstractButton*>(carbon::InterfaceFile::findControl(mWindow, kLookups, 1));
+    if (!server || !port || !lookups)
+        return carbon::kControlNotFoundErr;
+    // Digits only; the range is checked on OK, so a wrong number is refused, never cut.
+    port->setValidator(new QIntValidator(0, 99999, port));
+    // The window's target makes its buttons send their commands.
+    carbon::EventTarget::of(mWindow);
+    const QList<carbon::EventKind> kinds{carbon::kEventCommandProcess};
+    return carbon::EventTarget::application()->installHandler(sCommandHandler, this, kinds, &mHandler);
+}
+
+void LookupPrefsWindow::LoadSettings()
+{
+    const LookupPrefsFile::Settings settings = LookupPrefsFile::read(mSettingsPath).value_or(LookupPrefsFile::Settings{});
+    if (auto* server = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kServer, 1)))
+        server->setText(settings.server);
+    if (auto* port = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kPort, 1)))
+        port->setText(QString::number(int16_t(settings.port) & 0xFFFF));
+    if (auto* lookups = qobject_cast<QAbstractButton*>(carbon::InterfaceFile::findControl(mWindow, kLookups, 1)))
+        lookups->setChecked(settings.lookups);
+    ShowProblem(QString());
+}
+
+QString LookupPrefsWindow::Problem() const
+{
+    auto* label = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1));
+    return label ? label->text() : QString();
+}
+
+void LookupPrefsWindow::ShowProblem(const QString& inText)
+{
+    if (auto* label = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1))) {
+        label->setText(inText);
+        label->setVisible(!inText.isEmpty());
+    }
+}
+
+bool LookupPrefsWindow::SaveSettings()
+{
+    auto* server = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kServer, 1));
+    auto* port = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kPort, 1));
+    auto* lookups = qobject_cast<QAbstractButton*>(carbon::InterfaceFile::findControl(mWindow, kLookups, 1));
+    if (!server || !port || !lookups)
+        return false;
+    bool ok = false;
+    const int number = port->text().trimmed().toInt(&ok);
+    if (!ok || number < 1 || number > 65535) {
+        ShowProblem(QStringLiteral("The port must be a number from 1 to 65535."));
+        port->setFocus();
+        port->selectAll();
+        return false;
+    }
+    const QString host = server->text().trimmed();
+    if (host.isEmpty() || host.contains(u' ')) {
+        ShowProblem(QStringLiteral("Please enter the name of the lookup server."));
+        server->setFocus();
+        return false;
+    }
+    QString error;
+    if (!LookupPrefsFile::write(mSettingsPath, {host, number, lookups->isChecked()}, &error)) {
+        ShowProblem(QStringLiteral("The settings could not be saved: %1").arg(error));
+        return false;
+    }
+    ShowProblem(QString());
+    DistributedNotificationCenter::defaultCenter().postNotification(LookupPrefsFile::kSettingsChanged);
+    return true;
+}
+
+carbon::Status LookupPrefsWindow::HandleCommand(uint32_t inCommand)
+{
+    if (inCommand == kOK && !SaveSettings())
+        return carbon::kNoErr; // stays open to be mended or cancelled
+    if (inCommand == kOK || inCommand == kCancel) {
+        if (mWindow)
+            mWindow->hide();
+        emit finished();
+    }
+    return carbon::kNoErr;
+}
+
+carbon::Status LookupPrefsWindow::sCommandHandler(carbon::EventHandlerCall*, const carbon::Event& inEvent, void* inUserData)
+{
+    if (!inUserData)
+        return carbon::kParamErr;
+    return static_cast<LookupPrefsWindow*>(inUserData)->HandleCommand(inEvent.commandID);
+}

@@ -1,0 +1,1 @@
+suite_test_area(platform_cdaudio_tests platform/cdaudio PlatformCdAudio PlatformCore)
