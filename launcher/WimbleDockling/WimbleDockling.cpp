@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "DocklingGlue.h"
 #include "ItemCollection.h"
+#include "NotificationCenter.h"
 #include "WimbleIconView.h"
 #include "WimbleLog.h"
 #include "WimbleMenuWidgets.h"
@@ -12,12 +13,30 @@
 
 SUITE_DOCKLING_CLASSES({"WimbleDockling", nullptr, []() -> QObject* { return new WimbleDockling; }})
 
+namespace {
+
+bool collectionMade = false;
+
+// The shared collection lives as long as the bundle's code; when the host unloads the bundle its
+// observer must leave the host's notification centre, whose code stays.
+struct ForgetCollectionAtUnload
+{
+    ~ForgetCollectionAtUnload()
+    {
+        if (collectionMade)
+            NotificationCenter::defaultCenter().removeObserver(&ItemCollection::sharedItemCollection());
+    }
+} forgetCollectionAtUnload;
+
+} // namespace
+
 WimbleDockling::WimbleDockling() = default;
 
 WimbleDockling::~WimbleDockling() = default;
 
 ItemCollection& WimbleDockling::collection() const
 {
+    collectionMade = true;
     return ItemCollection::sharedItemCollection();
 }
 

@@ -19,6 +19,10 @@ KavelWindowController::KavelWindowController() : KavelSkinController(kSkinName)
 {
 }
 
+KavelWindowController::KavelWindowController(const QString& skinName) : KavelSkinController(skinName)
+{
+}
+
 KavelWindowController::~KavelWindowController() = default;
 
 QObject* KavelWindowController::initWithData(const KavelSkinDataPtr& windowData)

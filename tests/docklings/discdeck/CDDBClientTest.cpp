@@ -185,3 +185,54 @@ TEST(CDDBClientTest, AStopRequestEndsAWaitingLookupQuickly)
 }
 
 } // namespace
+
+namespace {
+
+// The whole of a server's side written up front; the client reads it as replies arrive.
+CDDBResult lookupFromBytes(const QByteArray& replies)
+{
+    int ends[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_EQ(::write(ends[1], replies.constData(), size_t(replies.size())), replies.size());
+    ::shutdown(ends[1], SHUT_WR);
+    CDDBLimits limits = shortLimits();
+    const CDDBResult result = CDDBLookupOnSocket(ends[0], requestFor(0), {}, limits);
+    ::close(ends[1]);
+    return result;
+}
+
+TEST(CDDBClientTest, RepliesThatBreakTheProtocolAreRefused)
+{
+    const QByteArray greeting = "200 ready\r\n";
+    const QByteArray hello = "200 hello\r\n";
+    struct Case { const char* what; QByteArray replies; CDDBOutcome outcome; };
+    const Case cases[] = {
+        {"whole", greeting + hello + "200 rock 10021503 A / B\r\n210 rock 10021503\r\nDTITLE=A / B\r\n.\r\n", CDDBOutcome::Found},
+        {"bare line ends", "200 ready\n200 hello\n200 rock 10021503 A\n210 ok\nDTITLE=A\n.\n", CDDBOutcome::Found},
+        {"nothing", "", CDDBOutcome::BadReply},
+        {"short status", "20", CDDBOutcome::ServerError},
+        {"record without its end", greeting + hello + "200 rock 10021503 A\r\n210 ok\r\nDTITLE=A\r\n", CDDBOutcome::BadReply},
+        {"match list without its end", greeting + hello + "211 list\r\nrock 10021503 A\r\n", CDDBOutcome::BadReply},
+        {"empty match list", greeting + hello + "211 list\r\n.\r\n", CDDBOutcome::BadReply},
+        {"match with a short identifier", greeting + hello + "200 rock 1002 A\r\n", CDDBOutcome::BadReply},
+        {"match with a path", greeting + hello + "200 ../x 10021503 A\r\n", CDDBOutcome::BadReply},
+        {"read refused", greeting + hello + "200 rock 10021503 A\r\n403 corrupt\r\n", CDDBOutcome::ServerError},
+        {"read not found", greeting + hello + "200 rock 10021503 A\r\n401 none\r\n", CDDBOutcome::NotFound},
+        {"hello refused", greeting + "431 no\r\n", CDDBOutcome::ConnectionRefused},
+        {"hello odd", greeting + "500 what\r\n", CDDBOutcome::ServerError},
+        {"query odd", greeting + hello + "403 database entry is corrupt\r\n", CDDBOutcome::ServerError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CDDBResult result = lookupFromBytes(c.replies);
+        EXPECT_EQ(result.outcome, c.outcome) << result.detail.toStdString();
+        EXPECT_EQ(result.record.isEmpty(), c.outcome != CDDBOutcome::Found);
+    }
+    // A match list of more lines than allowed.
+    QByteArray longList = greeting + hello + "211 list\r\n";
+    for (int i = 0; i < 2100; ++i)
+        longList += "rock 10021503 Same\r\n";
+    EXPECT_EQ(lookupFromBytes(longList + ".\r\n").outcome, CDDBOutcome::BadReply);
+}
+
+} // namespace

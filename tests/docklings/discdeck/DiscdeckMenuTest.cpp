@@ -4,11 +4,11 @@
 
 namespace {
 
-using Fixture = DiscdeckFixture;
+using DiscdeckMenuTest = DiscdeckFixture;
 
 const QStringList kTransport = {"-", "Eject", "-", "Previous Track", "Next Track", "Stop"};
 
-TEST_F(Fixture, TheMenuHeadAndNoDisc)
+TEST_F(DiscdeckMenuTest, TheMenuHeadAndNoDisc)
 {
     const QList<DockMenuEntry> entries = menu();
     ASSERT_EQ(entries.size(), 8);
@@ -35,7 +35,7 @@ TEST_F(Fixture, TheMenuHeadAndNoDisc)
     EXPECT_TRUE(domain.boolForKey("AutoPlay"));
 }
 
-TEST_F(Fixture, OneDiscWithAndWithoutTitles)
+TEST_F(DiscdeckMenuTest, OneDiscWithAndWithoutTitles)
 {
     addDisc("Untitled Disc", {61, 125});
     const QStringList plain = discPart();
@@ -49,7 +49,7 @@ TEST_F(Fixture, OneDiscWithAndWithoutTitles)
                                              "02 - [02:05] - 2 Audio Track"}));
 }
 
-TEST_F(Fixture, TwoDiscsKeepTheirSelectionAcrossMountsAndUnmounts)
+TEST_F(DiscdeckMenuTest, TwoDiscsKeepTheirSelectionAcrossMountsAndUnmounts)
 {
     addDisc("Alpha", {30});
     const QString beta = addDisc("Beta", {40, 50});
@@ -73,14 +73,14 @@ TEST_F(Fixture, TwoDiscsKeepTheirSelectionAcrossMountsAndUnmounts)
     EXPECT_EQ(discPart().mid(0, 3), QStringList({"Aardvark [on]", "Alpha", "-"}));
 }
 
-TEST_F(Fixture, ATrackLengthComesFromItsSizeInSectors)
+TEST_F(DiscdeckMenuTest, ATrackLengthComesFromItsSizeInSectors)
 {
     // 2352 x 75 x 61 bytes: 61 s.
     AudioCDFixtures::makeFolderVolume(root, "Sized", {0}, 75 * 61, {});
     EXPECT_EQ(discPart().value(2), "01 - [01:01] - 1 Audio Track");
 }
 
-TEST_F(Fixture, TransportThroughTheMenuWithAFakeClock)
+TEST_F(DiscdeckMenuTest, TransportThroughTheMenuWithAFakeClock)
 {
     addDisc("Disc", {10, 20, 30});
     menu();
@@ -131,7 +131,7 @@ TEST_F(Fixture, TransportThroughTheMenuWithAFakeClock)
     EXPECT_FALSE(player.open);
 }
 
-TEST_F(Fixture, TheEndsOfTheDiscWithAndWithoutLoop)
+TEST_F(DiscdeckMenuTest, TheEndsOfTheDiscWithAndWithoutLoop)
 {
     addDisc("Disc", {10, 20, 30});
     menu();
@@ -160,7 +160,7 @@ TEST_F(Fixture, TheEndsOfTheDiscWithAndWithoutLoop)
     }
 }
 
-TEST_F(Fixture, ChoosingDiscsEjectAndCommandsThatDoNothing)
+TEST_F(DiscdeckMenuTest, ChoosingDiscsEjectAndCommandsThatDoNothing)
 {
     addDisc("Alpha", {10});
     addDisc("Beta", {10, 10});
@@ -189,7 +189,7 @@ TEST_F(Fixture, ChoosingDiscsEjectAndCommandsThatDoNothing)
     EXPECT_FALSE(dockling->Drives().HasPlayTimer());
 }
 
-TEST_F(Fixture, AMountedDiscPlaysWithAutoplayOnlyWhenNothingPlays)
+TEST_F(DiscdeckMenuTest, AMountedDiscPlaysWithAutoplayOnlyWhenNothingPlays)
 {
     AudioCDVolumes::Options options;
     options.roots = {root};
