@@ -5,6 +5,7 @@
 #include "TabView.h"
 #include "ViewController.h"
 
+#include <QLayout>
 #include <QPalette>
 
 KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelSkinController(skinName)
@@ -179,10 +180,24 @@ void KLDrawerSkinController::rebuildViewIfMarked(TabViewItem* item)
     setToRedraw(item, false);
 }
 
+void KLDrawerSkinController::rebuildViewForDrawer(TabViewItem* item)
+{
+    if (!item || !m_drawer)
+        return;
+    // The drawer's layout runs later by itself: the view must be made for the new size now.
+    if (QLayout* layout = m_drawer->contentView()->layout())
+        layout->activate();
+    if (QLayout* layout = m_drawer->drawerWindow()->layout())
+        layout->activate();
+    setToRedraw(item, true);
+    rebuildViewIfMarked(item);
+}
+
 void KLDrawerSkinController::tabViewDidSelectTabViewItem(TabViewItem* item)
 {
-    // The drawer is sized to the view, never the window.
-    rebuildViewIfMarked(item);
+    // The drawer is sized to the view, never the window; a closed drawer has no size to build for.
+    if (m_drawer && m_drawer->isOpen())
+        rebuildViewIfMarked(item);
     if (!m_startup && tabView())
         m_windowData->setCurrentView(tabView()->indexOfTabViewItem(item));
 }

@@ -247,7 +247,7 @@ void KLDrawerWindowController::toggleDrawer(ButtonCell* cell)
         if (floating) {
             tabView()->selectTabViewItem(item);
             applyDrawerSize(item);
-            rebuildViewIfMarked(item);
+            rebuildViewForDrawer(item);
         } else {
             // At a screen edge the drawer closes first and opens again on the new tab.
             setOpenClosedItem(item, true);
@@ -294,11 +294,12 @@ void KLDrawerWindowController::openDrawer()
 
 void KLDrawerWindowController::drawerDidOpen()
 {
+    TabViewItem* item = selectedButtonItem();
+    if (!item)
+        return;
     if (Column::isFloating(getLocation()))
-        if (TabViewItem* item = selectedButtonItem())
-            applyDrawerSize(item);
-    if (TabViewItem* item = selectedButtonItem())
-        rebuildViewIfMarked(item);
+        applyDrawerSize(item);
+    rebuildViewForDrawer(item);
 }
 
 void KLDrawerWindowController::drawerDidClose()

@@ -28,19 +28,9 @@ using carbon::fourCC;
 using carbon::fourCCText;
 using namespace LoudbarSupport;
 
-const QString kSettingsChanged = QStringLiteral("com.apple.sound.settingsChangedNotification");
 const carbon::FourCC kCreator = fourCC("VLDB");
 constexpr uint32_t kMouseDownMask = 0x2;
 constexpr uint32_t kScrollWheelMask = 0x400000;
-
-// Counts the sound-settings notices that reach the process.
-struct NoticeCounter
-{
-    NoticeCounter() { carbon::DistributedNotifications::center().addObserver(this, seen, kSettingsChanged, QString(), 4); }
-    ~NoticeCounter() { carbon::DistributedNotifications::center().removeObserver(this); }
-    static void seen(void* self, const QString&, const QString&, const QVariantMap&) { ++static_cast<NoticeCounter*>(self)->count; }
-    int count = 0;
-};
 
 // A private PulseAudio with a null output, an audio service on it, the built Loudbar counted as
 // loaded and a tile on the stand-in Dock along the bottom of the screen.
@@ -236,7 +226,6 @@ TEST_F(VolumeDocklingTest, TheWheelTurnsTheVolumeWhileThePopupIsOpenAndSavesOnce
     EXPECT_EQ(d.WheelTimer(), 0u);
 
     d.Toggle();
-    NoticeCounter notices;
     struct Step
     {
         int notches;

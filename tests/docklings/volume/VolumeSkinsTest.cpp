@@ -17,7 +17,6 @@ using carbon::fourCC;
 using namespace LoudbarSupport;
 
 const QString kIdentifier = QStringLiteral("com.vintrel.dockling.volume");
-const QString kSkinChanged = QStringLiteral("com.vintrel.dockling.volume.skinChangedNotification");
 const carbon::FourCC kCreator = fourCC("VLDB");
 
 // Bytes of a literal, zeros included.
@@ -27,12 +26,16 @@ QByteArray bytes(const char (&literal)[N])
     return QByteArray(literal, qsizetype(N - 1));
 }
 
-// Counts the skin-changed notices that reach the process.
-struct NoticeCounter
+// Counts the skin-changed notices it posts (other programs on the bus may post the same name).
+class CountingSkins : public CVolumeSkins
 {
-    NoticeCounter() { carbon::DistributedNotifications::center().addObserver(this, seen, kSkinChanged, QString(), 4); }
-    ~NoticeCounter() { carbon::DistributedNotifications::center().removeObserver(this); }
-    static void seen(void* self, const QString&, const QString&, const QVariantMap&) { ++static_cast<NoticeCounter*>(self)->count; }
+public:
+    using CVolumeSkins::CVolumeSkins;
+    void NotifySkinChange() override
+    {
+        ++count;
+        CVolumeSkins::NotifySkinChange();
+    }
     int count = 0;
 };
 
@@ -72,7 +75,7 @@ protected:
 
     CVolumeSkins& start()
     {
-        skinsObject = std::make_unique<CVolumeSkins>(kIdentifier);
+        skinsObject = std::make_unique<CountingSkins>(kIdentifier);
         EXPECT_EQ(skinsObject->Init(), carbon::kNoErr);
         return *skinsObject;
     }
@@ -97,7 +100,7 @@ protected:
 
     QString bundle, skins, elsewhere;
     std::unique_ptr<TestBundles::Loaded> loaded;
-    std::unique_ptr<CVolumeSkins> skinsObject;
+    std::unique_ptr<CountingSkins> skinsObject;
 };
 
 TEST_F(VolumeSkinsTest, OnlyFoldersWithAllEightReadableIconsAreOffered)
@@ -184,7 +187,6 @@ TEST_F(VolumeSkinsTest, APreviewShowsTheSkinsFullIconAndItsTextAsPlainLines)
 
 TEST_F(VolumeSkinsTest, OkAppliesTheChoiceCancelKeepsTheSkinInUse)
 {
-    NoticeCounter notices;
     CVolumeSkins& s = start();
     s.SelectSkin();
     choose("Good");
@@ -195,7 +197,7 @@ TEST_F(VolumeSkinsTest, OkAppliesTheChoiceCancelKeepsTheSkinInUse)
     EXPECT_EQ(storedSkin(), "Good");
     for (const char* type : {"svl0", "svl1", "svl2", "svl3", "svl4", "svl5", "svl6", "smte"})
         EXPECT_NE(carbon::IconRegistry::find(kCreator, carbon::fourCCFromText(QLatin1String(type))), nullptr) << type;
-    QTRY_COMPARE(notices.count, 1);
+    EXPECT_EQ(skinsObject->count, 1);
 
     // Cancel after choosing another keeps "Good", which is selected when the chooser opens.
     s.SelectSkin();
@@ -215,7 +217,7 @@ TEST_F(VolumeSkinsTest, OkAppliesTheChoiceCancelKeepsTheSkinInUse)
     EXPECT_FALSE(storedSkin().isValid());
     for (const char* type : {"svl0", "svl6", "smte"})
         EXPECT_EQ(carbon::IconRegistry::find(kCreator, carbon::fourCCFromText(QLatin1String(type))), nullptr) << type;
-    QTRY_COMPARE(notices.count, 2);
+    EXPECT_EQ(skinsObject->count, 2);
 
     s.Dispose();
 }
@@ -254,8 +256,9 @@ TEST_F(VolumeSkinsTest, AStoredSkinIsUsedOnlyWhenAFolderOfExactlyThatNameIsFound
         const int lines = int(QString::fromStdString(err).split('\n').filter(QRegularExpression("^Loudbar: ")).size());
         EXPECT_EQ(lines, c.logs ? 1 : 0) << err;
         EXPECT_EQ(storedSkin(), c.stored);
-        if (!c.inUse)
+        if (!c.inUse) {
             EXPECT_EQ(carbon::IconRegistry::find(kCreator, fourCC("svl0")), nullptr);
+        }
         s.Dispose();
         EXPECT_EQ(carbon::IconRegistry::find(kCreator, fourCC("svl0")), nullptr);
     }
