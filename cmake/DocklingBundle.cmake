@@ -5,10 +5,11 @@
 #
 # suite_dockling_bundle(<target> NAME <bundle name> IDENTIFIER <id>
 #                       [SIGNATURE <four characters>] [VERSION <version>] [OUTPUT_DIRECTORY <dir>]
-#                       [INFO <key> <string value> ...] [RESOURCES files...])
+#                       [INFO <key> <string value> ...] [INFO_INTEGER <key> <integer> ...]
+#                       [RESOURCES files...])
 # <target> must be a MODULE library. Without OUTPUT_DIRECTORY the bundle goes to the products folder.
 function(suite_dockling_bundle target)
-  cmake_parse_arguments(B "" "NAME;IDENTIFIER;SIGNATURE;VERSION;OUTPUT_DIRECTORY" "INFO;RESOURCES" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;IDENTIFIER;SIGNATURE;VERSION;OUTPUT_DIRECTORY" "INFO;INFO_INTEGER;RESOURCES" ${ARGN})
   if(NOT B_VERSION)
     set(B_VERSION 1.0)
   endif()
@@ -45,6 +46,16 @@ function(suite_dockling_bundle target)
       string(REPLACE "<" "&lt;" item "${item}")
       string(REPLACE ">" "&gt;" item "${item}")
       string(APPEND info_entries "\t<key>${pending_key}</key>\n\t<string>${item}</string>\n")
+      set(pending_key "")
+    endif()
+  endforeach()
+  set(pending_key "")
+  foreach(item IN LISTS B_INFO_INTEGER)
+    if(pending_key STREQUAL "")
+      set(pending_key ${item})
+    else()
+      math(EXPR item "${item}" OUTPUT_FORMAT DECIMAL)
+      string(APPEND info_entries "\t<key>${pending_key}</key>\n\t<integer>${item}</integer>\n")
       set(pending_key "")
     endif()
   endforeach()

@@ -10,6 +10,8 @@ namespace KavelNotifications {
 inline const QString NeedToSave = QStringLiteral("NeedToSave");
 // The autosave preference changed.
 inline const QString ToggleAutosave = QStringLiteral("ToggleAutosave");
+// A skin made a new dock window; object: that window.
+inline const QString NewWindowOpened = QStringLiteral("NewWindowOpened");
 // The tooltip preference changed.
 inline const QString ToggleTooltips = QStringLiteral("ToggleTooltips");
 

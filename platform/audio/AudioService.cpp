@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <pulse/ext-stream-restore.h>
 #include <pulse/pulseaudio.h>
@@ -23,6 +24,8 @@ const char* const eventEntry = "sink-input-by-media-role:event";
 const QString noOutput = QStringLiteral("no audio output");
 constexpr std::size_t maxPlaybacks = 16;
 constexpr int maxChannels = 8;
+constexpr int firstRetryDelay = 250; // ms
+constexpr int longestRetryDelay = 2000;
 
 double toUnit(pa_volume_t volume)
 {
@@ -119,6 +122,11 @@ struct AudioServicePrivate {
     pa_context* context = nullptr;
     std::atomic<bool> available = false;
     bool reported = false;
+    // What the service last said about availability (main thread).
+    bool announced = false;
+    // Tries to reach the server again while it is gone, less often the longer it stays away.
+    QTimer* retry = nullptr;
+    int retryDelay = firstRetryDelay;
     bool serverKeepsAlertVolume = false;
     double localAlertVolume = 1.0;
     // What the server last told us (its thread, or under the lock).
@@ -171,10 +179,12 @@ struct AudioServicePrivate {
     {
         auto* d = static_cast<AudioServicePrivate*>(self);
         const pa_context_state_t state = pa_context_get_state(context);
-        if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && d->available.exchange(false)) {
-            // The server went away: say so once, then every call does nothing.
+        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+            d->available = false; // from now on every call does nothing
+        if (state == PA_CONTEXT_READY || state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+            // The rest happens on the main thread, where the service can wait for answers.
             AudioService* q = d->q;
-            QMetaObject::invokeMethod(q, [q] { q->d->report(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(q, [q] { q->d->settle(); }, Qt::QueuedConnection);
         }
         signalLoop(d);
     }
@@ -279,33 +289,57 @@ struct AudioServicePrivate {
         qWarning("%s", qPrintable(noOutput));
     }
 
-    bool connect()
+    bool startLoop()
     {
+        if (loop)
+            return true;
         loop = pa_threaded_mainloop_new();
-        if (!loop)
-            return false;
+        if (loop && pa_threaded_mainloop_start(loop) < 0) {
+            pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+        }
+        return loop != nullptr;
+    }
+
+    // Lock held. Forgets the context, whatever its state; its playbacks end unfinished.
+    void dropContext()
+    {
+        if (!context)
+            return;
+        for (const std::unique_ptr<Playback>& playback : playbacks)
+            finish(playback.get(), false);
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_ext_stream_restore_set_subscribe_cb(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+        available = false;
+    }
+
+    // Lock held. Starts connecting a new context; false when that fails at once.
+    bool openContext()
+    {
+        dropContext();
         pa_proplist* properties = pa_proplist_new();
         const QByteArray name = QCoreApplication::applicationName().toUtf8();
         pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.isEmpty() ? "DeskSuite" : name.constData());
         context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), nullptr, properties);
         pa_proplist_free(properties);
-        if (!context || pa_threaded_mainloop_start(loop) < 0)
+        if (!context)
             return false;
-
-        Locker lock(loop);
         pa_context_set_state_callback(context, contextState, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            dropContext();
             return false;
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context);
-            if (state == PA_CONTEXT_READY)
-                break;
-            if (!PA_CONTEXT_IS_GOOD(state))
-                return false;
-            pa_threaded_mainloop_wait(loop);
         }
-        available = true;
+        return true;
+    }
 
+    // Lock held, context ready: learns the server's state and subscribes to its notices.
+    void setUp()
+    {
+        available = true;
         Done test{this};
         serverKeepsAlertVolume = wait(pa_ext_stream_restore_test(context, restoreVersion, &test)) &&
                                  test.version != PA_INVALID_INDEX;
@@ -326,7 +360,100 @@ struct AudioServicePrivate {
         if (pa_operation* op = pa_context_subscribe(
                 context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr))
             pa_operation_unref(op);
-        return true;
+        if (pa_context_get_state(context) != PA_CONTEXT_READY)
+            available = false;
+    }
+
+    // The first connection, waited for.
+    bool connect()
+    {
+        if (!startLoop())
+            return false;
+        Locker lock(loop);
+        if (!openContext())
+            return false;
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY)
+                break;
+            if (!PA_CONTEXT_IS_GOOD(state)) {
+                dropContext();
+                return false;
+            }
+            pa_threaded_mainloop_wait(loop);
+        }
+        setUp();
+        return available;
+    }
+
+    // Main thread: brings what the service says in line with the connection, after every change
+    // of its state and every try to reconnect.
+    void settle()
+    {
+        if (!loop)
+            return;
+        bool ready = false;
+        pa_volume_t volumeBefore = 0;
+        bool muteBefore = false;
+        {
+            Locker lock(loop);
+            volumeBefore = knownVolume;
+            muteBefore = knownMute;
+            const pa_context_state_t state = context ? pa_context_get_state(context) : PA_CONTEXT_FAILED;
+            if (state == PA_CONTEXT_READY && !available)
+                setUp();
+            else if (!PA_CONTEXT_IS_GOOD(state))
+                dropContext();
+            ready = available;
+        }
+        if (ready == announced) {
+            if (!ready && !retry->isActive())
+                retry->start(retryDelay);
+            return;
+        }
+        announced = ready;
+        if (ready) {
+            reported = false;
+            retryDelay = firstRetryDelay;
+            retry->stop();
+            emit q->availabilityChanged(true);
+            // Another server (or the same one restarted) may have other values.
+            double volume = 0;
+            bool mute = false;
+            {
+                Locker lock(loop);
+                volume = toUnit(knownVolume);
+                mute = knownMute;
+            }
+            if (volume != toUnit(volumeBefore))
+                emit q->volumeChanged(volume);
+            if (mute != muteBefore)
+                emit q->muteChanged(mute);
+        } else {
+            report();
+            emit q->availabilityChanged(false);
+            retryDelay = firstRetryDelay;
+            retry->start(retryDelay);
+        }
+    }
+
+    // Main thread, while the server is away: one more try, answered through settle().
+    void reconnect()
+    {
+        bool started = false;
+        if (!startLoop()) {
+            retry->start(longestRetryDelay);
+            return;
+        }
+        {
+            Locker lock(loop);
+            if (context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+                return; // still trying
+            started = openContext();
+        }
+        retryDelay = std::min(retryDelay * 2, longestRetryDelay);
+        if (!started)
+            retry->start(retryDelay);
     }
 
     SinkReply readSink()
@@ -475,9 +602,13 @@ Playback* findLive(std::vector<std::unique_ptr<Playback>>& playbacks, int id)
 AudioService::AudioService(QObject* parent) : QObject(parent), d(std::make_unique<AudioServicePrivate>())
 {
     d->q = this;
-    if (!d->connect()) {
-        d->available = false;
+    d->retry = new QTimer(this);
+    d->retry->setSingleShot(true);
+    connect(d->retry, &QTimer::timeout, this, [this] { d->reconnect(); });
+    d->announced = d->connect();
+    if (!d->announced) {
         d->report();
+        d->retry->start(d->retryDelay);
     }
 }
 
@@ -499,6 +630,7 @@ AudioService::~AudioService()
             if (d->context) {
                 pa_context_set_state_callback(d->context, nullptr, nullptr);
                 pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
+                pa_ext_stream_restore_set_subscribe_cb(d->context, nullptr, nullptr);
                 pa_context_disconnect(d->context);
             }
         }
@@ -578,6 +710,17 @@ bool AudioService::isMuted() const
         return false;
     AudioServicePrivate::Locker lock(d->loop);
     return d->readSink().mute;
+}
+
+std::optional<AudioService::OutputState> AudioService::outputState() const
+{
+    if (!d->available)
+        return std::nullopt;
+    AudioServicePrivate::Locker lock(d->loop);
+    const AudioServicePrivate::SinkReply sink = d->readSink();
+    if (!sink.found)
+        return std::nullopt;
+    return OutputState{toUnit(sink.volume), sink.mute};
 }
 
 bool AudioService::setMuted(bool muted)

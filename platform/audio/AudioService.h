@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // Sound made as it plays (audio sectors of a disc, for one): the service pulls interleaved float
 // frames from it on its own thread, never the main one.
@@ -20,8 +21,10 @@ public:
 // The system's sound output through the PulseAudio server: the default output's volume and mute,
 // the alert (event) volume, a short beep and sound files (AIFF, WAV and whatever else libsndfile
 // decodes). Changes made by anyone, us included, arrive as signals from the server's own
-// notices. With no server the service says "no audio output" once and every call does nothing.
-// Main thread only; the server is talked to from a thread of the service's own.
+// notices. With no server the service says "no audio output" once and every call does nothing;
+// meanwhile it tries to reach the server again (sooner after a loss, then every 2 seconds) and
+// says when it is back through availabilityChanged. Main thread only; the server is talked to
+// from a thread of the service's own.
 class AudioService : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,13 @@ public:
     bool setHardwareVolume(int level);
     bool isMuted() const;
     bool setMuted(bool muted);
+    // Both in one question to the server; none when there is no server or no default output
+    // (where volume() says 0 and isMuted() false).
+    struct OutputState {
+        double volume = 0;
+        bool muted = false;
+    };
+    std::optional<OutputState> outputState() const;
 
     // The volume of alerts and other event sounds, 0 to 1, as the server keeps it for every
     // program (kept here for this process when the server keeps none).
@@ -77,6 +87,9 @@ signals:
     void muteChanged(bool muted);
     void alertVolumeChanged(double volume);
     void playbackFinished(int id, bool completed);
+    // The server went away (false) or is reached again (true); after a return, volumeChanged and
+    // muteChanged follow for values that differ from the last known ones.
+    void availabilityChanged(bool available);
 
 private:
     std::unique_ptr<struct AudioServicePrivate> d;

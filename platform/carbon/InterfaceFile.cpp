@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QListWidget>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,6 +87,8 @@ QWidget* makeWidget(const QString& cls, QWidget* parent)
         return new QSlider(parent);
     if (cls == QLatin1String("QProgressBar"))
         return new QProgressBar(parent);
+    if (cls == QLatin1String("QListWidget"))
+        return new QListWidget(parent);
     return new QWidget(parent);
 }
 

@@ -8,7 +8,8 @@ class QWidget;
 
 // Windows made from interface files: Qt Designer ".ui" files read at run time. What a dockling's
 // windows need is understood: QWidget, QDialog, QFrame, QGroupBox, QLabel, QPushButton,
-// QToolButton, QCheckBox, QRadioButton, QLineEdit, QSlider and QProgressBar; absolute geometry or
+// QToolButton, QCheckBox, QRadioButton, QLineEdit, QSlider, QProgressBar and QListWidget (its
+// items are the dockling's to add); absolute geometry or
 // box and grid layouts; the usual properties (geometry, sizes, text, windowTitle, toolTip,
 // alignment, enabled, checked, wordWrap, pixmap, icon, font, styleSheet). Other properties become
 // dynamic properties of the widget. Other widget classes become plain widgets.

@@ -11,7 +11,10 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,42 +45,39 @@ QString userName()
     return QString();
 }
 
-// "track 2" before "track 10": digits compare as numbers, the rest by character.
+// "track 2" before "track 10": digits compare as numbers, the rest by character, case aside.
 bool catalogLess(const QString& a, const QString& b)
 {
+    const qsizetype na = a.size(), nb = b.size();
     qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
+    while (i < na && j < nb) {
+        const QChar ca = a[i], cb = b[j];
+        if (ca.isDigit() && cb.isDigit()) {
+            // Leading zeros aside, the longer run of digits is the larger number.
+            while (i + 1 < na && a[i] == u'0' && a[i + 1].isDigit())
+                ++i;
+            while (j + 1 < nb && b[j] == u'0' && b[j + 1].isDigit())
+                ++j;
             qsizetype ei = i, ej = j;
-            while (ei < a.size() && a[ei].isDigit())
+            while (ei < na && a[ei].isDigit())
                 ++ei;
-            while (ej < b.size() && b[ej].isDigit())
+            while (ej < nb && b[ej].isDigit())
                 ++ej;
-            const QString na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
-            // Compare without leading zeros: by length, then digit by digit.
-            auto stripped = [](const QString& s) {
-                qsizetype k = 0;
-                while (k + 1 < s.size() && s[k] == u'0')
-                    ++k;
-                return s.mid(k);
-            };
-            const QString sa = stripped(na), sb = stripped(nb);
-            if (sa.size() != sb.size())
-                return sa.size() < sb.size();
-            if (sa != sb)
-                return sa < sb;
-            i = ei;
-            j = ej;
+            if (ei - i != ej - j)
+                return ei - i < ej - j;
+            for (; i < ei; ++i, ++j)
+                if (a[i] != b[j])
+                    return a[i] < b[j];
             continue;
         }
-        const int c = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive);
-        if (c != 0)
-            return c < 0;
+        const QChar la = ca.toCaseFolded(), lb = cb.toCaseFolded();
+        if (la != lb)
+            return la < lb;
         ++i;
         ++j;
     }
-    if (a.size() - i != b.size() - j)
-        return a.size() - i < b.size() - j;
+    if (na - i != nb - j)
+        return na - i < nb - j;
     return a < b;
 }
 
@@ -253,7 +253,7 @@ QList<AudioCDVolume> AudioCDVolumes::volumes()
         QDir dir(root);
         if (!dir.exists())
             continue;
-        QFileInfoList items = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+        QFileInfoList items = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
         std::sort(items.begin(), items.end(),
                   [](const QFileInfo& a, const QFileInfo& b) { return catalogLess(a.fileName(), b.fileName()); });
         for (const QFileInfo& item : items) {
@@ -290,12 +290,23 @@ QList<AudioCDEntry> AudioCDVolumes::entries(const AudioCDVolume& volume) const
 {
     QList<AudioCDEntry> list;
     if (volume.kind == AudioCDVolume::Kind::Folder) {
-        QDir dir(volume.root);
-        QFileInfoList items = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        std::sort(items.begin(), items.end(),
-                  [](const QFileInfo& a, const QFileInfo& b) { return catalogLess(a.fileName(), b.fileName()); });
-        for (const QFileInfo& item : items)
-            list.append({item.fileName(), item.size(), item.absoluteFilePath()});
+        // One read of the folder and a stat relative to it per entry: a menu lists it every time.
+        DIR* dir = ::opendir(QFile::encodeName(volume.root).constData());
+        if (!dir)
+            return list;
+        const int fd = ::dirfd(dir);
+        const QString prefix = volume.root + u'/';
+        while (const dirent* item = ::readdir(dir)) {
+            if (item->d_name[0] == '.' && (item->d_name[1] == 0 || (item->d_name[1] == '.' && item->d_name[2] == 0)))
+                continue;
+            struct stat info{};
+            if (::fstatat(fd, item->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            const QString name = QFile::decodeName(item->d_name);
+            list.append({name, qint64(info.st_size), prefix + name});
+        }
+        ::closedir(dir);
+        std::sort(list.begin(), list.end(), [](const AudioCDEntry& a, const AudioCDEntry& b) { return catalogLess(a.name, b.name); });
         return list;
     }
     CdioHandle cdio = openDisc(volume.root);

@@ -137,6 +137,15 @@ UserDefaults& UserDefaults::standard()
     const QString domain = applicationDomain();
     if (instance.m_domain != domain || instance.m_path != pathFor(domain))
         instance.bind(domain);
+    instance.m_searchesGlobal = domain != globalDomain();
+    return instance;
+}
+
+UserDefaults& UserDefaults::global()
+{
+    static UserDefaults instance(globalDomain());
+    if (instance.m_path != pathFor(globalDomain()))
+        instance.bind(globalDomain());
     return instance;
 }
 
@@ -223,6 +232,11 @@ QVariant UserDefaults::objectForKey(const QString& key) const
     const auto found = m_values.constFind(key);
     if (found != m_values.constEnd())
         return found.value();
+    if (m_searchesGlobal) {
+        const QVariant shared = global().objectForKey(key);
+        if (shared.isValid())
+            return shared;
+    }
     return m_registered.value(key);
 }
 

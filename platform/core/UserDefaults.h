@@ -34,9 +34,16 @@ public:
 
     // The program's own domain. Without setApplicationDomain() it is the application's name.
     // standard() always returns the same object; it follows later changes of the domain and of HOME.
+    // Its search list is the program's domain, then the global domain, then the registered
+    // defaults: a key the program's domain lacks is read from the global domain.
     static UserDefaults& standard();
     static void setApplicationDomain(const QString& domain);
     static QString applicationDomain();
+
+    // The global domain every program shares ($HOME/Library/Preferences/.GlobalPreferences.plist);
+    // global() follows later changes of HOME like standard().
+    static QString globalDomain() { return QStringLiteral(".GlobalPreferences"); }
+    static UserDefaults& global();
 
     QString domain() const { return m_domain; }
     QString path() const { return m_path; }
@@ -118,4 +125,5 @@ private:
     FileStamp m_stamp;                  // the file as last read or written
     int m_batchDepth = 0;
     bool m_writeFailureReported = false;
+    bool m_searchesGlobal = false;
 };

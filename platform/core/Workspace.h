@@ -40,6 +40,15 @@ public:
     // an application ".desktop" entry; empty when none is found or the name holds a "/".
     virtual QString fullPathForApplication(const QString& name) const;
 
+    // Moves or copies the named entries (files, folders, links) of one folder into another,
+    // keeping their names. An entry whose name is already taken in the destination is left alone
+    // and counts as failed: nothing is ever replaced. A move within one file system renames; across
+    // file systems it copies and then removes the original only once the copy is whole. Answers
+    // true when every entry arrived. Real files in every workspace, the fake one too.
+    enum class FileOperation { Move, Copy };
+    virtual bool performFileOperation(FileOperation operation, const QString& sourceFolder,
+                                      const QString& destinationFolder, const QStringList& names);
+
     // True when the text, after leading white space, begins with "http://", "https://",
     // "ftp://", "news://", "mailto:" or "file://", in any letter case.
     static bool isLaunchableLink(const QString& link);

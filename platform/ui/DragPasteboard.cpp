@@ -1,9 +1,12 @@
 #include "DragPasteboard.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,6 +16,40 @@ const QString kUriList = QStringLiteral("text/uri-list");
 const QString kPlainText = QStringLiteral("text/plain");
 const QChar kFileSeparator = QLatin1Char('\n');
 const QString kOwnPrefix = QStringLiteral("application/x-desksuite-");
+// The operations the source offers, in the old values (decimal), for targets of the suite.
+const QString kOperationsMime = QStringLiteral("application/x-desksuite-drag-operations");
+const QString kMozUrl = QStringLiteral("text/x-moz-url");
+const QStringList kCardTypes = {QStringLiteral("text/vcard"), QStringLiteral("text/x-vcard"),
+                                QStringLiteral("text/directory")};
+
+// Text another program offers in a format of its own: UTF-16 when it looks like it (the
+// browsers' link format), else UTF-8.
+QString decodeForeignText(const QByteArray& bytes)
+{
+    if (bytes.size() >= 2 && bytes.size() % 2 == 0 && (bytes.at(1) == 0 || bytes.startsWith("\xff\xfe"))) {
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+        return text;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// Notes an Escape pressed while the desktop's drag runs. Installed once the drag's own event
+// loop runs, so that it sees the key before the drag takes it.
+class EscapeWatcher final : public QObject
+{
+public:
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            pressed = true;
+        return false;
+    }
+};
 
 // The desktop's drag and drop.
 class QtDragSession final : public DragPasteboard::Session
@@ -27,8 +64,12 @@ public:
             drag->setHotSpot(hotSpot);
         }
         const Qt::DropActions actions = DragPasteboard::qtActions(operationMask);
+        EscapeWatcher watcher;
+        QTimer::singleShot(0, &watcher, [&watcher] { QCoreApplication::instance()->installEventFilter(&watcher); });
         const Qt::DropAction chosen = drag->exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+        QCoreApplication::instance()->removeEventFilter(&watcher);
         drag->deleteLater();
+        DragPasteboard::dragPasteboard().noteDragEnd(QCursor::pos(), watcher.pressed);
         return DragPasteboard::operationFor(chosen);
     }
 };
@@ -159,18 +200,40 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
             contents.insert(type, mime->data(format));
         }
     }
+    const bool ours = !types.isEmpty();
     QStringList paths;
+    QString firstLink;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile())
             paths << url.toLocalFile();
+        else if (firstLink.isEmpty() && url.isValid())
+            firstLink = url.toString();
     }
     if (!paths.isEmpty()) {
         types << FilenamesType;
         contents.insert(FilenamesType, paths.join(kFileSeparator).toUtf8());
     }
-    if (mime->hasText()) {
+    // The string: an address card, else a browser's link, else plain text, else a link of the
+    // URI list. A drag of files from another program keeps only a card: a file manager's text is
+    // the same files again. A drag of the suite's own keeps its text as it is.
+    QString text;
+    for (const QString& cardType : kCardTypes) {
+        if (text.isEmpty() && mime->hasFormat(cardType))
+            text = decodeForeignText(mime->data(cardType));
+    }
+    if (ours && mime->hasText()) {
+        text = mime->text();
+    } else if (paths.isEmpty()) {
+        if (text.isEmpty() && mime->hasFormat(kMozUrl))
+            text = decodeForeignText(mime->data(kMozUrl)).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (text.isEmpty() && mime->hasText())
+            text = mime->text();
+        if (text.isEmpty())
+            text = firstLink;
+    }
+    if (!text.isEmpty()) {
         types << StringType;
-        contents.insert(StringType, mime->text().toUtf8());
+        contents.insert(StringType, text.toUtf8());
     }
     m_types = types;
     m_contents = contents;
@@ -185,10 +248,83 @@ int DragPasteboard::runDrag(QWidget* source, const QPixmap& image, const QPoint&
         session = std::make_unique<QtDragSession>();
     m_source = source;
     m_dragging = true;
-    const int operation = session->run(source, makeMimeData(), image, hotSpot, operationMask);
+    m_targetOperation = OperationNone;
+    m_lastEnd = DragEnd();
+    QMimeData* mime = makeMimeData();
+    mime->setData(kOperationsMime, QByteArray::number(operationMask & OperationAll));
+    int operation = session->run(source, mime, image, hotSpot, operationMask);
+    // Qt reports one move; a target of this program said which of Generic and Move it chose.
+    if ((operation & (OperationGeneric | OperationMove))
+        && (m_targetOperation == OperationGeneric || m_targetOperation == OperationMove))
+        operation = m_targetOperation;
     m_dragging = false;
     m_source = nullptr;
+    m_lastEnd.operation = operation;
     return operation;
+}
+
+void DragPasteboard::noteDragEnd(const QPoint& point, bool cancelled)
+{
+    m_lastEnd.point = point;
+    m_lastEnd.cancelled = cancelled;
+}
+
+int DragPasteboard::sourceOperationMask(const QDropEvent* event)
+{
+    if (!event)
+        return OperationNone;
+    const QMimeData* mime = event->mimeData();
+    int mask = OperationCopy | OperationLink | OperationGeneric | OperationMove;
+    if (mime && mime->hasFormat(kOperationsMime)) {
+        bool ok = false;
+        const int carried = mime->data(kOperationsMime).trimmed().toInt(&ok);
+        if (ok)
+            mask = carried & OperationAll;
+    }
+    return narrowedOperationMask(mask, event->modifiers());
+}
+
+int DragPasteboard::narrowedOperationMask(int mask, Qt::KeyboardModifiers modifiers)
+{
+    const bool option = isOptionHeld(modifiers);
+    const bool command = isCommandHeld(modifiers);
+    if (option && command)
+        return mask & OperationLink;
+    if (option)
+        return mask & OperationCopy;
+    if (command)
+        return mask & OperationGeneric;
+    return mask;
+}
+
+void DragPasteboard::setDropOperation(QDropEvent* event, int operation)
+{
+    if (!event)
+        return;
+    DragPasteboard& pasteboard = dragPasteboard();
+    if (pasteboard.m_dragging)
+        pasteboard.m_targetOperation = operation;
+    if (operation == OperationNone) {
+        event->ignore();
+        return;
+    }
+    const Qt::DropActions possible = event->possibleActions();
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (!pasteboard.m_dragging && (possible & Qt::CopyAction)) {
+        action = Qt::CopyAction;
+    } else {
+        const Qt::DropActions wanted = qtActions(operation);
+        for (const Qt::DropAction each : {Qt::MoveAction, Qt::LinkAction, Qt::CopyAction}) {
+            if ((wanted & each) && (possible & each)) {
+                action = each;
+                break;
+            }
+        }
+        if (action == Qt::IgnoreAction)
+            action = (possible & Qt::CopyAction) ? Qt::CopyAction : event->proposedAction();
+    }
+    event->setDropAction(action);
+    event->accept();
 }
 
 Qt::DropActions DragPasteboard::qtActions(int operationMask)
@@ -230,7 +366,9 @@ int ScriptedDragSession::run(QWidget* source, QMimeData* mime, const QPixmap&, c
 {
     std::unique_ptr<QMimeData> owned(mime);
     drags.append({source, mime->formats(), operationMask});
-    return onDrag ? onDrag(source, mime) : DragPasteboard::OperationNone;
+    const int operation = onDrag ? onDrag(source, mime) : DragPasteboard::OperationNone;
+    DragPasteboard::dragPasteboard().noteDragEnd(endPoint, cancelled);
+    return operation;
 }
 
 int ScriptedDragSession::dropOn(QWidget* target, const QPoint& pos, const QMimeData* mime, Qt::DropActions actions,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -79,6 +80,33 @@ public:
     static int operationFor(Qt::DropAction action);
     static int operationMaskFor(Qt::DropActions actions);
 
+    // The old modifier keys of a drag on Linux: Option is Ctrl (copy), Command is Shift (move).
+    static bool isOptionHeld(Qt::KeyboardModifiers modifiers) { return modifiers & Qt::ControlModifier; }
+    static bool isCommandHeld(Qt::KeyboardModifiers modifiers) { return modifiers & Qt::ShiftModifier; }
+    // The operations a drop may choose from (old values): the mask the source offered, carried in
+    // our own MIME data since Qt has one move for Generic and Move; every operation for a drag of
+    // another program, whose own offer only limits the Qt action reported back. Narrowed by the
+    // keys as the old platform did: Option to Copy, Command to Generic, both to Link.
+    static int sourceOperationMask(const QDropEvent* event);
+    static int narrowedOperationMask(int mask, Qt::KeyboardModifiers modifiers);
+    // A drop target answers a drag enter, move or drop with an old operation; OperationNone
+    // refuses. The exact operation reaches a source of this program through runDrag's answer; a
+    // drag of another program is answered with a copy where it offers one, so that it never
+    // deletes what it dragged.
+    static void setDropOperation(QDropEvent* event, int operation);
+
+    // How the last drag of this program ended: the target's operation, the pointer's place on
+    // the screen (global coordinates), and whether the user cancelled it (Escape).
+    struct DragEnd
+    {
+        int operation = OperationNone;
+        QPoint point;
+        bool cancelled = false;
+    };
+    DragEnd lastDragEnd() const { return m_lastEnd; }
+    // Sessions tell where and how their drag ended.
+    void noteDragEnd(const QPoint& point, bool cancelled);
+
     // Runs the drags: the desktop's drag and drop unless a test installed another.
     class Session
     {
@@ -98,6 +126,8 @@ private:
     QPointer<QObject> m_owner;
     QPointer<QObject> m_source;
     bool m_dragging = false;
+    int m_targetOperation = OperationNone;
+    DragEnd m_lastEnd;
 };
 
 // A drag session for tests: each drag runs the function set for it, which may deliver the drop to
@@ -113,6 +143,9 @@ public:
     };
     std::function<int(QWidget* source, QMimeData* mime)> onDrag;
     QList<Drag> drags;
+    // Where the pointer is when the drag ends and whether it ends by Escape.
+    QPoint endPoint;
+    bool cancelled = false;
 
     int run(QWidget* source, QMimeData* mime, const QPixmap& image, const QPoint& hotSpot, int operationMask) override;
 

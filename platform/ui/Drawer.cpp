@@ -161,6 +161,22 @@ void Drawer::setOpen(bool open)
     else
         m_window->hide();
     emit openChanged(open);
+    noticeLater(open);
+}
+
+void Drawer::noticeLater(bool open)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, open]() {
+            if (m_open != open)
+                return;
+            if (open)
+                emit didOpen();
+            else
+                emit didClose();
+        },
+        Qt::QueuedConnection);
 }
 
 int Drawer::border() const
@@ -214,6 +230,7 @@ bool Drawer::eventFilter(QObject* watched, QEvent* event)
         if (m_open) {
             m_open = false;
             emit openChanged(false);
+            noticeLater(false);
         }
     }
     return QObject::eventFilter(watched, event);

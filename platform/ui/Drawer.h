@@ -59,12 +59,17 @@ public slots:
 
 signals:
     void openChanged(bool open);
+    // Sent from the event loop once the drawer has opened or closed, never from inside open() or
+    // close(), so a handler may open or close it again; a change undone before then sends none.
+    void didOpen();
+    void didClose();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setOpen(bool open);
+    void noticeLater(bool open);
     void place();
     void showIfOpen();
     int windowDepth() const;

@@ -20,16 +20,28 @@ target_compile_definitions(dock_tests PRIVATE DOCK_TEST_SKIN_BUNDLE="${dock_test
 suite_test_area(dock_views_tests dock/views KavelDockCore)
 set(dock_views_host ${CMAKE_BINARY_DIR}/tests/DockViewsHost.app/Contents)
 set_target_properties(dock_views_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${dock_views_host}/Linux)
-target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp)
+target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp
+                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelAddressParsers.cpp
+                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelDropRules.cpp)
 target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views ${CMAKE_SOURCE_DIR}/dock/views/launcher
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/core
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/standard
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/quillon
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/drawers
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/minidock
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/drawerskin
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/dock)
 file(MAKE_DIRECTORY ${dock_views_host})
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns ${dock_views_host}/PlugIns SYMBOLIC)
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/Resources ${dock_views_host}/Resources SYMBOLIC)
-add_dependencies(dock_views_tests Flinger KLStandard)
+add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer)
+# The quote store's file functions, for checking what the quotation skin wrote.
+target_link_libraries(dock_views_tests PRIVATE QuillonQuotes KLDrawerGeometry)
 # Where every test program is looked for; the link keeps the bundle as the program's home.
 add_custom_command(TARGET dock_views_tests POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:dock_views_tests>
                            ${CMAKE_BINARY_DIR}/bin/dock_views_tests)
 add_dependencies(dock_tests KavelDock)
+
+# The skins' engines: quote store, balloon timeline, drawer and strip arithmetic.
+suite_engine_test_area(dock_skins_engine_tests dock/skins QuillonQuotes KLDrawerGeometry)

@@ -20,3 +20,8 @@ add_dependencies(docklings_tests TestDockling TestDocklingTwin dockhost)
 target_compile_definitions(docklings_tests PRIVATE
   TEST_DOCKLINGS_DIR="${TEST_DOCKLINGS_DIR}"
   DOCKHOST_EXECUTABLE="${SUITE_PRODUCTS_DIR}/dockhost.app/Contents/Linux/dockhost")
+include(${CMAKE_CURRENT_SOURCE_DIR}/docklings/discdeck/Tests.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/docklings/volume/Tests.cmake)
+
+# The dockling glue and the docklings built on it.
+include(${CMAKE_CURRENT_LIST_DIR}/cocoa/Tests.cmake OPTIONAL)

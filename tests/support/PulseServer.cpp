@@ -13,6 +13,19 @@ PulseServer::PulseServer()
         m_failure = QStringLiteral("no temporary folder");
         return;
     }
+    start();
+}
+
+bool PulseServer::restart()
+{
+    stop();
+    m_failure.clear();
+    start();
+    return m_running;
+}
+
+void PulseServer::start()
+{
     const QString root = m_dir.path();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), root);

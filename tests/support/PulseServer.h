@@ -32,8 +32,12 @@ public:
 
     // Stops the daemon now, as a server going away would.
     void stop();
+    // Starts it again on the same socket, as a server coming back would; true when it answers.
+    bool restart();
 
 private:
+    void start();
+
     QTemporaryDir m_dir;
     QProcess m_daemon;
     bool m_running = false;

@@ -50,6 +50,11 @@ KavelSkinController::~KavelSkinController()
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+QString KavelSkinController::skinBundlePath()
+{
+    return ownBundlePath();
+}
+
 QString KavelSkinController::localized(const QString& key)
 {
     return Bundle::mainBundle().localizedString(key, QString());

@@ -103,6 +103,9 @@ public:
     // The tab data an item stands for (also of a placeholder tab).
     static KavelViewDataPtr dataOf(const TabViewItem* item);
 
+    // The folder of the skin bundle this code is compiled into.
+    static QString skinBundlePath();
+
     // The main bundle's text for a key; the key itself when it has none.
     static QString localized(const QString& key);
     static QString tooltipText();

@@ -18,6 +18,10 @@ KavelWindowController::KavelWindowController() : KavelSkinController(kSkinName)
 {
 }
 
+KavelWindowController::KavelWindowController(const QString& skinName) : KavelSkinController(skinName)
+{
+}
+
 KavelWindowController::~KavelWindowController() = default;
 
 QObject* KavelWindowController::initWithData(const KavelSkinDataPtr& windowData)

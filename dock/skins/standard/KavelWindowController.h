@@ -7,7 +7,7 @@ class KavelTabView;
 
 // The standard skin: a dock as an ordinary resizable window holding a tab view whose own tabs
 // are the dock's tabs, followed by the fixed tabs "+" and "info".
-class KavelWindowController final : public KavelSkinController
+class KavelWindowController : public KavelSkinController
 {
     Q_OBJECT
 public:
@@ -26,6 +26,9 @@ public:
     void windowDidBecomeKey();
 
 protected:
+    // For skins built on this one: their own name for their resources and preferences.
+    explicit KavelWindowController(const QString& skinName);
+
     void loadWindow() override;
     void windowDidLoad() override;
     int tabInsertionIndex() const override;

@@ -92,7 +92,14 @@ void KavelLauncherController::needToSave()
 
 void KavelLauncherController::makeMatrix(int rows, int columns, const QSize& size)
 {
-    delete m_matrix.data();
+    if (m_matrix && m_matrix->isDraggingItem()) {
+        // Rebuilt while its own drag runs: it goes once the drag has returned.
+        m_matrix->hide();
+        m_matrix->setParent(nullptr);
+        m_matrix->deleteLater();
+    } else {
+        delete m_matrix.data();
+    }
     m_matrix = new KavelLauncherMatrix(m_margin);
     m_matrix->setController(this);
     m_matrix->setCellFactory([] { return std::make_unique<KavelLauncherCell>(); });
@@ -260,7 +267,7 @@ void KavelLauncherController::saveLauncherData(const KavelItemDataPtr& item)
     needToSave();
 }
 
-void KavelLauncherController::showRefusal(const QString& message)
+void KavelLauncherController::showErrorSheet(const QString& message)
 {
     Sheet::beginAlertSheet(localized(QStringLiteral("Error!")), QStringLiteral("OK"), QString(), QString(), window(),
                            {}, localized(message));
@@ -290,15 +297,15 @@ void KavelLauncherController::addFileButtons(const QStringList& paths)
     if (added)
         SoundService::shared().playNamed(kSuccessSound);
     if (refused)
-        showRefusal(QStringLiteral("That file already exists in this tab."));
+        showErrorSheet(QStringLiteral("That file already exists in this tab."));
 }
 
-void KavelLauncherController::addButton(const KavelItemDataPtr& item)
+bool KavelLauncherController::addButton(const KavelItemDataPtr& item)
 {
     KavelLauncherCell* cell = getNextOpenButton();
     if (!item || !validateFileButton(item->getRawLink())) {
-        showRefusal(QStringLiteral("That file already exists in this tab."));
-        return;
+        showErrorSheet(QStringLiteral("That file already exists in this tab."));
+        return false;
     }
     if (cell) {
         cell->setItem(item);
@@ -308,6 +315,23 @@ void KavelLauncherController::addButton(const KavelItemDataPtr& item)
     }
     saveLauncherData(item);
     SoundService::shared().playNamed(kSuccessSound);
+    return true;
+}
+
+void KavelLauncherController::itemMoved(const KavelItemDataPtr& item, const QString& path)
+{
+    if (!item)
+        return;
+    const QString raw = item->getRawLink();
+    for (const KavelItemDataPtr& each : std::as_const(list())) {
+        if (each->getRawLink() == raw) {
+            each->setRawLink(path);
+            each->setLaunchLink(path);
+            reloadMatrix();
+            needToSave();
+            return;
+        }
+    }
 }
 
 bool KavelLauncherController::addEmailLink(const QString& link, const QString& display,
@@ -317,7 +341,7 @@ bool KavelLauncherController::addEmailLink(const QString& link, const QString& d
     KavelItemDataPtr item = KavelItemData::create();
     if (!validateFileButton(link)) {
         if (useIndicators)
-            showRefusal(QStringLiteral("That email already exists in this tab."));
+            showErrorSheet(QStringLiteral("That email already exists in this tab."));
         return false;
     }
     item->setType(isAGroup ? KavelLinkType::GroupEmail : KavelLinkType::Email);
@@ -342,7 +366,7 @@ bool KavelLauncherController::addWebLink(const QString& link, const QString& dis
     KavelItemDataPtr item = KavelItemData::create();
     if (!validateFileButton(link)) {
         if (useIndicators)
-            showRefusal(QStringLiteral("That web link already exists in this tab."));
+            showErrorSheet(QStringLiteral("That web link already exists in this tab."));
         return false;
     }
     item->setType(KavelLinkType::WebLink);
@@ -359,22 +383,14 @@ bool KavelLauncherController::addWebLink(const QString& link, const QString& dis
     return true;
 }
 
-bool KavelLauncherController::isFileDrop(const DragPasteboard& pasteboard)
-{
-    return pasteboard.hasType(DragPasteboard::FilenamesType) && !pasteboard.hasType(QStringLiteral("KLDockPboardType"))
-           && !pasteboard.fileNames().isEmpty();
-}
-
 bool KavelLauncherController::addDroppedItem(QDropEvent* event)
 {
-    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-    if (!pasteboard.dragSource() && event)
-        pasteboard.loadFromMimeData(event->mimeData());
-    if (!isFileDrop(pasteboard))
+    if (!m_matrix || !event)
         return false;
-    addFileButtons(pasteboard.fileNames());
-    pasteboard.setString(QStringLiteral("Local Delete"), QStringLiteral("KLDockInfo"));
-    return true;
+    // A drop on the tab's button is a drop on the matrix outside its cells.
+    QDropEvent outside(QPointF(-1, -1), event->possibleActions(), event->mimeData(), event->buttons(),
+                       event->modifiers());
+    return m_matrix->performDrop(&outside);
 }
 
 void KavelLauncherController::deleteItem(const KavelItemDataPtr& item)
@@ -499,7 +515,7 @@ void KavelLauncherController::didEndLocateSheet(int returnCode, const KavelItemD
         if (!path)
             return;
         if (!validateFileButton(*path)) {
-            showRefusal(QStringLiteral("That file already exists in this tab."));
+            showErrorSheet(QStringLiteral("That file already exists in this tab."));
             return;
         }
         const QString label = item->getLabel();

@@ -49,16 +49,18 @@ public:
 
     // What the matrix and the drop handling use.
     Q_INVOKABLE void addFileButtons(const QStringList& paths);
-    void addButton(const KavelItemDataPtr& item);
+    // False when the tab has the item's link already (the refusal sheet is shown).
+    bool addButton(const KavelItemDataPtr& item);
+    // The item with that raw link follows its file, which was moved to the path.
+    void itemMoved(const KavelItemDataPtr& item, const QString& path);
+    // The sheet "Error!" with a message of KavelDock's strings on the skin's window.
+    void showErrorSheet(const QString& message);
     Q_INVOKABLE void reloadMatrix();
     Q_INVOKABLE void needToSave();
     void processClicks(ButtonCell* cell);
     QObject* getWindowController() const { return m_skin; }
     ButtonMatrixScrollView* getFlingerView() const { return m_view; }
     KavelLauncherMatrix* matrix() const { return m_matrix; }
-
-    // A drop of files from another program (or a file manager).
-    static bool isFileDrop(const DragPasteboard& pasteboard);
 
 private:
     QList<KavelItemDataPtr>& list() { return m_tab->getItemData(); }
@@ -74,7 +76,6 @@ private:
     void place(const KavelItemDataPtr& item);
     void resizeMarginView();
     void makeMatrix(int rows, int columns, const QSize& size);
-    void showRefusal(const QString& message);
     void openLocateSheet(const KavelItemDataPtr& item);
     void didEndLocateSheet(int returnCode, const KavelItemDataPtr& item);
     void launch(const KavelItemData& item);

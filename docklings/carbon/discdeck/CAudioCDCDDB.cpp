@@ -4,7 +4,10 @@
 #include "CDTableOfContents.h"
 
 
+#include <QFile>
+
 #include <atomic>
+#include <sys/stat.h>
 #include <cstdio>
 #include <new>
 #include <unistd.h>
@@ -43,13 +46,54 @@ CAudioCDCDDB::~CAudioCDCDDB()
     CDocklingThread::KillAllThreads();
 }
 
+namespace {
+
+// Size, change time and inode of a folder volume's table; empty for a disc, which is read each time.
+QByteArray stampOf(const AudioCDVolume& volume)
+{
+    if (volume.kind != AudioCDVolume::Kind::Folder)
+        return {};
+    struct stat info{};
+    if (::stat(QFile::encodeName(volume.root + QStringLiteral("/.TOC.plist")).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ':' + QByteArray::number(quint64(info.st_ino));
+}
+
+QHash<QString, QString> fieldsOf(const QString& record)
+{
+    QHash<QString, QString> fields;
+    for (QStringView line : QStringView(record).split(u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).toString();
+        if (fields.contains(key))
+            continue;
+        QStringView value = line.mid(equals + 1);
+        while (value.endsWith(u'\r'))
+            value.chop(1);
+        fields.insert(key, value.toString());
+    }
+    return fields;
+}
+
+} // namespace
+
 carbon::Status CAudioCDCDDB::LoadTOC(const AudioCDVolume& inDrive)
 {
+    const QByteArray stamp = stampOf(inDrive);
+    if (!stamp.isEmpty() && stamp == mTOCStamp && inDrive.root == mTOCRoot && !mTOC.isEmpty())
+        return carbon::kNoErr;
+    mTOCRoot.clear();
+    mTOCStamp.clear();
     QString error;
     QByteArray toc = mVolumes.tableOfContents(inDrive, &error);
     if (toc.isEmpty())
         return carbon::kFileNotFoundErr;
     mTOC = std::move(toc);
+    mTOCRoot = inDrive.root;
+    mTOCStamp = stamp;
     return carbon::kNoErr;
 }
 
@@ -74,12 +118,14 @@ carbon::Status CAudioCDCDDB::LookupDrive(const AudioCDVolume& inDrive, bool inTr
                                          uint16_t inPort)
 {
     mCDDBData = QString();
+    mFields.clear();
     uint32_t id = 0;
     const carbon::Status status = ComputeCDDBDiskID(inDrive, &id);
     if (status != carbon::kNoErr)
         return status;
     if (std::optional<QString> record = mCache->record(CDDBDiscKey(id))) {
         mCDDBData = *record;
+        mFields = fieldsOf(mCDDBData);
         return carbon::kNoErr;
     }
     return inTryCacheOnly ? carbon::kNoErr : StartNetLookup(id, inServer, inPort);
@@ -118,12 +164,19 @@ carbon::Status CAudioCDCDDB::StartNetLookup(uint32_t inDiskID, const QString& in
 
 QString CAudioCDCDDB::GetAlbumName() const
 {
-    return mCDDBData.isNull() ? QString() : CDDBRecord::albumName(mCDDBData);
+    if (mCDDBData.isNull())
+        return QString();
+    const auto it = mFields.constFind(QStringLiteral("DTITLE"));
+    return it != mFields.constEnd() ? it.value() : CDDBRecord::albumName(mCDDBData);
 }
 
 QString CAudioCDCDDB::GetTrackName(int32_t inTrackIndex) const
 {
-    return mCDDBData.isNull() ? QString() : CDDBRecord::trackName(mCDDBData, inTrackIndex);
+    if (mCDDBData.isNull())
+        return QString();
+    // A key at the start of its line is found at once; elsewhere in a line, by the slow way.
+    const auto it = mFields.constFind(QStringLiteral("TTITLE") + QString::number(inTrackIndex));
+    return it != mFields.constEnd() ? it.value() : CDDBRecord::trackName(mCDDBData, inTrackIndex);
 }
 
 CAudioCDCDDBThread::~CAudioCDCDDBThread() = default;

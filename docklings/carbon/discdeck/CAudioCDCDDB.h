@@ -8,6 +8,7 @@
 #include "CarbonTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -55,7 +56,12 @@ private:
     AudioCDVolumes& mVolumes;
     std::shared_ptr<CDDBCache> mCache;
     QByteArray mTOC;
+    // The table last read, kept while its file stays the same (a menu reads it twice).
+    QString mTOCRoot;
+    QByteArray mTOCStamp;
     QString mCDDBData;
+    // The record's "KEY=value" lines by key, the first of each.
+    QHash<QString, QString> mFields;
     std::optional<CDDBDiscInfo> mInfo;
 };
 

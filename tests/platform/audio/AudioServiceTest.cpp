@@ -101,6 +101,14 @@ TEST_F(AudioServiceTest, VolumeAndMuteSetHereReadBackFromTheServer)
     EXPECT_TRUE(server.pactl({"get-sink-mute", PulseServer::sinkName()}).contains("yes"));
     ASSERT_TRUE(audio->setMuted(false));
     EXPECT_FALSE(audio->isMuted());
+
+    // Both at once, as the server has them.
+    ASSERT_TRUE(audio->setVolume(0.75));
+    ASSERT_TRUE(audio->setMuted(true));
+    const std::optional<AudioService::OutputState> state = audio->outputState();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_DOUBLE_EQ(state->volume, 0.75);
+    EXPECT_TRUE(state->muted);
 }
 
 TEST_F(AudioServiceTest, AChangeMadeBehindOurBackIsNoticed)
@@ -196,6 +204,7 @@ TEST(AudioServiceWithoutServer, SaysNoAudioOutputOnceAndDoesNothing)
         EXPECT_FALSE(audio.setHardwareVolume(9));
         EXPECT_EQ(audio.hardwareVolume(), 0);
         EXPECT_FALSE(audio.isMuted());
+        EXPECT_FALSE(audio.outputState().has_value());
         EXPECT_FALSE(audio.setMuted(true));
         EXPECT_FALSE(audio.setAlertVolume(0.2));
         EXPECT_EQ(audio.alertVolume(), 0.0);
@@ -224,6 +233,71 @@ TEST(AudioServiceWithoutServer, AServerThatGoesAwayLeavesHarmlessCalls)
     QTest::qWait(50);
     qInstallMessageHandler(previous);
     EXPECT_EQ(warnings, QStringList({"no audio output"}));
+}
+
+TEST(AudioServiceReconnects, TheServiceComesBackWithItsServerAndFollowsItAgain)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    AudioService audio;
+    ASSERT_TRUE(audio.isAvailable());
+    ASSERT_TRUE(audio.setVolume(0.4));
+    QSignalSpy availability(&audio, &AudioService::availabilityChanged);
+    QSignalSpy volumes(&audio, &AudioService::volumeChanged);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        availability.clear();
+        volumes.clear();
+        ASSERT_TRUE(audio.setVolume(0.4));
+        server.stop();
+        ASSERT_TRUE(availability.wait(5000));
+        EXPECT_FALSE(availability.last().at(0).toBool());
+        EXPECT_FALSE(audio.isAvailable());
+        EXPECT_FALSE(audio.outputState().has_value());
+        EXPECT_FALSE(audio.setVolume(0.7));
+        // Some tries fail while the server is away.
+        QTest::qWait(700);
+        ASSERT_TRUE(server.restart()) << server.failure().toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(audio.isAvailable(), 10000);
+        ASSERT_EQ(availability.count(), 2);
+        EXPECT_TRUE(availability.last().at(0).toBool());
+        // The restarted server's output is at full volume again, and the service says so.
+        QTRY_VERIFY(!volumes.isEmpty());
+        EXPECT_DOUBLE_EQ(volumes.last().at(0).toDouble(), 1.0);
+        EXPECT_DOUBLE_EQ(audio.volume(), 1.0);
+
+        // Both ways work again: set here, and changed behind our back.
+        ASSERT_TRUE(audio.setVolume(0.6));
+        EXPECT_TRUE(server.pactl({"get-sink-volume", PulseServer::sinkName()}).contains("60%"));
+        QTRY_VERIFY(!volumes.isEmpty() && std::abs(volumes.last().at(0).toDouble() - 0.6) < 0.01);
+        int status = -1;
+        server.pactl({"set-sink-volume", "@DEFAULT_SINK@", "25%"}, &status);
+        ASSERT_EQ(status, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(volumes.last().at(0).toDouble() - 0.25) < 0.01, 5000);
+    }
+    qInstallMessageHandler(previous);
+    // One line per loss, however many tries fail.
+    EXPECT_EQ(warnings, QStringList({"no audio output", "no audio output"}));
+}
+
+TEST(AudioServiceReconnects, AServiceMadeBeforeTheServerStartsFindsItLater)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
+    server.stop();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    AudioService audio;
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(audio.isAvailable());
+    QSignalSpy availability(&audio, &AudioService::availabilityChanged);
+    ASSERT_TRUE(server.restart()) << server.failure().toStdString();
+    ASSERT_TRUE(availability.wait(10000));
+    EXPECT_TRUE(availability.last().at(0).toBool());
+    ASSERT_TRUE(audio.setMuted(true));
+    EXPECT_TRUE(server.pactl({"get-sink-mute", PulseServer::sinkName()}).contains("yes"));
 }
 
 } // namespace

@@ -433,3 +433,33 @@ TEST_F(UserDefaultsTest, ABatchWritesItsChangesTogetherWhenTheOutermostEnds)
     defaults.setInteger("Transparency", 50);
     EXPECT_EQ(onDisk().value("Transparency"), qint64(50)) << "outside a batch every change is written";
 }
+
+TEST_F(UserDefaultsTest, StandardSearchesItsDomainThenTheGlobalDomainThenTheRegisteredDefaults)
+{
+    UserDefaults::setApplicationDomain(kDomain);
+    UserDefaults& standard = UserDefaults::standard();
+    standard.registerDefaults({{"Shared", "registered"}, {"OnlyRegistered", "registered"}});
+    UserDefaults& global = UserDefaults::global();
+    EXPECT_EQ(global.path(), home + "/Library/Preferences/.GlobalPreferences.plist");
+
+    global.setObject("Shared", "global");
+    EXPECT_EQ(standard.stringForKey("Shared"), "global") << "the global domain comes before the registered defaults";
+    standard.setObject("Shared", "own");
+    EXPECT_EQ(standard.stringForKey("Shared"), "own") << "the program's domain comes first";
+    EXPECT_EQ(standard.stringForKey("OnlyRegistered"), "registered");
+
+    // A separate domain reads only its own file.
+    UserDefaults other("org.example.Other");
+    EXPECT_FALSE(other.objectForKey("Shared").isValid());
+
+    // Writing one key of the global domain keeps what another writer put there meanwhile.
+    UserDefaults elsewhere(UserDefaults::globalDomain());
+    elsewhere.setObject("Theirs", qint64(7));
+    global.setDouble("Mine", 0.5);
+    EXPECT_EQ(PropertyList::read(global.path())->toMap(),
+              (QVariantMap{{"Shared", "global"}, {"Theirs", qint64(7)}, {"Mine", 0.5}}));
+    global.removeObjectForKey("Shared");
+    global.removeObjectForKey("Theirs");
+    global.removeObjectForKey("Mine");
+    UserDefaults::setApplicationDomain(QString());
+}

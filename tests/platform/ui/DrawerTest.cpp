@@ -199,3 +199,48 @@ TEST_F(DrawerTest, ANewContentSizeMovesAnOpenDrawer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrawerTest, DidCloseComesFromTheEventLoopSoAHandlerCanReopen)
+{
+    Drawer drawer(&window, Edge::Bottom);
+    int reopened = 0;
+    bool insideClose = false;
+    QObject::connect(&drawer, &Drawer::didClose, &drawer, [&]() {
+        // Never delivered while close() is still running.
+        EXPECT_FALSE(insideClose);
+        ++reopened;
+        drawer.openOnEdge(Edge::Top);
+    });
+    QSignalSpy opened(&drawer, &Drawer::didOpen);
+    drawer.open();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(opened.count(), 1);
+
+    insideClose = true;
+    drawer.close();
+    insideClose = false;
+    EXPECT_EQ(reopened, 0);
+    EXPECT_FALSE(drawer.isOpen());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(drawer.isOpen());
+    EXPECT_EQ(drawer.edge(), Edge::Top);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(opened.count(), 2);
+}
+
+TEST_F(DrawerTest, AChangeUndoneBeforeItsNoticeSendsNone)
+{
+    Drawer drawer(&window, Edge::Right);
+    QSignalSpy opened(&drawer, &Drawer::didOpen);
+    QSignalSpy closed(&drawer, &Drawer::didClose);
+    drawer.open();
+    drawer.close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+} // namespace

@@ -29,6 +29,13 @@ public:
         : m_stop(stop), m_limits(limits), m_deadline(Clock::now() + std::chrono::milliseconds(limits.totalTimeoutMs))
     {
     }
+    // A socket connected elsewhere, now the connection's.
+    void adopt(int fd)
+    {
+        m_fd = fd;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+
     ~Connection()
     {
         if (m_fd >= 0)
@@ -263,19 +270,43 @@ QByteArray CDDBQueryLine(const CDDBRequest& request)
     return line;
 }
 
+namespace {
+
+CDDBResult converse(Connection& connection, CDDBResult result, const CDDBRequest& request, const CDDBLimits& limits);
+
+} // namespace
+
 CDDBResult CDDBLookup(const CDDBRequest& request, const std::function<bool()>& stopRequested, const CDDBLimits& limits)
 {
     CDDBResult result;
     Connection connection(stopRequested, limits);
+    const CDDBOutcome opened = connection.open(request.server, request.port, &result.detail);
+    if (opened != CDDBOutcome::Found) {
+        result.outcome = opened;
+        return result;
+    }
+    return converse(connection, std::move(result), request, limits);
+}
+
+CDDBResult CDDBLookupOnSocket(int fd, const CDDBRequest& request, const std::function<bool()>& stopRequested,
+                              const CDDBLimits& limits)
+{
+    Connection connection(stopRequested, limits);
+    connection.adopt(fd);
+    return converse(connection, CDDBResult{}, request, limits);
+}
+
+namespace {
+
+CDDBResult converse(Connection& connection, CDDBResult result, const CDDBRequest& request, const CDDBLimits& limits)
+{
     auto end = [&result](CDDBOutcome outcome) {
         result.outcome = outcome;
         if (outcome != CDDBOutcome::Found)
             result.record.clear();
         return result;
     };
-    CDDBOutcome step = connection.open(request.server, request.port, &result.detail);
-    if (step != CDDBOutcome::Found)
-        return end(step);
+    CDDBOutcome step = CDDBOutcome::Found;
 
     QByteArray line;
     auto read = [&]() {
@@ -386,3 +417,5 @@ CDDBResult CDDBLookup(const CDDBRequest& request, const std::function<bool()>& s
     quit();
     return end(CDDBOutcome::Found);
 }
+
+} // namespace

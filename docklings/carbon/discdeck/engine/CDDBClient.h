@@ -56,6 +56,10 @@ struct CDDBResult
 CDDBResult CDDBLookup(const CDDBRequest& request, const std::function<bool()>& stopRequested,
                       const CDDBLimits& limits = {});
 
+// The same exchange over a socket already connected (tests and fuzzing); the lookup closes it.
+CDDBResult CDDBLookupOnSocket(int fd, const CDDBRequest& request, const std::function<bool()>& stopRequested,
+                              const CDDBLimits& limits = {});
+
 // The log line of an outcome, e.g. "CDDBThread: kServerError\n".
 QByteArray CDDBOutcomeMessage(CDDBOutcome outcome);
 

@@ -45,6 +45,8 @@ carbon::Status LookupPrefsWindow::Create()
         return carbon::kControlNotFoundErr;
     // Digits only; the range is checked on OK, so a wrong number is refused, never cut.
     port->setValidator(new QIntValidator(0, 99999, port));
+    // The window's target makes its buttons send their commands.
+    carbon::EventTarget::of(mWindow);
     const QList<carbon::EventKind> kinds{carbon::kEventCommandProcess};
     return carbon::EventTarget::application()->installHandler(sCommandHandler, this, kinds, &mHandler);
 }

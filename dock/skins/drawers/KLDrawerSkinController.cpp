@@ -1,0 +1,239 @@
+#include "KLDrawerSkinController.h"
+
+#include "KLButtonManager.h"
+#include "KavelSkinPrefs.h"
+#include "TabView.h"
+#include "ViewController.h"
+
+#include <QLayout>
+#include <QPalette>
+
+KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelSkinController(skinName)
+{
+}
+
+KLDrawerSkinController::~KLDrawerSkinController() = default;
+
+QVariantMap KLDrawerSkinController::skinPrefs() const
+{
+    return m_windowData ? m_windowData->getSkinPrefsData(skinName()).value_or(QVariantMap()) : QVariantMap();
+}
+
+QVariant KLDrawerSkinController::preference(const QString& key) const
+{
+    return skinPrefs().value(key);
+}
+
+void KLDrawerSkinController::setPreference(const QString& key, const QVariant& value)
+{
+    if (!m_windowData)
+        return;
+    const std::optional<QVariantMap> stored = m_windowData->getSkinPrefsData(skinName());
+    if (stored && stored->contains(key) && stored->value(key) == value)
+        return;
+    KavelSkinPrefs::setValue(*m_windowData, skinName(), key, value);
+    needToSave();
+}
+
+QColor KLDrawerSkinController::colorFromPreference(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QColor>() && value.value<QColor>().isValid())
+        return value.value<QColor>();
+    return Qt::white;
+}
+
+void KLDrawerSkinController::setButtonMatrix(ButtonMatrix* matrix)
+{
+    m_matrix = matrix;
+    connect(matrix, &ButtonMatrix::cellClicked, this, [this](ButtonCell* cell) {
+        if (!cell || cell->isTransparent() || !tabItemOf(cell))
+            return;
+        toggleDrawer(cell);
+    });
+}
+
+void KLDrawerSkinController::setDrawer(Drawer* drawer)
+{
+    m_drawer = drawer;
+    // Both come from the event loop, so a handler may open or close the drawer again.
+    connect(drawer, &Drawer::didOpen, this, [this]() { drawerDidOpen(); });
+    connect(drawer, &Drawer::didClose, this, [this]() { drawerDidClose(); });
+}
+
+TabViewItem* KLDrawerSkinController::tabItemOf(const ButtonCell* cell)
+{
+    if (!cell || cell->isTransparent())
+        return nullptr;
+    return qobject_cast<TabViewItem*>(cell->representedObject().value<QObject*>());
+}
+
+ButtonCell* KLDrawerSkinController::cellOfItem(const TabViewItem* item) const
+{
+    if (!m_matrix || !item)
+        return nullptr;
+    for (ButtonCell* cell : m_matrix->cells()) {
+        if (tabItemOf(cell) == item)
+            return cell;
+    }
+    return nullptr;
+}
+
+int KLDrawerSkinController::opaqueCellCount() const
+{
+    int count = 0;
+    if (m_matrix) {
+        for (ButtonCell* cell : m_matrix->cells())
+            count += cell->isTransparent() ? 0 : 1;
+    }
+    return count;
+}
+
+void KLDrawerSkinController::setSelectedButton(ButtonCell* cell)
+{
+    m_selectedCell = cell;
+    if (!m_matrix)
+        return;
+    for (ButtonCell* each : m_matrix->cells())
+        each->setHighlighted(each == cell);
+}
+
+void KLDrawerSkinController::unhighlightAll()
+{
+    setSelectedButton(nullptr);
+}
+
+void KLDrawerSkinController::loadButtonMatrix()
+{
+    if (!m_matrix || !tabView())
+        return;
+    const QString previous = m_selectedCell ? m_selectedCell->title() : QString();
+    const QList<TabViewItem*> items = tabView()->tabViewItems();
+    const int count = int(items.size());
+    // At least one cell, so an empty dock still has its matrix.
+    const int cells = std::max(1, count);
+    if (tabsInRows())
+        m_matrix->renewRows(cells, 1);
+    else
+        m_matrix->renewRows(1, cells);
+    m_selectedCell = nullptr;
+    const QList<ButtonCell*> all = m_matrix->cells();
+    for (int i = 0; i < all.size(); ++i) {
+        ButtonCell* cell = all.at(i);
+        if (i >= count) {
+            cell->setTransparent(true);
+            continue;
+        }
+        cell->setTransparent(false);
+        cell->setTitle(items.at(i)->label());
+        cell->setRepresentedObject(QVariant::fromValue<QObject*>(items.at(i)));
+        cell->setBordered(true);
+        cell->setBezelStyle(2);
+        if (!previous.isEmpty() && cell->title() == previous)
+            m_selectedCell = cell;
+    }
+    setSelectedButton(m_drawer && m_drawer->isOpen() ? m_selectedCell : nullptr);
+    m_matrix->sizeToCells();
+    m_matrix->update();
+}
+
+void KLDrawerSkinController::setWindowLevel(WindowLevel level)
+{
+    if (level != WindowLevel::Floating && level != WindowLevel::Normal)
+        return;
+    if (m_drawer)
+        WindowService::setLevel(m_drawer->drawerWindow(), level);
+    if (window())
+        WindowService::setLevel(window(), level);
+}
+
+void KLDrawerSkinController::setButtonMatrixBackground(const QColor& color)
+{
+    m_background = color.isValid() ? color : QColor(Qt::white);
+    if (QWidget* view = matrixBackgroundView()) {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, m_background);
+        view->setPalette(palette);
+        view->setAutoFillBackground(true);
+        view->update();
+    }
+    if (m_matrix)
+        m_matrix->update();
+}
+
+QSizeF KLDrawerSkinController::buttonSizeFor(const KavelViewDataPtr& tab) const
+{
+    const QString name = tab ? tab->getButtonSizeName() : m_windowData->getButtonSizeName();
+    KLButtonManager* manager = const_cast<KLDrawerSkinController*>(this)->getButtonManager();
+    const KLButtonTemplatePtr look = manager ? manager->getButtonTemplate(name, QString()) : nullptr;
+    const KLButtonTemplatePtr fallback = manager ? manager->getButtonTemplate(KLButtonManager::kDefaultTemplate, QString()) : nullptr;
+    if (look)
+        return look->getButtonSize();
+    return fallback ? fallback->getButtonSize() : QSizeF(80, 60);
+}
+
+void KLDrawerSkinController::rebuildViewIfMarked(TabViewItem* item)
+{
+    ViewController* controller = viewControllerOf(item);
+    if (!controller || !needToRedraw(item))
+        return;
+    item->setView(controller->getView(tabContentRect()));
+    setToRedraw(item, false);
+}
+
+void KLDrawerSkinController::rebuildViewForDrawer(TabViewItem* item)
+{
+    if (!item || !m_drawer)
+        return;
+    // The drawer's layout runs later by itself: the view must be made for the new size now.
+    if (QLayout* layout = m_drawer->contentView()->layout())
+        layout->activate();
+    if (QLayout* layout = m_drawer->drawerWindow()->layout())
+        layout->activate();
+    setToRedraw(item, true);
+    rebuildViewIfMarked(item);
+}
+
+void KLDrawerSkinController::tabViewDidSelectTabViewItem(TabViewItem* item)
+{
+    // The drawer is sized to the view, never the window; a closed drawer has no size to build for.
+    if (m_drawer && m_drawer->isOpen())
+        rebuildViewIfMarked(item);
+    if (!m_startup && tabView())
+        m_windowData->setCurrentView(tabView()->indexOfTabViewItem(item));
+}
+
+void KLDrawerSkinController::refreshTab(TabViewItem* item)
+{
+    setToRedraw(item, true);
+}
+
+void KLDrawerSkinController::updateTabData(const KavelViewDataPtr& tabData, bool andItems)
+{
+    KavelSkinController::updateTabData(tabData, andItems);
+    loadButtonMatrix();
+}
+
+void KLDrawerSkinController::addTabData(const KavelViewDataPtr& tabData)
+{
+    KavelSkinController::addTabData(tabData);
+    loadButtonMatrix();
+}
+
+void KLDrawerSkinController::deleteTabData(const KavelViewDataPtr& tabData)
+{
+    if (tabData && selectedButtonItem() && selectedButtonItem()->label() == tabData->getLabel())
+        closeDrawer();
+    KavelSkinController::deleteTabData(tabData);
+    loadButtonMatrix();
+}
+
+void KLDrawerSkinController::closeDrawer()
+{
+    if (m_drawer)
+        m_drawer->close();
+}
+
+void KLDrawerSkinController::drawerDidClose()
+{
+    unhighlightAll();
+}

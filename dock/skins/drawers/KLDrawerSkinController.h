@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ButtonMatrix.h"
+#include "Drawer.h"
+#include "DrawerGeometry.h"
+#include "KavelSkinController.h"
+#include "WindowService.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QVariant>
+
+// What the mini-dock and drawer skins share: a window of tab buttons whose tab view lives in a
+// drawer, the rebuilding of the buttons from the tabs, tab deletion that closes the drawer, the
+// two windows' levels, the skin's preferences dictionary (every change marks the dock edited),
+// the background of the buttons and the sheet flag that keeps the window from sliding away.
+class KLDrawerSkinController : public KavelSkinController
+{
+    Q_OBJECT
+public:
+    explicit KLDrawerSkinController(const QString& skinName);
+    ~KLDrawerSkinController() override;
+
+    void updateTabData(const KavelViewDataPtr& tabData, bool andItems) override;
+    void addTabData(const KavelViewDataPtr& tabData) override;
+    void deleteTabData(const KavelViewDataPtr& tabData) override;
+    void tabViewDidSelectTabViewItem(TabViewItem* item) override;
+
+    Drawer* drawer() const { return m_drawer; }
+    ButtonMatrix* buttonMatrix() const { return m_matrix; }
+
+    // The skin's dictionary in the dock's data, and one value of it. Storing a different value
+    // marks the dock edited.
+    QVariantMap skinPrefs() const;
+    QVariant preference(const QString& key) const;
+    Q_INVOKABLE void setPreference(const QString& key, const QVariant& value);
+
+    // One opaque button per tab, titled with its label; the rest transparent. The button of the
+    // previously selected tab stays selected.
+    void loadButtonMatrix();
+    static TabViewItem* tabItemOf(const ButtonCell* cell);
+    ButtonCell* cellOfItem(const TabViewItem* item) const;
+    ButtonCell* selectedButton() const { return m_selectedCell; }
+    TabViewItem* selectedButtonItem() const { return tabItemOf(m_selectedCell); }
+    void setSelectedButton(ButtonCell* cell);
+    int opaqueCellCount() const;
+
+    // Only the floating and the normal levels; others are ignored.
+    void setWindowLevel(WindowLevel level);
+    bool panelOpen() const { return m_panelOpen; }
+    void setPanelOpen(bool open) { m_panelOpen = open; }
+
+    void setButtonMatrixBackground(const QColor& color);
+    QColor buttonMatrixBackground() const { return m_background; }
+
+    // The tab's template button size (for no particular skin) and the window-wide spacing.
+    QSizeF buttonSizeFor(const KavelViewDataPtr& tab) const;
+    QSizeF windowSpacing() const { return m_windowData->getSpacing(); }
+    // Rebuilds the tab's view at the tab view's content size when it is marked for a rebuild.
+    void rebuildViewIfMarked(TabViewItem* item);
+    // Rebuilds the tab's view for the drawer's present size (after the drawer was resized).
+    void rebuildViewForDrawer(TabViewItem* item);
+    Q_INVOKABLE void closeDrawer();
+
+    // The colour a stored "background" stands for; white for anything that is not a colour.
+    static QColor colorFromPreference(const QVariant& value);
+
+protected:
+    // The matrix's cells run along a row (mini-dock) or down a column (drawer).
+    virtual bool tabsInRows() const = 0;
+    // A click on an opaque tab button.
+    virtual void toggleDrawer(ButtonCell* cell) = 0;
+    // From the event loop, after the drawer opened / closed.
+    virtual void drawerDidOpen() {}
+    virtual void drawerDidClose();
+    // The widget that shows the background colour behind the buttons.
+    virtual QWidget* matrixBackgroundView() const = 0;
+
+    void setButtonMatrix(ButtonMatrix* matrix);
+    void setDrawer(Drawer* drawer);
+    void didCreateTab(TabViewItem*) override {}
+    void refreshTab(TabViewItem* item) override;
+    void unhighlightAll();
+
+private:
+    QPointer<Drawer> m_drawer;
+    QPointer<ButtonMatrix> m_matrix;
+    ButtonCell* m_selectedCell = nullptr;
+    QColor m_background = Qt::white;
+    bool m_panelOpen = false;
+};

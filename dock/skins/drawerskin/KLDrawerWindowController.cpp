@@ -1,0 +1,432 @@
+#include "KLDrawerWindowController.h"
+
+#include "KLDrawerSkinPrefsController.h"
+#include "KavelSkinWindow.h"
+#include "ScreenGeometry.h"
+#include "Sheet.h"
+#include "TabView.h"
+#include "ViewController.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace DrawerGeometry;
+using Location = Column::Location;
+
+namespace {
+
+const QString kLocation = QStringLiteral("location");
+const QString kStayOpen = QStringLiteral("stayOpen");
+const QString kBackground = QStringLiteral("background");
+constexpr int kControlsHeight = 30;
+
+QSizeF screenSize()
+{
+    return ScreenGeometry::mainScreenFrame().size();
+}
+
+} // namespace
+
+KLDrawerWindowController::KLDrawerWindowController() : KLDrawerSkinController(kSkinName)
+{
+}
+
+KLDrawerWindowController::~KLDrawerWindowController() = default;
+
+QObject* KLDrawerWindowController::initWithData(const KavelSkinDataPtr& windowData)
+{
+    KLDrawerSkinController::initWithData(windowData);
+    m_startup = true;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            resignMain();
+    });
+    return this;
+}
+
+void KLDrawerWindowController::loadWindow()
+{
+    auto* column = new KavelSkinWindow;
+    column->setObjectName(kSkinName);
+    column->resize(kWidth, 300);
+    setWindow(column);
+
+    m_backgroundView = new QScrollArea(column);
+    m_backgroundView->setObjectName(QStringLiteral("BackgroundView"));
+    m_backgroundView->setFrameShape(QFrame::NoFrame);
+    m_backgroundView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* document = new QWidget;
+    auto* matrix = new ButtonMatrix(document);
+    matrix->setObjectName(QStringLiteral("TabButtons"));
+    matrix->setCellSize(QSizeF(kWidth - 10, 30));
+    matrix->setIntercellSpacing(QSizeF(0, 5));
+    matrix->move(5, 5);
+    m_backgroundView->setWidget(document);
+    m_backgroundView->setWidgetResizable(true);
+    setButtonMatrix(matrix);
+
+    auto* controls = new QWidget(column);
+    controls->setObjectName(QStringLiteral("DisplayBox"));
+    auto* add = new QToolButton(controls);
+    add->setObjectName(QStringLiteral("AddTabButton"));
+    add->setText(QStringLiteral("+"));
+    add->setToolTip(localized(QStringLiteral("Add a tab")));
+    connect(add, &QToolButton::clicked, this, [this]() {
+        closeDrawer();
+        openAddTabWindow();
+    });
+    auto* info = new QToolButton(controls);
+    info->setObjectName(QStringLiteral("InfoButton"));
+    info->setText(QStringLiteral("info"));
+    info->setToolTip(localized(QStringLiteral("Settings of this dock")));
+    connect(info, &QToolButton::clicked, this, [this]() { getSkinPref(); });
+    auto* controlsLayout = new QHBoxLayout(controls);
+    controlsLayout->setContentsMargins(4, 2, 4, 2);
+    controlsLayout->addWidget(add);
+    controlsLayout->addWidget(info);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_backgroundView, 1);
+    layout->addWidget(controls);
+    controls->setFixedHeight(kControlsHeight);
+
+    auto* drawer = new Drawer(column, Drawer::Edge::Right, 1);
+    auto* tabs = new TabView(drawer->contentView());
+    auto* drawerLayout = new QVBoxLayout(drawer->contentView());
+    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    drawerLayout->addWidget(tabs);
+    setDrawer(drawer);
+    setTabView(tabs);
+
+    auto* sheet = new QDialog(column);
+    sheet->setObjectName(QStringLiteral("AddTabSheet"));
+    auto* field = new QLineEdit(localized(QStringLiteral("Untitled")), sheet);
+    field->setObjectName(QStringLiteral("TabLabelField"));
+    auto* form = new QFormLayout;
+    form->addRow(localized(QStringLiteral("Tab Label:")), field);
+    auto* buttons = new QDialogButtonBox(sheet);
+    buttons->addButton(localized(QStringLiteral("Add")), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(localized(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->addLayout(form);
+    sheetLayout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this]() {
+        addNewTab();
+        loadButtonMatrix();
+        fitWindowToButtons();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &KavelSkinController::cancelAddTabWindow);
+    setAddTabWindow(sheet, field);
+
+    connect(column, &KavelSkinWindow::resized, this, [this]() { windowResize(); });
+    connect(column, &KavelSkinWindow::moved, this, [this]() {
+        if (m_startup || m_moving)
+            return;
+        updateWindowLocation();
+        needToSave();
+        setAllToRedraw();
+    });
+}
+
+QWidget* KLDrawerWindowController::matrixBackgroundView() const
+{
+    return m_backgroundView ? m_backgroundView->widget() : nullptr;
+}
+
+Location KLDrawerWindowController::getLocation() const
+{
+    return Column::locationFromString(preference(kLocation).toString());
+}
+
+void KLDrawerWindowController::applyLocation(Location location)
+{
+    if (!drawer())
+        return;
+    const bool right = location == Location::Right || location == Location::FloatRight;
+    drawer()->setPreferredEdge(right ? Drawer::Edge::Right : Drawer::Edge::Left);
+}
+
+void KLDrawerWindowController::windowDidLoad()
+{
+    m_startup = true;
+    noteLoadDate();
+    m_currentScreenSize = screenSize();
+    QWidget* column = window();
+    tabView()->setAllowsTruncatedLabels(true);
+    tabView()->setAcceptDrops(true);
+    tabView()->setFont(m_windowData->getTabViewLabelFont().value_or(tabView()->font()));
+    applyTooltip();
+    applyFrameName();
+    column->setWindowTitle(QString());
+
+    const std::optional<QVariantMap> prefs = m_windowData->getSkinPrefsData(kSkinName);
+    const QRectF frame = ScreenGeometry::frame(column);
+    m_moving = true;
+    if (prefs) {
+        const Location location = Column::locationFromString(prefs->value(kLocation).toString());
+        if (location == Location::Right)
+            ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - kWidth, frame.y()});
+        else if (location == Location::Left)
+            ScreenGeometry::setFrameOrigin(column, {0, frame.y()});
+        applyLocation(location);
+        m_autoclose = prefs->value(kStayOpen).toString() != QLatin1String("YES");
+        setButtonMatrixBackground(colorFromPreference(prefs->value(kBackground)));
+    } else {
+        ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - kWidth, frame.y()});
+        applyLocation(Location::Right);
+        m_windowData->addSkinPrefsData(kSkinName, {{kLocation, QStringLiteral("Right")},
+                                                   {kStayOpen, QStringLiteral("NO")},
+                                                   {kBackground, QColor(Qt::white)}});
+        m_autoclose = true;
+        setButtonMatrixBackground(Qt::white);
+        needToSave();
+    }
+    m_moving = false;
+    column->resize(kWidth, column->height());
+    column->setSizeIncrement(1, 35);
+    setWindowLevel(WindowLevel::Floating);
+
+    buildTabs();
+    setAllToRedraw();
+    selectTabAtStoredIndex(m_windowData->getCurrentView());
+    loadButtonMatrix();
+    fitWindowToButtons();
+    saveIfEdited();
+    m_startup = false;
+}
+
+QSize KLDrawerWindowController::getWindowSize() const
+{
+    return Column::windowSize(opaqueCellCount()).toSize();
+}
+
+void KLDrawerWindowController::fitWindowToButtons()
+{
+    QWidget* column = window();
+    const QSize minimum = getWindowSize();
+    column->setMinimumSize(kWidth, minimum.height());
+    if (column->height() < minimum.height()) {
+        // The top-left corner stays where it is.
+        const QPoint topLeft = column->pos();
+        column->resize(kWidth, minimum.height());
+        column->move(topLeft);
+    }
+    if (ButtonMatrix* matrix = buttonMatrix())
+        matrix->parentWidget()->setMinimumHeight(matrix->height() + 10);
+}
+
+void KLDrawerWindowController::toggleTab(const QString& label)
+{
+    if (ButtonCell* cell = cellOfItem(getTabViewItem(label)))
+        toggleDrawer(cell);
+}
+
+void KLDrawerWindowController::toggleDrawer(ButtonCell* cell)
+{
+    TabViewItem* item = tabItemOf(cell);
+    if (!item || !drawer())
+        return;
+    const bool floating = Column::isFloating(getLocation());
+    if (drawer()->isOpen()) {
+        if (tabView()->selectedTabViewItem() == item && selectedButtonItem() == item) {
+            closeDrawer();
+            return;
+        }
+        if (!viewControllerOf(item))
+            return;
+        setSelectedButton(cell);
+        if (floating) {
+            tabView()->selectTabViewItem(item);
+            applyDrawerSize(item);
+            rebuildViewForDrawer(item);
+        } else {
+            // At a screen edge the drawer closes first and opens again on the new tab.
+            setOpenClosedItem(item, true);
+            closeDrawer();
+        }
+        return;
+    }
+    tabView()->selectTabViewItem(item);
+    if (!viewControllerOf(item))
+        return;
+    setSelectedButton(cell);
+    applyDrawerSize(item);
+    rebuildViewIfMarked(item);
+    openDrawer();
+}
+
+DrawerFit KLDrawerWindowController::getDrawerSize(const KavelViewDataPtr& tab) const
+{
+    const QRectF frame = ScreenGeometry::frame(window());
+    const int items = tab ? int(tab->getItemData().size()) : 0;
+    const double height = drawer() && drawer()->isOpen() ? drawer()->contentView()->height() : window()->height();
+    return Column::drawerSize(buttonSizeFor(tab), windowSpacing(), items, getLocation(), screenSize().width(),
+                              frame.x(), height);
+}
+
+void KLDrawerWindowController::applyDrawerSize(TabViewItem* item)
+{
+    const DrawerFit fit = getDrawerSize(dataOf(item));
+    drawer()->setContentSize(fit.size.toSize());
+}
+
+void KLDrawerWindowController::openDrawer()
+{
+    if (!drawer())
+        return;
+    const Location location = getLocation();
+    if (TabViewItem* item = selectedButtonItem())
+        applyDrawerSize(item);
+    if (Column::isFloating(location))
+        drawer()->openOnEdge(location == Location::FloatRight ? Drawer::Edge::Right : Drawer::Edge::Left);
+    else
+        drawer()->open();
+}
+
+void KLDrawerWindowController::drawerDidOpen()
+{
+    TabViewItem* item = selectedButtonItem();
+    if (!item)
+        return;
+    if (Column::isFloating(getLocation()))
+        applyDrawerSize(item);
+    rebuildViewForDrawer(item);
+}
+
+void KLDrawerWindowController::drawerDidClose()
+{
+    // Delivered from the event loop: reopening here is no re-entrant open inside close().
+    if (m_openAfterDrawerClose)
+        openClosedItem();
+    else
+        unhighlightAll();
+}
+
+void KLDrawerWindowController::setOpenClosedItem(TabViewItem* item, bool afterClose)
+{
+    m_tabItemToOpen = item;
+    m_openAfterDrawerClose = afterClose;
+    m_needToOpenDrawer = item != nullptr;
+}
+
+void KLDrawerWindowController::openClosedItem()
+{
+    if (!m_needToOpenDrawer)
+        return;
+    TabViewItem* item = m_tabItemToOpen;
+    if (item && viewControllerOf(item)) {
+        tabView()->selectTabViewItem(item);
+        setSelectedButton(cellOfItem(item));
+        applyDrawerSize(item);
+        rebuildViewIfMarked(item);
+        if (!drawer()->isOpen())
+            openDrawer();
+    }
+    m_tabItemToOpen = nullptr;
+    m_needToOpenDrawer = false;
+    m_openAfterDrawerClose = false;
+}
+
+void KLDrawerWindowController::updateWindowLocation()
+{
+    if (screenSize() != m_currentScreenSize)
+        return;
+    QWidget* column = window();
+    const QRectF frame = ScreenGeometry::frame(column);
+    const Column::Snap snap = Column::afterMove(frame.x(), m_currentScreenSize.width(), getLocation());
+    if (snap.x && *snap.x != frame.x()) {
+        m_moving = true;
+        ScreenGeometry::setFrameOrigin(column, {*snap.x, frame.y()});
+        m_moving = false;
+    }
+    applyLocation(snap.location);
+    setPreference(kLocation, Column::toString(snap.location));
+}
+
+void KLDrawerWindowController::resetWindowLocation()
+{
+    const Location location = getLocation();
+    m_currentScreenSize = screenSize();
+    if (const std::optional<double> x = Column::afterScreenChange(location, m_currentScreenSize.width())) {
+        QWidget* column = window();
+        m_moving = true;
+        ScreenGeometry::setFrameOrigin(column, {*x, ScreenGeometry::frame(column).y()});
+        m_moving = false;
+    }
+    applyLocation(location);
+    setAllToRedraw();
+}
+
+void KLDrawerWindowController::windowResize()
+{
+    if (m_startup)
+        return;
+    closeDrawer();
+    window()->setMinimumSize(kWidth, getWindowSize().height());
+    setAllToRedraw();
+    needToSave();
+}
+
+void KLDrawerWindowController::resignMain()
+{
+    if (m_autoclose)
+        closeDrawer();
+}
+
+void KLDrawerWindowController::updateTabOrder(const KavelViewDataPtr& tabData, qint32 index)
+{
+    KLDrawerSkinController::updateTabOrder(tabData, index);
+    if (Column::isFloating(getLocation()))
+        if (TabViewItem* item = tabData ? getTabViewItem(tabData->getLabel()) : nullptr) {
+            if (drawer()->isOpen())
+                applyDrawerSize(item);
+            rebuildViewIfMarked(item);
+        }
+    loadButtonMatrix();
+}
+
+void KLDrawerWindowController::updateSkinData(const KavelSkinDataPtr&)
+{
+    const QVariantMap prefs = skinPrefs();
+    m_autoclose = prefs.value(kStayOpen).toString() != QLatin1String("YES");
+    setButtonMatrixBackground(colorFromPreference(prefs.value(kBackground)));
+    applyLocation(getLocation());
+    setAllToRedraw();
+}
+
+void KLDrawerWindowController::sheetWillOpen()
+{
+    if (TabViewItem* item = selectedButtonItem(); item && drawer()->isOpen())
+        setOpenClosedItem(item, false);
+    closeDrawer();
+    setWindowLevel(WindowLevel::Normal);
+}
+
+void KLDrawerWindowController::sheetDidEnd()
+{
+    setWindowLevel(WindowLevel::Floating);
+    openClosedItem();
+}
+
+void KLDrawerWindowController::openSkinPrefs()
+{
+    if (m_skinPrefs && m_skinPrefs->isVisible())
+        return;
+    sheetWillOpen();
+    delete m_skinPrefs;
+    m_skinPrefs = new KLDrawerSkinPrefsController(this);
+    QPointer<KLDrawerWindowController> self(this);
+    Sheet::beginSheet(m_skinPrefs, window(), [self](int) {
+        if (self)
+            self->sheetDidEnd();
+    });
+}

@@ -1,0 +1,19 @@
+#include "KLMiniDockWindowController.h"
+#include "PluginClassTable.h"
+
+namespace {
+
+const char* const kSkinProtocols[] = {"SkinController", nullptr};
+
+const PluginClassEntry kClasses[] = {
+    {"KLMiniDockWindowController", kSkinProtocols, []() -> QObject* { return new KLMiniDockWindowController; }},
+};
+
+const PluginClassTable kTable = {kPluginAbiVersion, 1, kClasses};
+
+} // namespace
+
+SUITE_PLUGIN_REGISTRATION const PluginClassTable* SuitePluginClassTable()
+{
+    return &kTable;
+}

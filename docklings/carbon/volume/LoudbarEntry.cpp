@@ -1,0 +1,8 @@
+#include "CVolumeDockling.h"
+
+#include <new>
+
+CDocklingBase* CreateDockling()
+{
+    return new (std::nothrow) CVolumeDockling;
+}

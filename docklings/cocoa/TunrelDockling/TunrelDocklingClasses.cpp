@@ -1,0 +1,4 @@
+#include "DocklingGlue.h"
+#include "TunrelDockling.h"
+
+SUITE_DOCKLING_CLASSES({"TunrelDockling", nullptr, []() -> QObject* { return new TunrelDockling; }})

@@ -1,0 +1,28 @@
+#include "SettingsAlert.h"
+#include "TrayLauncher.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Wimble - The Menu"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    SettingsAlert::install();
+
+    TrayLauncher launcher;
+    if (!launcher.start()) {
+        QTextStream(stderr) << TrayLauncher::noTrayMessage() << Qt::endl;
+        QMessageBox box(QMessageBox::Warning, QObject::tr("No system tray"), TrayLauncher::noTrayMessage(),
+                        QMessageBox::Ok);
+        box.exec();
+        return 1;
+    }
+    QObject::connect(&launcher, &TrayLauncher::quitRequested, &app, &QApplication::quit);
+    return app.exec();
+}

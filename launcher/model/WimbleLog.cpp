@@ -1,0 +1,3 @@
+#include "WimbleLog.h"
+
+Q_LOGGING_CATEGORY(wimbleLog, "wimble", QtInfoMsg)

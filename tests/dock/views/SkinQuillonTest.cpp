@@ -1,0 +1,290 @@
+#include "SkinTestSupport.h"
+
+#include "KLButtonManager.h"
+#include "KavelSkinData.h"
+#include "QuillonPrefsController.h"
+#include "QuillonWindowController.h"
+#include "QuillonWindows.h"
+#include "QuoteManager.h"
+#include "ScreenGeometry.h"
+#include "WindowService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class SkinQuillonTest : public SkinFixture
+{
+public:
+    // The skin's classes live in its bundle: the test reaches their code through the meta-object.
+    static void call(QObject* object, const char* method)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(object, method)) << method;
+    }
+    static void setPreference(QObject* quillon, const QString& key, const QString& value)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(quillon, "setPreference", Q_ARG(QString, key), Q_ARG(QString, value)));
+    }
+    // Stops the balloons' clock at the fixture's time and brings the balloon up to it.
+    void tick(QuoteWindow* balloon)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(balloon, "setTestTime", Q_ARG(qint64, clock)));
+        call(balloon, "advance");
+    }
+    ~SkinQuillonTest() override
+    {
+        // The balloons' clock is the skin's, shared by every dock: let it run again.
+        for (const auto& document : documents) {
+            QObject* controller = controllerOf(document.get());
+            if (controller && QByteArray(controller->metaObject()->className()) == "QuillonWindowController")
+                QMetaObject::invokeMethod(static_cast<QuillonWindowController*>(controller)->quoteWindow(true),
+                                          "setTestTime", Q_ARG(qint64, -1));
+        }
+    }
+
+    KavelDocument* newQuillonDock(const QList<KavelViewDataPtr>& tabs = {}, const QVariantMap& prefs = {})
+    {
+        auto document = std::make_unique<KavelDocument>(*host);
+        KavelSkinDataPtr data = KavelSkinData::create();
+        data->setTabData(tabs);
+        data->setType(QStringLiteral("Quillon"));
+        if (!prefs.isEmpty())
+            data->addSkinPrefsData(QStringLiteral("Quillon"), prefs);
+        document->setWindowData(data);
+        document->makeWindowControllers();
+        document->showWindows();
+        documents.push_back(std::move(document));
+        flush();
+        return documents.back().get();
+    }
+
+    static QuillonWindowController* quillonOf(KavelDocument* dock)
+    {
+        // The skin's class lives in its bundle: reach it through its meta-object, not a cast.
+        QObject* controller = controllerOf(dock);
+        EXPECT_STREQ(controller->metaObject()->className(), "QuillonWindowController");
+        return static_cast<QuillonWindowController*>(controller);
+    }
+    static QVariantMap prefsOf(KavelDocument* dock)
+    {
+        return dock->getWindowData()->getSkinPrefsData("Quillon").value_or(QVariantMap());
+    }
+    static QRectF frameOf(QWidget* window) { return ScreenGeometry::frame(window); }
+
+    qint64 clock = 100000;
+};
+
+TEST_F(SkinQuillonTest, ANewDockGetsOneTabThePreferencesAndTheQuotesFile)
+{
+    KavelDocument* dock = newQuillonDock();
+    QuillonWindowController* quillon = quillonOf(dock);
+    EXPECT_EQ(dataLabels(dock), QStringList({"Apps"}));
+    EXPECT_EQ(tabLabels(dock), QStringList({"Apps", "+", "info"}));
+    const KavelViewDataPtr apps = dock->getWindowData()->getTabData().first();
+    EXPECT_EQ(apps->getButtonSizeName(), "QuillonDefault");
+    EXPECT_EQ(apps->getDefaultSound().name(), "Synco.aiff");
+    EXPECT_FALSE(apps->getDefaultSound().data().isEmpty());
+    EXPECT_EQ(dock->getWindowData()->getButtonSizeName(), "QuillonDefault");
+    EXPECT_EQ(prefsOf(dock), QVariantMap({{"location", "Right"}, {"floatX", "Float"}, {"defaultQuotes", "YES"}}));
+    EXPECT_TRUE(dock->isDocumentEdited());
+    // The built-in quotes are in use, yet the first start writes them to the quotes file.
+    EXPECT_EQ(QuoteManager::readQuotesFile(QuoteManager::quotesFilePath()).value_or(QList<QuoteManager::Quote>()),
+              QuoteManager::builtInQuotes());
+
+    const KLButtonTemplatePtr look = quillon->getButtonManager()->getButtonTemplate("QuillonDefault", "KLStandard");
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->getButtonSize(), QSizeF(120, 26));
+    EXPECT_TRUE(look->getPublic());
+    EXPECT_TRUE(quillon->companionWindow()->isVisible());
+    EXPECT_EQ(WindowService::level(quillon->companionWindow()), WindowLevel::Floating);
+}
+
+TEST_F(SkinQuillonTest, TheCompanionCarriesTheDockOnEitherSide)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")}, {{"location", "Right"}, {"floatX", "Float"}});
+    QuillonWindowController* quillon = quillonOf(dock);
+    QWidget* companion = quillon->companionWindow();
+    QRectF d = frameOf(windowOf(dock));
+    QRectF c = frameOf(companion);
+    EXPECT_EQ(c.x(), d.x() - 243);
+    EXPECT_EQ(c.y(), d.y() + d.height() - 250);
+
+    // Dragging the parchment moves both windows.
+    QWidget* parchment = companion->findChild<QWidget*>("QuillonImageView");
+    const QPoint start(120, 200);
+    QTest::mousePress(parchment, Qt::LeftButton, {}, start);
+    QTest::mouseMove(parchment, start + QPoint(2, 2)); // too small to count
+    EXPECT_EQ(frameOf(companion), c);
+    QTest::mouseMove(parchment, start + QPoint(30, 20));
+    QTest::mouseRelease(parchment, Qt::LeftButton, {}, start + QPoint(30, 20));
+    c = frameOf(companion);
+    d = frameOf(windowOf(dock));
+    EXPECT_EQ(d.x(), c.x() + 243);
+    EXPECT_EQ(d.y() + d.height(), c.y() + 250);
+
+    // The settings sheet puts the dock on the left.
+    static_cast<SkinController*>(quillon)->openSkinDataPref(nullptr);
+    QuillonPrefsController* sheet = quillon->skinPrefsController();
+    ASSERT_TRUE(sheet);
+    sheet->directionPopup()->setCurrentIndex(1);
+    dock->updateChangeCount(DocumentBase::ChangeCleared);
+    call(sheet, "ok");
+    EXPECT_EQ(prefsOf(dock).value("location"), "Left");
+    EXPECT_TRUE(dock->isDocumentEdited());
+    c = frameOf(companion);
+    d = frameOf(windowOf(dock));
+    EXPECT_EQ(c.x(), d.x() + 317);
+    companion->move(companion->pos() + QPoint(-10, 15));
+    c = frameOf(companion);
+    d = frameOf(windowOf(dock));
+    EXPECT_EQ(d.x(), c.x() - 317);
+    EXPECT_EQ(d.y() + d.height(), c.y() + 250);
+}
+
+TEST_F(SkinQuillonTest, TheBalloonShowsAQuoteForTenSecondsThenFades)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")});
+    QuillonWindowController* quillon = quillonOf(dock);
+    GuysView* inkpot = quillon->companionWindow()->guysView();
+    QuoteWindow* balloon = quillon->quoteWindow(true);
+    EXPECT_FALSE(balloon->isVisible());
+    tick(balloon);
+
+    QTest::mouseClick(inkpot, Qt::LeftButton);
+    ASSERT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->text(), QuoteManager::format(quillon->getQuoteController()->lastQuote()));
+    EXPECT_NEAR(WindowService::opacity(balloon), 0.8, 1e-6);
+    const QRectF c = frameOf(quillon->companionWindow());
+    const QRectF placed = frameOf(balloon);
+    EXPECT_EQ(placed.topLeft(), QPointF(c.x() + 245, c.y() + 180));
+
+    // A second click while it shows: a new quote, the same place, ten seconds again.
+    clock += 6000;
+    tick(balloon);
+    QTest::mouseClick(inkpot, Qt::LeftButton);
+    EXPECT_EQ(frameOf(balloon).topLeft(), placed.topLeft());
+    clock += 9999;
+    tick(balloon);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_NEAR(WindowService::opacity(balloon), 0.8, 1e-6);
+    clock += 1 + 100;
+    tick(balloon);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_NEAR(WindowService::opacity(balloon), 0.32, 1e-6);
+    clock += 100;
+    tick(balloon);
+    ASSERT_TRUE(QMetaObject::invokeMethod(balloon, "setTestTime", Q_ARG(qint64, -1)));
+    EXPECT_FALSE(balloon->isVisible());
+}
+
+TEST_F(SkinQuillonTest, InactiveTheCompanionDimsOrSinksAndTheBalloonGoes)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")}, {{"location", "Left"}, {"floatX", "Float"}});
+    QuillonWindowController* quillon = quillonOf(dock);
+    QWidget* companion = quillon->companionWindow();
+    QTest::mouseClick(quillon->companionWindow()->guysView(), Qt::LeftButton);
+    QuoteWindow* balloon = quillon->quoteWindow(false);
+    ASSERT_TRUE(balloon->isVisible());
+    EXPECT_EQ(frameOf(balloon).topLeft(), frameOf(companion).topLeft() + QPointF(-210, 180));
+
+    call(quillon, "fadeOut");
+    EXPECT_NEAR(WindowService::opacity(companion), 0.4, 1e-6);
+    EXPECT_FALSE(balloon->isVisible());
+    call(quillon, "fadeIn");
+    EXPECT_NEAR(WindowService::opacity(companion), 1.0, 1e-6);
+
+    setPreference(quillon, "floatX", "Don't Float");
+    call(quillon, "fadeOut");
+    EXPECT_EQ(WindowService::level(companion), WindowLevel::Normal);
+    EXPECT_NEAR(WindowService::opacity(companion), 1.0, 1e-6);
+    call(quillon, "fadeIn");
+    EXPECT_EQ(WindowService::level(companion), WindowLevel::ModalPanel);
+}
+
+TEST_F(SkinQuillonTest, TheSheetEditsTheUsersOwnQuotes)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")});
+    QuillonWindowController* quillon = quillonOf(dock);
+    static_cast<SkinController*>(quillon)->openSkinDataPref(nullptr);
+    QuillonPrefsController* sheet = quillon->skinPrefsController();
+    EXPECT_TRUE(sheet->quotesDefaultsCheckbox()->isChecked());
+    EXPECT_FALSE(sheet->quotesAddButton()->isEnabled());
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 10);
+
+    dock->updateChangeCount(DocumentBase::ChangeCleared);
+    sheet->quotesDefaultsCheckbox()->click();
+    EXPECT_EQ(prefsOf(dock).value("defaultQuotes"), "NO");
+    EXPECT_TRUE(dock->isDocumentEdited());
+    EXPECT_TRUE(sheet->quotesAddButton()->isEnabled());
+
+    // An empty author is filled with a hint and nothing is added.
+    sheet->quotesAddButton()->click();
+    ASSERT_TRUE(sheet->quotesAddPanel()->isVisible());
+    sheet->quoteTextField()->setPlainText("Fortune favours the bold.");
+    call(sheet, "addQuote");
+    EXPECT_EQ(sheet->quoteAuthorField()->text(), "Enter author here");
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 10);
+    sheet->quoteAuthorField()->setText("Terence");
+    call(sheet, "addQuote");
+    EXPECT_FALSE(sheet->quotesAddPanel()->isVisible());
+    ASSERT_EQ(sheet->quotesTable()->rowCount(), 11);
+    EXPECT_EQ(sheet->quotesTable()->item(10, 1)->text(), "Terence");
+    EXPECT_EQ(QuoteManager::readQuotesFile(QuoteManager::quotesFilePath())->last(),
+              (QuoteManager::Quote{"Fortune favours the bold.", "Terence"}));
+
+    // The balloon now draws from the file.
+    for (int row = 9; row >= 0; --row) {
+        sheet->quotesTable()->selectRow(row);
+        call(sheet, "deleteQuote");
+    }
+    ASSERT_EQ(sheet->quotesTable()->rowCount(), 1);
+    sheet->quotesTable()->selectRow(0);
+    call(sheet, "deleteQuote"); // the last quote stays
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 1);
+    call(sheet, "ok");
+    QTest::mouseClick(quillon->companionWindow()->guysView(), Qt::LeftButton);
+    EXPECT_EQ(quillon->quoteWindow(true)->text(), "Fortune favours the bold.\n\n--Terence");
+}
+
+TEST_F(SkinQuillonTest, ADockMovesBetweenSkinsWithNothingLost)
+{
+    KavelDocument* dock = newDock({tabData("Apps"), tabData("Mail")});
+    const QString letter = makeFile("letter.txt");
+    QMetaObject::invokeMethod(tabItem(dock, "Apps")->identifier(), "addFileButtons",
+                              Q_ARG(QStringList, QStringList({letter})));
+    const auto snapshot = [](KavelDocument* d) {
+        QStringList out;
+        for (const KavelViewDataPtr& tab : d->getWindowData()->getTabData())
+            out << tab->getLabel() + ":" + itemLabels(tab).join(",");
+        return out;
+    };
+    const QStringList before = snapshot(dock);
+
+    dock->getWindowData()->setType("Quillon");
+    dock->changeSkins();
+    flush();
+    ASSERT_STREQ(controllerOf(dock)->metaObject()->className(), "QuillonWindowController");
+    EXPECT_EQ(snapshot(dock), before);
+    EXPECT_EQ(tabLabels(dock), QStringList({"Apps", "Mail", "+", "info"}));
+    setPreference(quillonOf(dock), "location", "Left");
+
+    dock->getWindowData()->setType("KLStandard");
+    dock->changeSkins();
+    flush();
+    EXPECT_EQ(snapshot(dock), before);
+    EXPECT_EQ(tabLabels(dock), QStringList({"Apps", "Mail", "+", "info"}));
+
+    dock->getWindowData()->setType("Quillon");
+    dock->changeSkins();
+    flush();
+    EXPECT_EQ(snapshot(dock), before);
+    EXPECT_EQ(prefsOf(dock).value("location"), "Left");
+    EXPECT_EQ(buttonTitles(matrixOf(dock, "Apps")), QStringList({"letter"}));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "Bundle.h"
+#include "CAudioCDLookupPrefs.h"
+#include "DistributedNotificationCenter.h"
+#include "LookupPrefsFile.h"
+#include "LookupPrefsWindow.h"
+#include "PropertyList.h"
+#include "TestEnvironment.h"
+#include "Workspace.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+
+namespace {
+
+// A copy of Discdeck's resources in a temporary bundle, loaded under the dockling's identifier.
+class LookupPrefsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::freshHome();
+        bundlePath = dir.path() + "/Discdeck.dockling";
+        resources = bundlePath + "/Contents/Resources";
+        QDir().mkpath(resources + "/LookupPrefs.app/Contents/Linux");
+        QFile::copy(QStringLiteral(DISCDECK_BUNDLE) + "/Contents/Info.plist", bundlePath + "/Contents/Info.plist");
+        QFile::copy(QStringLiteral(DISCDECK_BUNDLE) + "/Contents/Resources/LookupPrefs.app/Contents/Resources/main.ui",
+                    dir.path() + "/main.ui");
+        bundle = Bundle::open(bundlePath);
+        ASSERT_TRUE(bundle);
+        Bundle::addLoaded(bundle);
+        settings = resources + "/LookupPrefs.plist";
+    }
+    void TearDown() override { Bundle::removeLoaded(bundle.get()); }
+
+    std::unique_ptr<LookupPrefsWindow> openWindow()
+    {
+        auto window = std::make_unique<LookupPrefsWindow>(settings, dir.path() + "/main.ui");
+        EXPECT_EQ(window->Create(), carbon::kNoErr);
+        window->LoadSettings();
+        window->Window()->show();
+        return window;
+    }
+
+    template <typename T> T* control(LookupPrefsWindow& window, const char* name)
+    {
+        return window.Window()->findChild<T*>(name);
+    }
+
+    void type(LookupPrefsWindow& window, const char* name, const QString& text)
+    {
+        auto* edit = control<QLineEdit>(window, name);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    void click(LookupPrefsWindow& window, const char* name)
+    {
+        QTest::mouseClick(control<QPushButton>(window, name), Qt::LeftButton);
+    }
+
+    int postedCount()
+    {
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        return posted;
+    }
+
+    QTemporaryDir dir;
+    QString bundlePath;
+    QString resources;
+    QString settings;
+    std::shared_ptr<Bundle> bundle;
+    int posted = 0;
+    int token = 0;
+};
+
+TEST_F(LookupPrefsTest, TheWindowShowsTheDefaultsOrTheFile)
+{
+    auto window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), LookupPrefsFile::kDefaultServer);
+    EXPECT_EQ(control<QLineEdit>(*window, "port_1")->text(), "888");
+    EXPECT_TRUE(control<QAbstractButton>(*window, "enal_1")->isChecked());
+
+    ASSERT_TRUE(LookupPrefsFile::write(settings, {"cddb.example.org", 8880, false}));
+    window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), "cddb.example.org");
+    EXPECT_EQ(control<QLineEdit>(*window, "port_1")->text(), "8880");
+    EXPECT_FALSE(control<QAbstractButton>(*window, "enal_1")->isChecked());
+
+    // A file with only two of the keys counts as none.
+    PropertyList::write(QVariantMap{{"CDDB_SERVER", "half.example.org"}, {"CDDB_PORT", qint64(1)}}, settings);
+    window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), LookupPrefsFile::kDefaultServer);
+}
+
+TEST_F(LookupPrefsTest, OKWritesThenTellsDiscdeckWhichReadsAgain)
+{
+    CAudioCDLookupPrefs discdeck(QStringLiteral("com.vintrel.dockling.cdaudio"));
+    ASSERT_EQ(discdeck.Init(), carbon::kNoErr);
+    DistributedNotificationCenter::defaultCenter().addObserver(&token, LookupPrefsFile::kSettingsChanged, {},
+                                                                [this](const DistributedNotification&) { ++posted; });
+    auto window = openWindow();
+    QSignalSpy finished(window.get(), &LookupPrefsWindow::finished);
+    type(*window, "serv_1", "localhost");
+    type(*window, "port_1", "8880");
+    QTest::mouseClick(control<QAbstractButton>(*window, "enal_1"), Qt::LeftButton);
+    click(*window, "ok");
+
+    EXPECT_EQ(finished.size(), 1);
+    const auto written = LookupPrefsFile::read(settings);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->server, "localhost");
+    EXPECT_EQ(written->port, 8880);
+    EXPECT_FALSE(written->lookups);
+    EXPECT_EQ(postedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(discdeck.GetServer(), QString("localhost"), 3000);
+    EXPECT_EQ(discdeck.GetPort(), 8880);
+    EXPECT_FALSE(discdeck.GetEnableNetLookups());
+    discdeck.Dispose();
+    DistributedNotificationCenter::defaultCenter().removeObserver(&token);
+}
+
+TEST_F(LookupPrefsTest, CancelAndRefusedPortsLeaveTheFileAlone)
+{
+    DistributedNotificationCenter::defaultCenter().addObserver(&token, LookupPrefsFile::kSettingsChanged, {},
+                                                                [this](const DistributedNotification&) { ++posted; });
+    auto window = openWindow();
+    QSignalSpy finished(window.get(), &LookupPrefsWindow::finished);
+    type(*window, "serv_1", "elsewhere");
+    click(*window, "cancel");
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(QFile::exists(settings));
+
+    for (const char* port : {"70000", "0", "", "65536"}) {
+        SCOPED_TRACE(port);
+        window = openWindow();
+        QSignalSpy stays(window.get(), &LookupPrefsWindow::finished);
+        type(*window, "port_1", port);
+        click(*window, "ok");
+        EXPECT_TRUE(stays.isEmpty());
+        EXPECT_TRUE(window->Window()->isVisible());
+        EXPECT_TRUE(window->Problem().contains("65535"));
+        EXPECT_FALSE(QFile::exists(settings));
+    }
+    // Letters never reach the field.
+    type(*window, "port_1", "8a8b0");
+    EXPECT_EQ(control<QLineEdit>(*window, "port_1")->text(), "880");
+    EXPECT_EQ(postedCount(), 0);
+    DistributedNotificationCenter::defaultCenter().removeObserver(&token);
+}
+
+TEST_F(LookupPrefsTest, AFailedWriteIsShownAndNothingIsPosted)
+{
+    DistributedNotificationCenter::defaultCenter().addObserver(&token, LookupPrefsFile::kSettingsChanged, {},
+                                                                [this](const DistributedNotification&) { ++posted; });
+    auto window = openWindow();
+    // A folder where the file should be: no write can replace it.
+    QDir().mkpath(settings + "/in the way");
+    QSignalSpy finished(window.get(), &LookupPrefsWindow::finished);
+    click(*window, "ok");
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(window->Window()->isVisible());
+    EXPECT_TRUE(window->Problem().startsWith("The settings could not be saved")) << window->Problem().toStdString();
+    EXPECT_EQ(postedCount(), 0);
+    DistributedNotificationCenter::defaultCenter().removeObserver(&token);
+}
+
+TEST_F(LookupPrefsTest, DiscdeckKeepsTheLowBitsOfAStoredPortAndIgnoresHalfFiles)
+{
+    CAudioCDLookupPrefs discdeck(QStringLiteral("com.vintrel.dockling.cdaudio"));
+    ASSERT_TRUE(LookupPrefsFile::write(settings, {"big.example.org", 70000, true}));
+    ASSERT_EQ(discdeck.Init(), carbon::kNoErr);
+    EXPECT_EQ(discdeck.GetPort(), 4464);
+    EXPECT_EQ(discdeck.GetServer(), "big.example.org");
+
+    PropertyList::write(QVariantMap{{"CDDB_SERVER", "half.example.org"}, {"CDDB_PORT", qint64(1)}}, settings);
+    discdeck.ChangePreferences();
+    EXPECT_EQ(discdeck.GetServer(), "big.example.org");
+    discdeck.Dispose();
+}
+
+TEST_F(LookupPrefsTest, TheOptionsItemStartsTheCarriedProgram)
+{
+    auto fake = std::make_unique<FakeWorkspace>();
+    FakeWorkspace* workspace = fake.get();
+    Workspace::install(std::move(fake));
+    CAudioCDLookupPrefs discdeck(QStringLiteral("com.vintrel.dockling.cdaudio"));
+    EXPECT_EQ(discdeck.ShowOptions(), carbon::kNoErr);
+    ASSERT_EQ(workspace->requests.size(), 1);
+    EXPECT_EQ(workspace->requests[0].kind, "launchApplication");
+    EXPECT_EQ(workspace->requests[0].path, resources + "/LookupPrefs.app");
+
+    QDir(resources + "/LookupPrefs.app").removeRecursively();
+    EXPECT_EQ(discdeck.ShowOptions(), carbon::kFileNotFoundErr);
+    EXPECT_EQ(workspace->requests.size(), 1);
+    Workspace::install(nullptr);
+}
+
+} // namespace

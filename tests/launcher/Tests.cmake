@@ -1,0 +1,19 @@
+# Included from tests/CMakeLists.txt: the launcher's item model and menu builder (no widgets).
+suite_engine_test_area(launcher_model_tests launcher/model LauncherModel Qt6::Test)
+
+# The windows and programs: Wimble Config, the tray launcher, Ascender (with a fake pkexec).
+suite_test_area(launcher_tests launcher/ui WimbleConfigUi WimbleTrayUi AscenderCore)
+target_include_directories(launcher_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/launcher/model)
+add_dependencies(launcher_tests ascender-open)
+target_compile_definitions(launcher_tests PRIVATE
+  ASCENDER_HELPER="$<TARGET_FILE:ascender-open>")
+
+# WimbleDockling loaded as dockhost loads it, beside the tray launcher.
+if(TARGET WimbleDockling)
+  suite_test_area(launcher_dockling_tests launcher/dockling WimbleTrayUi DockHostCore)
+  target_include_directories(launcher_dockling_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/launcher/model
+                                                             ${CMAKE_CURRENT_SOURCE_DIR}/launcher/ui)
+  add_dependencies(launcher_dockling_tests WimbleDockling)
+  target_compile_definitions(launcher_dockling_tests PRIVATE
+    WIMBLE_DOCKLING="${SUITE_PRODUCTS_DIR}/WimbleDockling.dockling")
+endif()
