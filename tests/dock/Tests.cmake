@@ -36,6 +36,8 @@ target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/vie
 file(MAKE_DIRECTORY ${dock_views_host})
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns ${dock_views_host}/PlugIns SYMBOLIC)
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/Resources ${dock_views_host}/Resources SYMBOLIC)
+# The skin core is linked too, for skins made by the tests themselves (the real skins carry their own copy).
+target_link_libraries(dock_views_tests PRIVATE KavelSkinCore)
 add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer Nocturne Saffra Carmine Azurel Ferrule)
 # The quote store's file functions, for checking what the quotation skin wrote.
 target_link_libraries(dock_views_tests PRIVATE QuillonQuotes KLDrawerGeometry)
