@@ -2,6 +2,7 @@
 
 #include "KLButtonManager.h"
 #include "KavelSkinPrefs.h"
+#include "KavelTabButtonMatrix.h"
 #include "TabView.h"
 #include "ViewController.h"
 
@@ -45,11 +46,16 @@ QColor KLDrawerSkinController::colorFromPreference(const QVariant& value)
 void KLDrawerSkinController::setButtonMatrix(ButtonMatrix* matrix)
 {
     m_matrix = matrix;
-    connect(matrix, &ButtonMatrix::cellClicked, this, [this](ButtonCell* cell) {
+    const auto clicked = [this](ButtonCell* cell) {
         if (!cell || cell->isTransparent() || !tabItemOf(cell))
             return;
         toggleDrawer(cell);
-    });
+    };
+    // The shared tab-button matrix takes the mouse itself and sends its action.
+    if (auto* tabButtons = qobject_cast<KavelTabButtonMatrix*>(matrix))
+        connect(tabButtons, &KavelTabButtonMatrix::switchViews, this, clicked);
+    else
+        connect(matrix, &ButtonMatrix::cellClicked, this, clicked);
 }
 
 void KLDrawerSkinController::setDrawer(Drawer* drawer)
@@ -64,7 +70,10 @@ TabViewItem* KLDrawerSkinController::tabItemOf(const ButtonCell* cell)
 {
     if (!cell || cell->isTransparent())
         return nullptr;
-    return qobject_cast<TabViewItem*>(cell->representedObject().value<QObject*>());
+    const QVariant object = cell->representedObject();
+    if (object.canConvert<QPointer<QObject>>())
+        return qobject_cast<TabViewItem*>(object.value<QPointer<QObject>>().data());
+    return qobject_cast<TabViewItem*>(object.value<QObject*>());
 }
 
 ButtonCell* KLDrawerSkinController::cellOfItem(const TabViewItem* item) const
@@ -125,7 +134,7 @@ void KLDrawerSkinController::loadButtonMatrix()
         }
         cell->setTransparent(false);
         cell->setTitle(items.at(i)->label());
-        cell->setRepresentedObject(QVariant::fromValue<QObject*>(items.at(i)));
+        KavelTabButtonMatrix::setTabItem(cell, items.at(i));
         cell->setBordered(true);
         cell->setBezelStyle(2);
         if (!previous.isEmpty() && cell->title() == previous)

@@ -2,6 +2,7 @@
 
 #include "KLDrawerSkinPrefsController.h"
 #include "KavelSkinWindow.h"
+#include "KavelTabButtonMatrix.h"
 #include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "TabView.h"
@@ -64,8 +65,11 @@ void KLDrawerWindowController::loadWindow()
     m_backgroundView->setFrameShape(QFrame::NoFrame);
     m_backgroundView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* document = new QWidget;
-    auto* matrix = new ButtonMatrix(document);
+    auto* matrix = new KavelTabButtonMatrix(document);
     matrix->setObjectName(QStringLiteral("TabButtons"));
+    matrix->setController(this);
+    matrix->setSkinWindow(column);
+    matrix->setAcceptDrops(true);
     matrix->setCellSize(QSizeF(kWidth - 10, 30));
     matrix->setIntercellSpacing(QSizeF(0, 5));
     matrix->move(5, 5);
