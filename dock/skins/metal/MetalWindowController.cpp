@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -584,15 +585,20 @@ void MetalWindowController::layoutBox()
     layoutStrip();
     const int bw = m_metalWindowBox->width();
     const int bh = m_metalWindowBox->height();
+    // The application's menu bar, where the window carries one, lies over the top of the box.
+    int inset = 0;
+    if (const QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); bar && !bar->isHidden())
+        inset = qMax(0, bar->geometry().bottom() + 1 - m_metalWindowBox->y());
+    const int kTopBar = ::kTopBar + inset;
     if (m_buttonsView)
-        m_buttonsView->setGeometry(kMargin, 6, 40, 18);
+        m_buttonsView->setGeometry(kMargin, 6 + inset, 40, 18);
     const int rightButtons = 24 + 40 + 4 + 24;
     if (m_addButton)
-        m_addButton->setGeometry(bw - rightButtons, 5, 24, 20);
+        m_addButton->setGeometry(bw - rightButtons, 5 + inset, 24, 20);
     if (m_infoButton)
-        m_infoButton->setGeometry(bw - rightButtons + 28, 5, 40, 20);
+        m_infoButton->setGeometry(bw - rightButtons + 28, 5 + inset, 40, 20);
     if (m_titleTF)
-        m_titleTF->setGeometry(56, 5, qMax(0, bw - rightButtons - 56 - 4), 20);
+        m_titleTF->setGeometry(56, 5 + inset, qMax(0, bw - rightButtons - 56 - 4), 20);
 
     const int columnBottom = bh - kBottomBand;
     m_scrollTopButton->setGeometry(kMargin, kTopBar, kColumnWidth, kScrollButtonHeight);
