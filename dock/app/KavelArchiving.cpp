@@ -26,7 +26,7 @@ QStringList allowedClasses()
     registerClasses();
     return {KavelSkinData::kClassName, KavelViewData::kClassName, KavelItemData::kClassName,
             QStringLiteral("Color"),   QStringLiteral("Font"),     QStringLiteral("Image"),
-            QStringLiteral("Sound")};
+            QStringLiteral("Sound"),   QStringLiteral("PatternColor")};
 }
 
 QString localized(const QString& key)

@@ -48,7 +48,7 @@ public:
     // The base behaviour, then the controller is released.
     void removeWindowController(DocumentWindowController* controller) override;
     // Redraws the window with the skin now named in the window data.
-    void changeSkins();
+    Q_INVOKABLE void changeSkins();
     // After the person confirms, reads the dock's file again and shows it in a new window in
     // place of the edited one; false when there is nothing to revert to or the person cancels.
     bool revertToSaved();

@@ -4,6 +4,7 @@
 #include "ArchiveWriter.h"
 #include "KavelArchiving.h"
 #include "NumberRange.h"
+#include "PatternColor.h"
 
 #include <QToolTip>
 
@@ -45,6 +46,7 @@ KavelViewDataPtr KavelViewData::copy() const
     tab->setItemData(m_itemData);
     tab->setColorPath(m_colorPath);
     tab->setTabColor(m_tabColor);
+    tab->setTabPattern(m_tabPattern);
     tab->setOrder(m_order);
     tab->setDefaultFont(m_defaultFont);
     tab->setDefaultSound(m_defaultSound);
@@ -82,7 +84,11 @@ void KavelViewData::encodeWithArchiver(ArchiveWriter& writer)
     writer.encodeString(m_type);
     writer.encodeArrayOf(m_itemData);
     writer.encodeString(m_colorPath);
-    writer.encodeObject(QVariant::fromValue(m_tabColor));
+    // A plain colour is written as it always was; only a pattern needs the newer class.
+    if (m_tabPattern.isNull())
+        writer.encodeObject(QVariant::fromValue(m_tabColor));
+    else
+        writer.encodeObject(QVariant::fromValue(PatternColor(m_tabColor, m_tabPattern)));
     writer.encodeInt(m_order);
     writer.encodeObject(KavelArchiving::fontObject(m_defaultFont));
     writer.encodeObject(QVariant::fromValue(m_defaultSound));
@@ -100,7 +106,17 @@ void KavelViewData::initWithArchiver(ArchiveReader& reader)
     m_type = reader.decodeString();
     m_itemData = reader.decodeArrayOf<KavelItemData>();
     m_colorPath = reader.decodeString();
-    m_tabColor = reader.decodeValueOf<QColor>().value_or(QColor());
+    const QVariant color = reader.decodeObject();
+    m_tabColor = QColor();
+    m_tabPattern = QImage();
+    if (color.metaType() == QMetaType::fromType<QColor>()) {
+        m_tabColor = color.value<QColor>();
+    } else if (color.metaType() == QMetaType::fromType<PatternColor>()) {
+        m_tabColor = color.value<PatternColor>().color();
+        m_tabPattern = color.value<PatternColor>().pattern();
+    } else if (color.isValid()) {
+        reader.fail(QStringLiteral("a tab colour is neither a Color nor a PatternColor"));
+    }
     m_order = reader.decodeInt();
     m_defaultFont = reader.decodeValueOf<QFont>();
     m_defaultSound = reader.decodeValueOf<ArchivedSound>().value_or(ArchivedSound());

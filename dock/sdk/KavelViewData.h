@@ -4,7 +4,9 @@
 #include "ArchivedSound.h"
 #include "KavelItemData.h"
 
+#include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QFont>
 #include <QList>
 #include <QSizeF>
@@ -46,7 +48,18 @@ public:
     QString getColorPath() const { return m_colorPath; }
     void setColorPath(const QString& path) { m_colorPath = path; }
     QColor getTabColor() const { return m_tabColor; }
-    void setTabColor(const QColor& color) { m_tabColor = color; }
+    // A plain colour: it replaces a pattern.
+    void setTabColor(const QColor& color)
+    {
+        m_tabColor = color;
+        m_tabPattern = QImage();
+    }
+    // The picture the tab's background is tiled with; null for a plain colour. Setting one keeps
+    // the colour, which shows where a picture cannot.
+    QImage getTabPattern() const { return m_tabPattern; }
+    void setTabPattern(const QImage& pattern) { m_tabPattern = pattern; }
+    // The pattern when there is one, else the colour.
+    QBrush getTabBrush() const { return m_tabPattern.isNull() ? QBrush(m_tabColor) : QBrush(m_tabPattern); }
     qint32 getOrder() const { return m_order; }
     void setOrder(qint32 order) { m_order = order; }
     std::optional<QFont> getDefaultFont() const { return m_defaultFont; }
@@ -85,6 +98,7 @@ private:
     QList<KavelItemDataPtr> m_itemData;
     QString m_colorPath;
     QColor m_tabColor;
+    QImage m_tabPattern;
     qint32 m_order = 0;
     std::optional<QFont> m_defaultFont;
     ArchivedSound m_defaultSound;

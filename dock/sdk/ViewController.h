@@ -3,6 +3,7 @@
 #include "KavelItemData.h"
 #include "KavelViewData.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QObject>
 #include <QRect>
@@ -56,6 +57,10 @@ public:
 
     // Not part of the old protocol but sent by every skin once the tab item is in place.
     virtual void setWindowController(QObject* skinController) = 0;
+
+    // A background that may be a tiled picture (a tab's pattern colour); a view that draws only
+    // colours shows the brush's colour.
+    virtual void setBackgroundBrush(const QBrush& brush) { setBackground(brush.color()); }
 };
 
 #define ViewController_iid "org.desksuite.KavelDock.ViewController"

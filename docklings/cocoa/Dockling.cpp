@@ -2,7 +2,9 @@
 
 #include "Bundle.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 
 namespace {
 const char* const kStateProperty = "docklingItemState";
@@ -54,4 +56,23 @@ Dockling::ItemState Dockling::state(const QAction* item)
         return OnState;
     const QVariant stored = item->property(kStateProperty);
     return stored.isValid() && stored.toInt() == MixedState ? MixedState : OffState;
+}
+
+bool Dockling::showTilePicture(const QString& name, const QString& type)
+{
+    DocklingWindow* tile = window();
+    if (!tile)
+        return false;
+    auto* imageView = new QLabel;
+    imageView->setAttribute(Qt::WA_TranslucentBackground);
+    imageView->setAlignment(Qt::AlignCenter);
+    const QString path = m_bundle ? m_bundle->pathForResource(name, type) : QString();
+    QPixmap picture;
+    const bool found = !path.isEmpty() && picture.load(path);
+    if (found)
+        imageView->setPixmap(picture.scaled(tile->frame().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    tile->setContentView(imageView);
+    tile->setBackgroundColor(Qt::transparent);
+    tile->display();
+    return found;
 }

@@ -52,6 +52,11 @@ public:
     static void setState(QAction* item, ItemState state);
     static ItemState state(const QAction* item);
 
+protected:
+    // Shows the bundle's picture "<name>.<type>" on the tile, scaled to fit, on a clear background;
+    // a missing picture leaves the tile empty. False when there was nothing to show.
+    bool showTilePicture(const QString& name, const QString& type);
+
 private:
     std::shared_ptr<Bundle> m_bundle;
     std::unique_ptr<DocklingWindow> m_window;

@@ -294,7 +294,11 @@ struct AudioServicePrivate {
         if (loop)
             return true;
         loop = pa_threaded_mainloop_new();
-        return loop && pa_threaded_mainloop_start(loop) >= 0;
+        if (loop && pa_threaded_mainloop_start(loop) < 0) {
+            pa_threaded_mainloop_free(loop);
+            loop = nullptr;
+        }
+        return loop != nullptr;
     }
 
     // Lock held. Forgets the context, whatever its state; its playbacks end unfinished.
@@ -437,6 +441,10 @@ struct AudioServicePrivate {
     void reconnect()
     {
         bool started = false;
+        if (!startLoop()) {
+            retry->start(longestRetryDelay);
+            return;
+        }
         {
             Locker lock(loop);
             if (context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))

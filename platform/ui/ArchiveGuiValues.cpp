@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveRegistry.h"
 #include "ArchiveWriter.h"
+#include "PatternColor.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -17,28 +18,37 @@ namespace ArchiveGuiValues {
 
 namespace {
 
+void encodeColor(ArchiveWriter& writer, const QColor& given)
+{
+    const QColor color = given.toRgb();
+    // The reader refuses components outside 0...1, so never write one.
+    for (float part : {color.redF(), color.greenF(), color.blueF(), color.alphaF()})
+        writer.encodeFloat(qBound(0.0f, float(part), 1.0f));
+}
+
+QColor decodeColor(ArchiveReader& reader)
+{
+    float parts[4];
+    for (float& part : parts) {
+        part = reader.decodeFloat();
+        if (reader.ok() && !(part >= 0.0f && part <= 1.0f)) {
+            reader.fail(QStringLiteral("a Color component is outside 0...1"));
+            return {};
+        }
+    }
+    return QColor::fromRgbF(parts[0], parts[1], parts[2], parts[3]);
+}
+
 ArchiveRegistry::ValueClass colorClass()
 {
     ArchiveRegistry::ValueClass c;
     c.name = QStringLiteral("Color");
     c.type = QMetaType::fromType<QColor>();
     c.isNil = [](const QVariant& v) { return !v.value<QColor>().isValid(); };
-    c.encode = [](ArchiveWriter& writer, const QVariant& v) {
-        const QColor color = v.value<QColor>().toRgb();
-        // The reader refuses components outside 0...1, so never write one.
-        for (float part : {color.redF(), color.greenF(), color.blueF(), color.alphaF()})
-            writer.encodeFloat(qBound(0.0f, float(part), 1.0f));
-    };
+    c.encode = [](ArchiveWriter& writer, const QVariant& v) { encodeColor(writer, v.value<QColor>()); };
     c.decode = [](ArchiveReader& reader) -> QVariant {
-        float parts[4];
-        for (float& part : parts) {
-            part = reader.decodeFloat();
-            if (reader.ok() && !(part >= 0.0f && part <= 1.0f)) {
-                reader.fail(QStringLiteral("a Color component is outside 0...1"));
-                return {};
-            }
-        }
-        return QColor::fromRgbF(parts[0], parts[1], parts[2], parts[3]);
+        const QColor color = decodeColor(reader);
+        return reader.ok() ? QVariant(color) : QVariant();
     };
     return c;
 }
@@ -185,6 +195,41 @@ ArchiveRegistry::ValueClass imageClass()
     return c;
 }
 
+// A colour with a tiled picture: the colour as "Color" writes it, then the picture as "Image"
+// writes it. Files that keep plain colours never hold this class, so they read and write as
+// before.
+ArchiveRegistry::ValueClass patternColorClass()
+{
+    ArchiveRegistry::ValueClass c;
+    c.name = QStringLiteral("PatternColor");
+    c.type = QMetaType::fromType<PatternColor>();
+    c.isNil = [](const QVariant& v) { return !v.value<PatternColor>().isValid(); };
+    c.encode = [](ArchiveWriter& writer, const QVariant& v) {
+        const PatternColor pattern = v.value<PatternColor>();
+        const QImage image = pattern.pattern();
+        if (image.isNull() || image.width() > kMaxImageSide || image.height() > kMaxImageSide) {
+            writer.fail(QStringLiteral("a pattern colour needs a picture of at most %1 pixels a side").arg(kMaxImageSide));
+            return;
+        }
+        encodeColor(writer, pattern.color().isValid() ? pattern.color() : QColor(Qt::transparent));
+        writer.encodeData(rawImageData(image));
+    };
+    c.decode = [](ArchiveReader& reader) -> QVariant {
+        const QColor color = decodeColor(reader);
+        const QByteArray data = reader.decodeData();
+        if (!reader.ok())
+            return {};
+        QString why;
+        const QImage image = data.startsWith(kRawMagic) ? imageFromRawData(data, &why) : imageFromPng(data, &why);
+        if (image.isNull()) {
+            reader.fail(why);
+            return {};
+        }
+        return QVariant::fromValue(PatternColor(color, image));
+    };
+    return c;
+}
+
 } // namespace
 
 void registerClasses()
@@ -193,6 +238,7 @@ void registerClasses()
         ArchiveRegistry::registerValueClass(colorClass());
         ArchiveRegistry::registerValueClass(fontClass());
         ArchiveRegistry::registerValueClass(imageClass());
+        ArchiveRegistry::registerValueClass(patternColorClass());
         return true;
     }();
     Q_UNUSED(registered);

@@ -518,6 +518,14 @@ QRect ButtonMatrixScrollView::contentViewFrame() const
 void ButtonMatrixScrollView::setBackgroundColor(const QColor& color)
 {
     m_background = color;
+    m_backgroundBrush = QBrush();
+    setDrawsBackground(m_drawsBackground);
+}
+
+void ButtonMatrixScrollView::setBackgroundBrush(const QBrush& brush)
+{
+    m_backgroundBrush = brush;
+    m_background = brush.color();
     setDrawsBackground(m_drawsBackground);
 }
 
@@ -525,7 +533,9 @@ void ButtonMatrixScrollView::setDrawsBackground(bool draws)
 {
     m_drawsBackground = draws;
     QPalette palette = viewport()->palette();
-    if (m_background.isValid())
+    if (m_backgroundBrush.style() == Qt::TexturePattern)
+        palette.setBrush(QPalette::Window, m_backgroundBrush);
+    else if (m_background.isValid())
         palette.setColor(QPalette::Window, m_background);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(draws);

@@ -2,6 +2,7 @@
 
 #include "ArchivedSound.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -201,10 +202,14 @@ public:
 
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);
+    // A background that may be a tiled picture; a plain colour replaces it.
+    QBrush backgroundBrush() const { return m_backgroundBrush; }
+    void setBackgroundBrush(const QBrush& brush);
     void setDrawsBackground(bool draws);
     void scrollToTop();
 
 private:
     QColor m_background;
+    QBrush m_backgroundBrush;
     bool m_drawsBackground = true;
 };

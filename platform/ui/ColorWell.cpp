@@ -26,9 +26,16 @@ ColorWell::~ColorWell() = default;
 
 void ColorWell::setColor(const QColor& color)
 {
-    if (color == m_color)
+    if (color == m_color && m_pattern.isNull())
         return;
     m_color = color;
+    m_pattern = QImage();
+    update();
+}
+
+void ColorWell::setPattern(const QImage& pattern)
+{
+    m_pattern = pattern;
     update();
 }
 
@@ -75,7 +82,10 @@ void ColorWell::paintEvent(QPaintEvent*)
                 painter.fillRect(QRect(x, y, cell, cell).intersected(swatch), dark ? Qt::lightGray : Qt::white);
             }
     }
-    painter.fillRect(swatch, m_color);
+    if (m_pattern.isNull())
+        painter.fillRect(swatch, m_color);
+    else
+        painter.fillRect(swatch, QBrush(m_pattern));
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Dark));
     painter.drawRect(swatch.adjusted(0, 0, -1, -1));
     if (hasFocus()) {

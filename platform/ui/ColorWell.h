@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <memory>
 #include <optional>
 
@@ -27,8 +28,11 @@ public:
     ~ColorWell() override;
 
     QColor color() const { return m_color; }
-    // Shows the colour; emits nothing.
+    // Shows the colour; emits nothing. A plain colour replaces a pattern.
     void setColor(const QColor& color);
+    // Shows a tiled picture over the colour (a pattern colour); a null image shows the colour.
+    QImage pattern() const { return m_pattern; }
+    void setPattern(const QImage& pattern);
 
     // The chooser a click opens; the caller keeps ownership, nullptr brings the real one back.
     void setChooser(ColorChooser* chooser);
@@ -48,6 +52,7 @@ protected:
 
 private:
     QColor m_color = Qt::white;
+    QImage m_pattern;
     std::unique_ptr<DialogColorChooser> m_dialogChooser;
     ColorChooser* m_chooser;
 };

@@ -58,6 +58,16 @@ QRectF ScreenGeometry::mainScreenVisibleFrame()
     return screen ? fromQt(screen->availableGeometry(), mainScreenGeometry()) : QRectF();
 }
 
+QRectF ScreenGeometry::screenFrame(const QScreen* screen)
+{
+    return screen ? fromQt(screen->geometry(), mainScreenGeometry()) : QRectF();
+}
+
+QRectF ScreenGeometry::screenVisibleFrame(const QScreen* screen)
+{
+    return screen ? fromQt(screen->availableGeometry(), mainScreenGeometry()) : QRectF();
+}
+
 QRectF ScreenGeometry::frame(const QWidget* window)
 {
     if (!window)

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRectF>
 
+class QScreen;
 class QWidget;
 
 // The one adapter between the old platform's screen geometry (origin at the bottom left of the
@@ -25,6 +26,9 @@ public:
     // leave free.
     static QRectF mainScreenFrame();
     static QRectF mainScreenVisibleFrame();
+    // The same for any screen, still counted from the main screen's bottom left.
+    static QRectF screenFrame(const QScreen* screen);
+    static QRectF screenVisibleFrame(const QScreen* screen);
 
     // A top-level window's frame (its decoration included) in the bottom-left form, and setting
     // it: the frame's origin moves there and the frame takes the size, the content taking what

@@ -174,8 +174,23 @@ int TabView::tabBarHeight() const
     return fontMetrics().height() + 10;
 }
 
+void TabView::setDrawsTabs(bool draws)
+{
+    if (draws == m_drawsTabs)
+        return;
+    m_drawsTabs = draws;
+    for (TabViewItem* item : std::as_const(m_items)) {
+        if (item->view())
+            item->view()->setGeometry(contentRect());
+    }
+    updateGeometry();
+    update();
+}
+
 QRect TabView::contentRect() const
 {
+    if (!m_drawsTabs)
+        return rect();
     const int top = tabBarHeight();
     return QRect(0, top, width(), height() - top).adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
 }
@@ -251,7 +266,7 @@ QList<int> TabView::tabWidths() const
 
 QRect TabView::tabRect(int index, const QList<int>& widths) const
 {
-    if (index < 0 || index >= widths.size())
+    if (!m_drawsTabs || index < 0 || index >= widths.size())
         return {};
     int total = 0;
     for (int w : widths)
@@ -314,6 +329,8 @@ void TabView::itemChanged(TabViewItem*)
 
 void TabView::paintEvent(QPaintEvent*)
 {
+    if (!m_drawsTabs)
+        return;
     QPainter painter(this);
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);

@@ -84,6 +84,11 @@ public:
     bool allowsTruncatedLabels() const { return m_truncate; }
     void setAllowsTruncatedLabels(bool truncate);
 
+    // Without tabs the view fills the whole widget, unframed, and clicks select nothing: the
+    // owner shows the tabs elsewhere (buttons beside it) and selects them itself.
+    bool drawsTabs() const { return m_drawsTabs; }
+    void setDrawsTabs(bool draws);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -111,6 +116,7 @@ private:
     QList<TabViewItem*> m_items;
     QPointer<TabViewItem> m_selected;
     bool m_truncate = false;
+    bool m_drawsTabs = true;
     mutable QHash<QString, int> m_measuredWidths;
     mutable QString m_measuredFont;
 };

@@ -147,6 +147,35 @@ WindowLevel WindowService::level(const QWidget* window)
     return stored.isValid() ? WindowLevel(stored.toInt()) : WindowLevel::Normal;
 }
 
+void WindowService::setFrameless(QWidget* window, bool frameless)
+{
+    if (!window)
+        return;
+    window = window->window();
+    QVariant own = window->property(ownFlagsProperty);
+    Qt::WindowFlags ownFlags = own.isValid() ? Qt::WindowFlags::fromInt(own.toInt()) : window->windowFlags();
+    ownFlags.setFlag(Qt::FramelessWindowHint, frameless);
+    window->setProperty(ownFlagsProperty, QVariant::fromValue(int(ownFlags)));
+    // The level in force keeps its own frameless flag (pop-up and shielding levels).
+    const bool levelFrameless = flagsForLevel(level(window)).testFlag(Qt::FramelessWindowHint);
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, frameless || levelFrameless);
+    if (flags == window->windowFlags())
+        return;
+    const bool visible = window->isVisible();
+    const QPoint position = window->pos();
+    window->setWindowFlags(flags);
+    if (visible && !window->isVisible()) {
+        window->move(position);
+        window->show();
+    }
+}
+
+bool WindowService::isFrameless(const QWidget* window)
+{
+    return window && window->window()->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
 void WindowService::setOpacity(QWidget* window, qreal opacity)
 {
     if (!window)

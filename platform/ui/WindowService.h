@@ -48,6 +48,11 @@ public:
     // The level last set through the service; Normal for a window it never saw.
     static WindowLevel level(const QWidget* window);
 
+    // A window without the window manager's frame and title bar (a title-less panel), kept
+    // through later level changes.
+    static void setFrameless(QWidget* window, bool frameless);
+    static bool isFrameless(const QWidget* window);
+
     // Opacity from 0 (invisible) to 1, clamped; the native window gets it unrounded.
     static void setOpacity(QWidget* window, qreal opacity);
     static qreal opacity(const QWidget* window);

@@ -430,6 +430,43 @@ TEST_F(KavelDocumentTest, ADockWhoseIconsArePngReadsAndKeepsItsPictures)
     check(*now);
 }
 
+// A tab's background may be a tiled picture: it is kept with the colour under it, and a dock
+// without one is written exactly as older versions wrote it.
+TEST_F(KavelDocumentTest, APatternColourIsKeptAndAnOldDockFileWritesBackUnchanged)
+{
+    const QString golden = SUITE_TEST_DATA "/Golden.kldock";
+    auto old = newDocument();
+    ASSERT_TRUE(old->readFromFile(golden));
+    EXPECT_TRUE(old->getWindowData()->getTabData().first()->getTabPattern().isNull());
+    const QByteArray plain = old->dataRepresentationOfType(KavelDocument::kDocumentType, nullptr).value_or(QByteArray());
+    EXPECT_FALSE(plain.contains("PatternColor"));
+
+    QImage sand(6, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            sand.setPixelColor(x, y, QColor(40 * x, 60 * y, 200, 255 - 10 * x));
+    KavelViewDataPtr tab = old->getWindowData()->getTabData().first();
+    tab->setTabColor(QColor::fromRgbF(0.25f, 0.5f, 0.75f, 1.0f));
+    tab->setTabPattern(sand);
+    tab->setColorPath(home + "/Library/KavelDock/Backgrounds");
+    ASSERT_TRUE(old->saveToFile(path("Pattern.kldock"), KavelDocument::kDocumentType));
+    auto reopened = newDocument();
+    ASSERT_TRUE(reopened->readFromFile(path("Pattern.kldock")));
+    const KavelViewDataPtr back = reopened->getWindowData()->getTabData().first();
+    EXPECT_EQ(back->getTabPattern().convertToFormat(QImage::Format_ARGB32), sand);
+    EXPECT_EQ(back->getTabColor(), tab->getTabColor());
+    EXPECT_EQ(back->getColorPath(), tab->getColorPath());
+    EXPECT_EQ(back->getTabBrush().textureImage().size(), QSize(6, 4));
+
+    EXPECT_TRUE(TestEnvironment::readFile(path("Pattern.kldock")).contains("PatternColor"));
+
+    // A plain colour replaces the pattern, and the file is the old form again, byte for byte.
+    back->setTabColor(Qt::white);
+    back->setColorPath("");
+    EXPECT_EQ(reopened->dataRepresentationOfType(KavelDocument::kDocumentType, nullptr).value_or(QByteArray()).toHex(),
+              plain.toHex());
+}
+
 TEST_F(KavelDocumentTest, ADocumentOfVersionTwoIsBroughtUpToDateWhenRead)
 {
     for (const QString& version : {QStringLiteral("2"), QString()}) {

@@ -22,9 +22,11 @@ set(dock_views_host ${CMAKE_BINARY_DIR}/tests/DockViewsHost.app/Contents)
 set_target_properties(dock_views_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${dock_views_host}/Linux)
 target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp
                                         ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelAddressParsers.cpp
-                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelDropRules.cpp)
+                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelDropRules.cpp
+                                        ${CMAKE_SOURCE_DIR}/dock/skins/metal/MetalPlacement.cpp)
 target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views ${CMAKE_SOURCE_DIR}/dock/views/launcher
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/core
+                                                    ${CMAKE_SOURCE_DIR}/dock/skins/metal
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/standard
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/quillon
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/drawers
@@ -34,7 +36,9 @@ target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/vie
 file(MAKE_DIRECTORY ${dock_views_host})
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns ${dock_views_host}/PlugIns SYMBOLIC)
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/Resources ${dock_views_host}/Resources SYMBOLIC)
-add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer)
+# The skin core is linked too, for skins made by the tests themselves (the real skins carry their own copy).
+target_link_libraries(dock_views_tests PRIVATE KavelSkinCore)
+add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer Nocturne Saffra Carmine Azurel Ferrule)
 # The quote store's file functions, for checking what the quotation skin wrote.
 target_link_libraries(dock_views_tests PRIVATE QuillonQuotes KLDrawerGeometry)
 # Where every test program is looked for; the link keeps the bundle as the program's home.

@@ -30,7 +30,7 @@ if(TARGET KavelDockCore)
   target_sources(dock_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/dock/DockTestSupport.cpp)
   target_include_directories(dock_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/dock)
   # The support file names the test skin; the document target never loads it.
-  target_compile_definitions(dock_document_fuzz PRIVATE DOCK_TEST_SKIN_BUNDLE="")
+  target_compile_definitions(dock_document_fuzz PRIVATE DOCK_TEST_SKIN_BUNDLE="/nonexistent")
 endif()
 if(TARGET QuillonQuotes)
   suite_fuzz_target(quotes_file_fuzz dock/fuzz/QuotesFileFuzz.cpp QuillonQuotes)

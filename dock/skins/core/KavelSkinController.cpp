@@ -1,8 +1,13 @@
 #include "KavelSkinController.h"
 
 #include "Bundle.h"
+#include "DragPasteboard.h"
 #include "KLButtonManager.h"
+#include "KavelDockDrag.h"
+#include "KavelItemPrefsController.h"
 #include "KavelResources.h"
+#include "KavelSkinPrefsController.h"
+#include "KavelTabPrefsController.h"
 #include "KavelViewPlugins.h"
 #include "NotificationCenter.h"
 #include "PluginLoader.h"
@@ -473,14 +478,74 @@ void KavelSkinController::tabViewDidSelectTabViewItem(TabViewItem* item)
         m_windowData->setCurrentView(m_tabView->indexOfTabViewItem(item));
 }
 
-// The item, tab and skin sheets are made by their own controllers, which the skins do not carry
-// yet: until then these open nothing.
-void KavelSkinController::openTabDataPref(const KavelViewDataPtr&)
+std::unique_ptr<KavelItemPrefsController>
+KavelSkinController::makeItemPrefsController(QObject* viewController, const KavelViewDataPtr& viewData)
 {
+    return std::make_unique<KavelItemPrefsController>(this, viewController, viewData,
+                                                      m_skinName + QStringLiteral("ItemPrefs"));
 }
 
-void KavelSkinController::openItemDataPref(const KavelItemDataPtr&)
+std::unique_ptr<KavelTabPrefsController> KavelSkinController::makeTabPrefsController(QObject* viewController)
 {
+    return std::make_unique<KavelTabPrefsController>(this, viewController, m_skinName + QStringLiteral("ViewPrefs"));
+}
+
+std::unique_ptr<KavelSkinPrefsController> KavelSkinController::makeSkinPrefsController()
+{
+    return std::make_unique<KavelSkinPrefsController>(this, m_skinName + QStringLiteral("Prefs"));
+}
+
+void KavelSkinController::beginPrefsSheet(QDialog* sheet)
+{
+    if (!sheet || !window())
+        return;
+    QPointer<KavelSkinController> self(this);
+    Sheet::beginSheet(sheet, window(), [self](int returnCode) {
+        if (self)
+            self->sheetDidEnd(returnCode);
+    });
+}
+
+namespace {
+
+// The sheet shown before goes first; it may still be up when the sheet is opened by a call.
+template <typename Controller>
+void releaseSheet(std::unique_ptr<Controller>& sheet)
+{
+    if (sheet)
+        sheet.release()->deleteLater();
+}
+
+} // namespace
+
+void KavelSkinController::openTabDataPref(const KavelViewDataPtr& tabData)
+{
+    if (!tabData)
+        return;
+    // The sheet edits the window's own tab of that label, not the dropped copy.
+    TabViewItem* item = getTabViewItem(tabData->getLabel());
+    QObject* viewController = item ? item->identifier() : nullptr;
+    const KavelViewDataPtr live = dataOf(item);
+    if (!live)
+        return;
+    releaseSheet(m_tabPrefsController);
+    m_tabPrefsController = makeTabPrefsController(viewController);
+    m_tabPrefsController->loadData(live);
+    beginPrefsSheet(m_tabPrefsController->getWindow());
+}
+
+void KavelSkinController::openItemDataPref(const KavelItemDataPtr& itemData)
+{
+    if (!itemData)
+        return;
+    const QString sourceTab = DragPasteboard::dragPasteboard().stringForType(KavelDockDrag::kTabType);
+    QObject* viewController = getViewControllerForTab(sourceTab);
+    auto* view = qobject_cast<ViewController*>(viewController);
+    const KavelViewDataPtr tabData = view ? view->getData() : nullptr;
+    releaseSheet(m_itemPrefsController);
+    m_itemPrefsController = makeItemPrefsController(viewController, tabData);
+    m_itemPrefsController->loadData(itemData);
+    beginPrefsSheet(m_itemPrefsController->getWindow());
 }
 
 void KavelSkinController::openSkinDataPref(QObject*)
@@ -490,6 +555,21 @@ void KavelSkinController::openSkinDataPref(QObject*)
 
 void KavelSkinController::openSkinPrefs()
 {
+    releaseSheet(m_skinPrefsController);
+    m_skinPrefsController = makeSkinPrefsController();
+    m_skinPrefsController->loadData(m_windowData);
+    beginPrefsSheet(m_skinPrefsController->getWindow());
+}
+
+void KavelSkinController::changeSkins()
+{
+    QPointer<DocumentBase> current(document());
+    if (!current)
+        return;
+    QTimer::singleShot(0, current, [current]() {
+        if (current)
+            QMetaObject::invokeMethod(current.data(), "changeSkins");
+    });
 }
 
 void KavelSkinController::getSkinPref()

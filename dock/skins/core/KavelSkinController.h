@@ -17,6 +17,9 @@
 #include <memory>
 
 class KLButtonManager;
+class KavelItemPrefsController;
+class KavelSkinPrefsController;
+class KavelTabPrefsController;
 class ViewController;
 struct Notification;
 
@@ -62,6 +65,18 @@ public:
     void resetWindowLocation() override {}
 
     void setDocument(DocumentBase* document) override;
+
+    // Skins whose window slides away (edge panels) keep it out while a sheet or question is up;
+    // the others ignore it.
+    virtual void setPanelOpen(bool) {}
+    // Asks the document to draw the window again with the skin its data now names; done once
+    // the caller has returned, as the document replaces this controller.
+    void changeSkins();
+
+    // The sheets shown last (nullptr before the first of its kind).
+    KavelItemPrefsController* itemPrefsController() const { return m_itemPrefsController.get(); }
+    KavelTabPrefsController* tabPrefsController() const { return m_tabPrefsController.get(); }
+    KavelSkinPrefsController* skinPrefsController() const { return m_skinPrefsController.get(); }
 
     KavelSkinDataPtr getSkinData() const { return m_windowData; }
     KavelSkinController* getWindowController() { return this; }
@@ -113,6 +128,15 @@ public:
 protected:
     // Makes the window, the tab view (setTabView) and the add-tab sheet (setAddTabWindow).
     virtual void loadWindow() = 0;
+    // The skin's sheets: by default the core's, named "<Skin>ItemPrefs", "<Skin>ViewPrefs" and
+    // "<Skin>Prefs"; a skin makes its own classes here.
+    virtual std::unique_ptr<KavelItemPrefsController> makeItemPrefsController(QObject* viewController,
+                                                                              const KavelViewDataPtr& viewData);
+    virtual std::unique_ptr<KavelTabPrefsController> makeTabPrefsController(QObject* viewController);
+    virtual std::unique_ptr<KavelSkinPrefsController> makeSkinPrefsController();
+    // Every sheet the controller begins ends here (the sheet's end handler).
+    virtual void sheetDidEnd(int) {}
+    void beginPrefsSheet(QDialog* sheet);
     // The window build; the core's steps in order.
     virtual void windowDidLoad();
     // Where a new tab item goes: after the existing ones; skins with fixed items put it before them.
@@ -152,6 +176,9 @@ private:
     QPointer<QLineEdit> m_tabLabelTextField;
     QPointer<QDialog> m_addTabWindow;
     std::unique_ptr<KLButtonManager> m_buttonManager;
+    std::unique_ptr<KavelSkinPrefsController> m_skinPrefsController;
+    std::unique_ptr<KavelTabPrefsController> m_tabPrefsController;
+    std::unique_ptr<KavelItemPrefsController> m_itemPrefsController;
     QHash<QString, QString> m_redrawDictionary;
     bool m_windowLoaded = false;
     bool m_loading = false;

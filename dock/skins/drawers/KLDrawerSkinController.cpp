@@ -2,9 +2,11 @@
 
 #include "KLButtonManager.h"
 #include "KavelSkinPrefs.h"
+#include "KavelTabButtonMatrix.h"
 #include "TabView.h"
 #include "ViewController.h"
 
+#include <QLayout>
 #include <QPalette>
 
 KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelSkinController(skinName)
@@ -44,11 +46,16 @@ QColor KLDrawerSkinController::colorFromPreference(const QVariant& value)
 void KLDrawerSkinController::setButtonMatrix(ButtonMatrix* matrix)
 {
     m_matrix = matrix;
-    connect(matrix, &ButtonMatrix::cellClicked, this, [this](ButtonCell* cell) {
+    const auto clicked = [this](ButtonCell* cell) {
         if (!cell || cell->isTransparent() || !tabItemOf(cell))
             return;
         toggleDrawer(cell);
-    });
+    };
+    // The shared tab-button matrix takes the mouse itself and sends its action.
+    if (auto* tabButtons = qobject_cast<KavelTabButtonMatrix*>(matrix))
+        connect(tabButtons, &KavelTabButtonMatrix::switchViews, this, clicked);
+    else
+        connect(matrix, &ButtonMatrix::cellClicked, this, clicked);
 }
 
 void KLDrawerSkinController::setDrawer(Drawer* drawer)
@@ -63,7 +70,10 @@ TabViewItem* KLDrawerSkinController::tabItemOf(const ButtonCell* cell)
 {
     if (!cell || cell->isTransparent())
         return nullptr;
-    return qobject_cast<TabViewItem*>(cell->representedObject().value<QObject*>());
+    const QVariant object = cell->representedObject();
+    if (object.canConvert<QPointer<QObject>>())
+        return qobject_cast<TabViewItem*>(object.value<QPointer<QObject>>().data());
+    return qobject_cast<TabViewItem*>(object.value<QObject*>());
 }
 
 ButtonCell* KLDrawerSkinController::cellOfItem(const TabViewItem* item) const
@@ -124,7 +134,7 @@ void KLDrawerSkinController::loadButtonMatrix()
         }
         cell->setTransparent(false);
         cell->setTitle(items.at(i)->label());
-        cell->setRepresentedObject(QVariant::fromValue<QObject*>(items.at(i)));
+        KavelTabButtonMatrix::setTabItem(cell, items.at(i));
         cell->setBordered(true);
         cell->setBezelStyle(2);
         if (!previous.isEmpty() && cell->title() == previous)
@@ -179,10 +189,24 @@ void KLDrawerSkinController::rebuildViewIfMarked(TabViewItem* item)
     setToRedraw(item, false);
 }
 
+void KLDrawerSkinController::rebuildViewForDrawer(TabViewItem* item)
+{
+    if (!item || !m_drawer)
+        return;
+    // The drawer's layout runs later by itself: the view must be made for the new size now.
+    if (QLayout* layout = m_drawer->contentView()->layout())
+        layout->activate();
+    if (QLayout* layout = m_drawer->drawerWindow()->layout())
+        layout->activate();
+    setToRedraw(item, true);
+    rebuildViewIfMarked(item);
+}
+
 void KLDrawerSkinController::tabViewDidSelectTabViewItem(TabViewItem* item)
 {
-    // The drawer is sized to the view, never the window.
-    rebuildViewIfMarked(item);
+    // The drawer is sized to the view, never the window; a closed drawer has no size to build for.
+    if (m_drawer && m_drawer->isOpen())
+        rebuildViewIfMarked(item);
     if (!m_startup && tabView())
         m_windowData->setCurrentView(tabView()->indexOfTabViewItem(item));
 }

@@ -58,6 +58,8 @@ public:
     QSizeF windowSpacing() const { return m_windowData->getSpacing(); }
     // Rebuilds the tab's view at the tab view's content size when it is marked for a rebuild.
     void rebuildViewIfMarked(TabViewItem* item);
+    // Rebuilds the tab's view for the drawer's present size (after the drawer was resized).
+    void rebuildViewForDrawer(TabViewItem* item);
     Q_INVOKABLE void closeDrawer();
 
     // The colour a stored "background" stands for; white for anything that is not a colour.

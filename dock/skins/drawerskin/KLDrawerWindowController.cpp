@@ -2,6 +2,7 @@
 
 #include "KLDrawerSkinPrefsController.h"
 #include "KavelSkinWindow.h"
+#include "KavelTabButtonMatrix.h"
 #include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "TabView.h"
@@ -64,8 +65,11 @@ void KLDrawerWindowController::loadWindow()
     m_backgroundView->setFrameShape(QFrame::NoFrame);
     m_backgroundView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* document = new QWidget;
-    auto* matrix = new ButtonMatrix(document);
+    auto* matrix = new KavelTabButtonMatrix(document);
     matrix->setObjectName(QStringLiteral("TabButtons"));
+    matrix->setController(this);
+    matrix->setSkinWindow(column);
+    matrix->setAcceptDrops(true);
     matrix->setCellSize(QSizeF(kWidth - 10, 30));
     matrix->setIntercellSpacing(QSizeF(0, 5));
     matrix->move(5, 5);
@@ -247,7 +251,7 @@ void KLDrawerWindowController::toggleDrawer(ButtonCell* cell)
         if (floating) {
             tabView()->selectTabViewItem(item);
             applyDrawerSize(item);
-            rebuildViewIfMarked(item);
+            rebuildViewForDrawer(item);
         } else {
             // At a screen edge the drawer closes first and opens again on the new tab.
             setOpenClosedItem(item, true);
@@ -294,11 +298,12 @@ void KLDrawerWindowController::openDrawer()
 
 void KLDrawerWindowController::drawerDidOpen()
 {
+    TabViewItem* item = selectedButtonItem();
+    if (!item)
+        return;
     if (Column::isFloating(getLocation()))
-        if (TabViewItem* item = selectedButtonItem())
-            applyDrawerSize(item);
-    if (TabViewItem* item = selectedButtonItem())
-        rebuildViewIfMarked(item);
+        applyDrawerSize(item);
+    rebuildViewForDrawer(item);
 }
 
 void KLDrawerWindowController::drawerDidClose()

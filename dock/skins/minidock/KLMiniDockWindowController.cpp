@@ -409,7 +409,7 @@ void KLMiniDockWindowController::toggleDrawer(ButtonCell* cell)
         openDrawer();
     } else {
         applyDrawerSize(item);
-        rebuildViewIfMarked(item);
+        rebuildViewForDrawer(item);
     }
 }
 
@@ -444,7 +444,7 @@ void KLMiniDockWindowController::drawerDidOpen()
     if (!item || !viewControllerOf(item))
         return;
     applyDrawerSize(item);
-    rebuildViewIfMarked(item);
+    rebuildViewForDrawer(item);
     drawer()->drawerWindow()->raise();
 }
 

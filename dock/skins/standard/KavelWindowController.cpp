@@ -1,5 +1,6 @@
 #include "KavelWindowController.h"
 
+#include "KLStandardPrefsControllers.h"
 #include "KavelSkinWindow.h"
 #include "KavelTabView.h"
 #include "TabView.h"
@@ -182,4 +183,20 @@ void KavelWindowController::windowDidBecomeKey()
         return;
     if (QScreen* screen = dockWindow->screen() ? dockWindow->screen() : QGuiApplication::primaryScreen())
         dockWindow->move(screen->availableGeometry().center() - dockWindow->rect().center());
+}
+
+std::unique_ptr<KavelItemPrefsController> KavelWindowController::makeItemPrefsController(QObject* viewController,
+                                                                                         const KavelViewDataPtr& viewData)
+{
+    return std::make_unique<KLStandardItemPrefsController>(this, viewController, viewData);
+}
+
+std::unique_ptr<KavelTabPrefsController> KavelWindowController::makeTabPrefsController(QObject* viewController)
+{
+    return std::make_unique<TabPrefsController>(this, viewController);
+}
+
+std::unique_ptr<KavelSkinPrefsController> KavelWindowController::makeSkinPrefsController()
+{
+    return std::make_unique<SkinPrefsController>(this);
 }

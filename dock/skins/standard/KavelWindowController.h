@@ -34,6 +34,10 @@ protected:
     int tabInsertionIndex() const override;
     void didCreateTab(TabViewItem* item) override;
     void refreshTab(TabViewItem* item) override;
+    std::unique_ptr<KavelItemPrefsController> makeItemPrefsController(QObject* viewController,
+                                                                      const KavelViewDataPtr& viewData) override;
+    std::unique_ptr<KavelTabPrefsController> makeTabPrefsController(QObject* viewController) override;
+    std::unique_ptr<KavelSkinPrefsController> makeSkinPrefsController() override;
 
 private:
     KavelTabView* standardTabView() const;

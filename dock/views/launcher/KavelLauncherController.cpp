@@ -139,7 +139,9 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
 
     m_view->setDocumentView(m_margin);
     const QColor tabColor = m_tab->getTabColor();
-    if (tabColor.isValid())
+    if (!m_tab->getTabPattern().isNull())
+        m_view->setBackgroundBrush(m_tab->getTabBrush());
+    else if (tabColor.isValid())
         m_view->setBackgroundColor(tabColor);
     m_view->setDrawsBackground(true);
     m_view->scrollToTop();
@@ -183,6 +185,14 @@ void KavelLauncherController::setBackground(const QColor& color)
     if (!m_view)
         return;
     m_view->setBackgroundColor(color);
+    m_view->update();
+}
+
+void KavelLauncherController::setBackgroundBrush(const QBrush& brush)
+{
+    if (!m_view)
+        return;
+    m_view->setBackgroundBrush(brush);
     m_view->update();
 }
 

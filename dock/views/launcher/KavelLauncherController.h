@@ -42,6 +42,7 @@ public:
     QSizeF getPreferredResizeIncrement() override;
     bool canSetBackground() override { return true; }
     void setBackground(const QColor& color) override;
+    void setBackgroundBrush(const QBrush& brush) override;
     bool addEmailLink(const QString& link, const QString& display, const std::optional<QString>& note, bool isAGroup,
                       bool useIndicators) override;
     bool addWebLink(const QString& link, const QString& display, bool useIndicators) override;

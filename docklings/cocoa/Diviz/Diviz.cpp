@@ -3,9 +3,7 @@
 #include "AudioService.h"
 #include "Bundle.h"
 
-#include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QtDebug>
 
 Diviz::Diviz() = default;
@@ -14,19 +12,7 @@ Diviz::~Diviz() = default;
 void Diviz::initWithBundle(std::shared_ptr<Bundle> bundle, std::unique_ptr<DocklingWindow> window)
 {
     Dockling::initWithBundle(bundle, std::move(window));
-    if (DocklingWindow* tile = this->window()) {
-        auto* imageView = new QLabel;
-        imageView->setAttribute(Qt::WA_TranslucentBackground);
-        imageView->setAlignment(Qt::AlignCenter);
-        // A missing picture leaves the tile empty.
-        const QString icon = bundle ? bundle->pathForResource(QStringLiteral("icon"), QStringLiteral("tiff")) : QString();
-        QPixmap picture;
-        if (!icon.isEmpty() && picture.load(icon))
-            imageView->setPixmap(picture.scaled(tile->frame().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        tile->setContentView(imageView);
-        tile->setBackgroundColor(Qt::transparent);
-        tile->display();
-    }
+    showTilePicture(QStringLiteral("icon"), QStringLiteral("tiff"));
     m_volumeSet = false;
 }
 

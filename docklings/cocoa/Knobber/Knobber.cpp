@@ -45,6 +45,8 @@ Knobber::~Knobber() = default;
 void Knobber::initWithBundle(std::shared_ptr<Bundle> bundle, std::unique_ptr<DocklingWindow> window)
 {
     Dockling::initWithBundle(std::move(bundle), std::move(window));
+    // Something to click on in the Dock.
+    showTilePicture(QStringLiteral("icon"), QStringLiteral("tiff"));
 }
 
 AudioService* Knobber::audio() const

@@ -50,6 +50,8 @@ TunrelDockling::~TunrelDockling()
 void TunrelDockling::initWithBundle(std::shared_ptr<Bundle> bundle, std::unique_ptr<DocklingWindow> window)
 {
     Dockling::initWithBundle(std::move(bundle), std::move(window));
+    // Something to click on in the Dock.
+    showTilePicture(QStringLiteral("icon"), QStringLiteral("tiff"));
     if (!m_bus.isConnected()) {
         qWarning().noquote() << "TunrelDockling: no session bus, no player can be reached";
         return;

@@ -339,4 +339,24 @@ TEST_F(FlingerDragTest, AFileItemDroppedWithShiftOnAFolderMovesTheFileAndTheItem
     EXPECT_TRUE(source->isDocumentEdited());
 }
 
+TEST_F(FlingerDragTest, ATabDroppedOnAnotherDocksViewJoinsThatDockUnlessItsLabelIsTaken)
+{
+    KavelDocument* first = dockWith({}, {"Music"});
+    KavelDocument* second = dockWith({});
+    ButtonMatrix* target = matrixOf(second, "Apps");
+    dropOn(target, [target] { return freeCell(target); });
+    for (const char* label : {"Music", "Apps"}) {
+        SCOPED_TRACE(label);
+        TabView* tabs = tabViewOf(first);
+        const QPoint start = tabs->tabRect(tabs->indexOfTabViewItem(tabItem(first, label))).center();
+        QTest::mousePress(tabs, Qt::LeftButton, {}, start);
+        QTest::mouseMove(tabs, start + QPoint(10, 0));
+        EXPECT_EQ(dataLabels(second), QStringList({"Apps", "Music"}));
+        EXPECT_EQ(dataLabels(first), QStringList({"Apps", "Music"})) << "the dock that took it said: don't delete";
+        EXPECT_EQ(Sheet::attachedSheet(windowOf(first)), nullptr);
+        EXPECT_FALSE(pasteboardHoldsAnItem());
+    }
+    EXPECT_EQ(drags.session->drags.size(), 2);
+}
+
 } // namespace

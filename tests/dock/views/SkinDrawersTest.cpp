@@ -103,6 +103,25 @@ TEST_F(SkinDrawersTest, ANewMiniDockIsAnOpenStripAtTheRightEdgeWithFourTabs)
     EXPECT_FALSE(mini->drawer()->isOpen());
 }
 
+TEST_F(SkinDrawersTest, ADrawersViewIsLaidOutForTheOpenDrawer)
+{
+    KavelViewDataPtr tab = tabData("A");
+    for (int i = 0; i < 6; ++i)
+        tab->getItemData().append(fileItem(makeFile(QStringLiteral("f%1.txt").arg(i))));
+    for (const char* skin : {"KLMiniDock", "KLDrawer"}) {
+        SCOPED_TRACE(skin);
+        KavelDocument* dock = newSkinDock(skin, {tab->copy()});
+        QObject* controller = controllerOf(dock);
+        toggle(controller, "A");
+        flush();
+        ButtonMatrix* matrix = matrixOf(dock, "A");
+        ASSERT_TRUE(matrix);
+        EXPECT_EQ(buttonTitles(matrix).size(), 6);
+        // Built for the drawer's size, not for the closed drawer it was first selected in.
+        EXPECT_GT(matrix->numberOfColumns(), 1);
+    }
+}
+
 TEST_F(SkinDrawersTest, TheStripSlidesShutToItsHandleAndOpensAgain)
 {
     const struct Case {

@@ -77,6 +77,8 @@ TEST(DockhostWalk, TheFourDocklingsRunInTheHost)
 
         EXPECT_TRUE(drawn(DockServer::instance().tileSurface(host.tileAt(0)->window()))) << "Beatclock's time";
         EXPECT_TRUE(drawn(DockServer::instance().tileSurface(host.tileAt(1)->window()))) << "Diviz's picture";
+        EXPECT_TRUE(drawn(DockServer::instance().tileSurface(host.tileAt(2)->window()))) << "Knobber's picture";
+        EXPECT_TRUE(drawn(DockServer::instance().tileSurface(host.tileAt(3)->window()))) << "TunrelDockling's picture";
 
         EXPECT_EQ(docklingTitles(*host.menuFor(0)), (QStringList{"Beatclock", "SwatchTime"}));
         EXPECT_EQ(docklingTitles(*host.menuFor(1)), (QStringList{"0", "1", "2", "3", "4", "5", "6"}));

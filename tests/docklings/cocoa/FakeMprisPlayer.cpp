@@ -3,6 +3,23 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace {
+pid_t privateBusDaemon = 0;
+
+void stopPrivateBus()
+{
+    if (privateBusDaemon > 0) {
+        ::kill(privateBusDaemon, SIGTERM);
+        ::waitpid(privateBusDaemon, nullptr, 0);
+        privateBusDaemon = 0;
+    }
+}
+} // namespace
+
 bool usePrivateSessionBus()
 {
     static QProcess* daemon = nullptr;
@@ -14,6 +31,9 @@ bool usePrivateSessionBus()
                                                   QStringLiteral("--print-address=1")});
     if (!daemon->waitForStarted(5000))
         return false;
+    // The daemon goes with the test process, whatever ends it normally.
+    privateBusDaemon = pid_t(daemon->processId());
+    std::atexit(stopPrivateBus);
     QByteArray address;
     while (!address.contains('\n') && daemon->waitForReadyRead(5000))
         address += daemon->readAllStandardOutput();

@@ -71,6 +71,23 @@ TEST_F(TabViewTest, TabsAreFoundByPointAndNotBetweenOrBelowThem)
     EXPECT_EQ(tabs.tabRect(0).right() + 1, tabs.tabRect(1).left());
 }
 
+TEST_F(TabViewTest, WithoutTabsTheViewFillsTheWidgetAndClicksSelectNothing)
+{
+    TabViewItem* apps = add("Apps");
+    TabViewItem* docs = add("Docs");
+    tabs.setDrawsTabs(false);
+    EXPECT_EQ(tabs.contentRect(), tabs.rect());
+    EXPECT_EQ(apps->view()->geometry(), tabs.rect());
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint(tabs.width() / 2 + 20, 5));
+    EXPECT_EQ(tabs.selectedTabViewItem(), apps);
+    // The owner selects; the new view takes the whole widget too.
+    tabs.selectTabViewItem(docs);
+    EXPECT_EQ(docs->view()->geometry(), tabs.rect());
+    tabs.setDrawsTabs(true);
+    EXPECT_EQ(docs->view()->geometry(), tabs.contentRect());
+    EXPECT_LT(docs->view()->geometry().height(), tabs.height());
+}
+
 TEST_F(TabViewTest, RemovingAnItemDeletesItsViewAndIdentifierAndSelectsANeighbour)
 {
     add("Apps");

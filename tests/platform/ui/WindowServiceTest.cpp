@@ -117,6 +117,28 @@ TEST_F(WindowServiceTest, LevelsAddToTheWindowsOwnFlagsAndGiveThemBack)
     EXPECT_EQ(dialog.windowType(), Qt::Dialog);
 }
 
+TEST_F(WindowServiceTest, AFramelessWindowStaysFramelessThroughLevelsThatAddAndTakeAFrame)
+{
+    WindowService::setFrameless(&window, true);
+    EXPECT_TRUE(WindowService::isFrameless(&window));
+    WindowService::setLevel(&window, WindowLevel::PopUpMenu);
+    WindowService::setLevel(&window, WindowLevel::Floating);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    WindowService::setLevel(&window, WindowLevel::Normal);
+    EXPECT_TRUE(WindowService::isFrameless(&window));
+    EXPECT_EQ(window.windowType(), Qt::Window);
+
+    // Taking the frame back is kept too, but a frameless level still has its way.
+    WindowService::setFrameless(&window, false);
+    EXPECT_FALSE(WindowService::isFrameless(&window));
+    WindowService::setLevel(&window, WindowLevel::PopUpMenu);
+    WindowService::setFrameless(&window, false);
+    EXPECT_TRUE(WindowService::isFrameless(&window));
+    WindowService::setLevel(&window, WindowLevel::Normal);
+    EXPECT_FALSE(WindowService::isFrameless(&window));
+}
+
 TEST_F(WindowServiceTest, NumericLevelsAndChildWidgetsReachTheTopLevelWindow)
 {
     auto* child = new QWidget(&window);

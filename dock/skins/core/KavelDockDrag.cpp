@@ -1,0 +1,37 @@
+#include "KavelDockDrag.h"
+
+#include "ArchiveReader.h"
+#include "DragPasteboard.h"
+#include "KavelArchiving.h"
+#include "KavelResources.h"
+
+#include <QStyle>
+#include <QWidget>
+
+namespace KavelDockDrag {
+
+ArchiveObjectPtr unarchiveDragged(const DragPasteboard& pasteboard)
+{
+    const QByteArray data = pasteboard.dataForType(kPboardType);
+    if (data.isEmpty())
+        return nullptr;
+    const std::optional<QVariant> root = ArchiveReader::unarchive(data, KavelArchiving::allowedClasses());
+    if (!root || root->metaType() != QMetaType::fromType<ArchiveObjectPtr>())
+        return nullptr;
+    return root->value<ArchiveObjectPtr>();
+}
+
+QPixmap tabDragImage(const QWidget* widget)
+{
+    const QImage folder = KavelResources::image(QStringLiteral("folder"));
+    if (!folder.isNull())
+        return QPixmap::fromImage(folder);
+    return widget->style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32);
+}
+
+void clearPasteboard()
+{
+    DragPasteboard::dragPasteboard().declareTypes({kPboardType, kInfoType, kTabType}, nullptr);
+}
+
+} // namespace KavelDockDrag

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ArchiveObject.h"
+
+#include <QPixmap>
+#include <QString>
+
+class DragPasteboard;
+class QWidget;
+
+// What every skin's drag sources and targets share: the dock's pasteboard types and verdicts,
+// reading the dragged archive, and the drag image of a tab.
+namespace KavelDockDrag {
+
+inline const QString kPboardType = QStringLiteral("KLDockPboardType");
+inline const QString kInfoType = QStringLiteral("KLDockInfo");
+inline const QString kTabType = QStringLiteral("KLDockTab");
+inline const QString kDelete = QStringLiteral("Delete");
+inline const QString kDontDelete = QStringLiteral("Don't Delete");
+inline const QString kLocalDelete = QStringLiteral("Local Delete");
+
+// The object archived under "KLDockPboardType" (a tab or an item); nullptr when there is none or
+// the bytes are not a dock archive.
+ArchiveObjectPtr unarchiveDragged(const DragPasteboard& pasteboard);
+
+// The picture "folder" of the application; the desktop's folder icon when it ships none.
+QPixmap tabDragImage(const QWidget* widget);
+
+// The dock types declared again with no owner and no contents.
+void clearPasteboard();
+
+} // namespace KavelDockDrag

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "KavelSkinController.h"
+#include "MetalPlacement.h"
+#include "MetalVariant.h"
+
+#include "ButtonMatrix.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+class MetalBox;
+class MetalButtonMatrixBox;
+class MetalButtonsImageView;
+class MetalResizeImageView;
+class MetalTabImageView;
+class MetalWindow;
+class OneShotTimer;
+class QPropertyAnimation;
+
+// The metal edge panel: a title-less panel that docks at a screen edge and slides shut there to a
+// strip with its edge tab, or floats; its tabs are buttons in a scrolling column beside the tab
+// view. One class serves every metal skin; the variant says which.
+class MetalWindowController final : public KavelSkinController
+{
+    Q_OBJECT
+public:
+    using Location = MetalPlacement::Location;
+
+    static inline const QString kLocation = QStringLiteral("location");
+    static inline const QString kOpenStatus = QStringLiteral("openStatus");
+    static inline const QString kLocationDictionary = QStringLiteral("locationDictionary");
+    static constexpr int kSlideMilliseconds = 250;
+
+    explicit MetalWindowController(const MetalVariant& variant);
+    ~MetalWindowController() override;
+
+    const MetalVariant& variant() const { return m_variant; }
+
+    QObject* initWithData(const KavelSkinDataPtr& windowData) override;
+    void updateSkinData(const KavelSkinDataPtr& windowData) override;
+    void addTabData(const KavelViewDataPtr& tabData) override;
+    void deleteTabData(const KavelViewDataPtr& tabData) override;
+    void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
+    void openTabDataPref(const KavelViewDataPtr& tabData) override;
+    void openItemDataPref(const KavelItemDataPtr& itemData) override;
+    void openSkinDataPref(QObject* sender) override;
+
+    Q_INVOKABLE QString getLocation() const { return MetalPlacement::toString(m_location); }
+    Location location() const { return m_location; }
+    Q_INVOKABLE void setLocationPreference(const QString& location);
+    Q_INVOKABLE bool isOpen() const { return m_open; }
+    Q_INVOKABLE bool panelOpen() const { return m_panelOpen; }
+    Q_INVOKABLE void setPanelOpen(bool open);
+
+    // The add-tab sheet, with the panel held open while it shows.
+    Q_INVOKABLE void openAddTab();
+    void addNewTabFromSheet();
+
+    Q_INVOKABLE void toggleWindow();
+    Q_INVOKABLE void autoclose();
+    Q_INVOKABLE void setAutocloseTimer();
+    Q_INVOKABLE void stopAutocloseTimer();
+    Q_INVOKABLE bool isAutocloseScheduled() const;
+    void loadTabs(Location previous);
+    void loadResize();
+    Q_INVOKABLE void updateWindowLocation();
+    Q_INVOKABLE void checkAndSetWindowLocation();
+    Q_INVOKABLE void rememberWindowLocation();
+    void windowResize();
+    Q_INVOKABLE void setScrollButtons();
+    Q_INVOKABLE void scrollTop();
+    Q_INVOKABLE void scrollBottom();
+    Q_INVOKABLE void loadButtonMatrix();
+    void switchViews(ButtonCell* cell);
+    Q_INVOKABLE void setFileName();
+    Q_INVOKABLE void windowDidBecomeKey();
+    Q_INVOKABLE void notActive();
+
+    // The panel's frame and its screen in the bottom-left form.
+    QRectF panelFrame() const;
+    MetalPlacement::Screen panelScreen() const;
+    // Puts the window at a frame; animated when the window is on screen.
+    void setPanelFrame(const QRectF& frame, bool animate = false);
+    // Ends a running slide at its end.
+    Q_INVOKABLE void finishSlide();
+    QPropertyAnimation* slideAnimation() const { return m_slide; }
+    // The increment a resize drag grows by: the shown tab's view's, at least one point.
+    QSizeF resizeIncrement() const;
+
+    ButtonMatrix* buttonMatrix() const { return m_buttonMatrix; }
+    Q_INVOKABLE int firstShownRow() const { return m_firstRow; }
+    Q_INVOKABLE int shownRows() const { return m_visibleRows; }
+    QToolButton* scrollTopButton() const { return m_scrollTopButton; }
+    QToolButton* scrollBottomButton() const { return m_scrollBottomButton; }
+    MetalTabImageView* edgeTab(MetalPlacement::Tab tab) const;
+    MetalResizeImageView* resizeView(MetalPlacement::Corner corner) const;
+    QLabel* titleField() const { return m_titleTF; }
+    QImage defaultImage() const { return m_defaultImage; }
+
+    void tabViewDidSelectTabViewItem(TabViewItem* item) override;
+
+protected:
+    void loadWindow() override;
+    void windowDidLoad() override;
+    void refreshTab(TabViewItem* item) override;
+    void didCreateTab(TabViewItem* item) override;
+
+private:
+    void storePreference(const QString& key, const QVariant& value);
+    QVariantMap skinPreferences() const;
+    void layoutBox();
+    void layoutStrip();
+    void placeMatrix();
+    void holdOpenWhileSheetShows();
+    void rebuildSelectedView();
+    QImage bundleImage(const QString& name, const QString& type) const;
+
+    const MetalVariant& m_variant;
+    QImage m_defaultImage;
+    Location m_location = Location::Unset;
+    bool m_open = false;
+    bool m_panelOpen = false;
+    QPointF m_endMovePoint;
+    bool m_startupActivation = true;
+
+    QPointer<MetalWindow> m_window;
+    QPointer<MetalBox> m_metalWindowBox;
+    QPointer<MetalButtonMatrixBox> m_matrixBox;
+    QPointer<ButtonMatrix> m_buttonMatrix;
+    QPointer<QToolButton> m_scrollTopButton;
+    QPointer<QToolButton> m_scrollBottomButton;
+    QPointer<MetalTabImageView> m_rightTab;
+    QPointer<MetalTabImageView> m_leftTab;
+    QPointer<MetalTabImageView> m_topTab;
+    QPointer<MetalTabImageView> m_bottomTab;
+    QPointer<MetalResizeImageView> m_resizeLowerRight;
+    QPointer<MetalResizeImageView> m_resizeUpperRight;
+    QPointer<MetalResizeImageView> m_resizeLowerLeft;
+    QPointer<MetalButtonsImageView> m_buttonsView;
+    QPointer<QLabel> m_titleTF;
+    QPointer<QToolButton> m_addButton;
+    QPointer<QToolButton> m_infoButton;
+    OneShotTimer* m_autocloseTimer = nullptr;
+    QPropertyAnimation* m_slide = nullptr;
+    int m_firstRow = 0;
+    int m_visibleRows = 0;
+    bool m_layingOut = false;
+};

@@ -1,0 +1,487 @@
+#include "SkinTestSupport.h"
+
+#include "OneShotTimer.h"
+#include "QtPrinters.h"
+#include "ScreenGeometry.h"
+#include "WindowService.h"
+
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QStringList kMetalSkins = {"Nocturne", "Saffra", "Carmine", "Azurel", "Ferrule"};
+
+// The metal skins as KavelDock loads them, driven through their widgets and their invokable
+// operations (the skin's own classes live inside its bundle).
+class MetalSkinTest : public SkinFixture
+{
+public:
+    // A dock drawn by a metal skin, with the skin preferences given (none: a first build).
+    KavelDocument* metalDock(const QString& skin, const QList<KavelViewDataPtr>& tabs = {tabData("Apps")},
+                             const std::optional<QVariantMap>& prefs = std::nullopt)
+    {
+        KavelSkinDataPtr data = KavelSkinData::create();
+        data->setTabData(tabs);
+        data->setType(skin);
+        if (prefs)
+            data->addSkinPrefsData(skin, *prefs);
+        return openDock(data);
+    }
+
+    KavelDocument* openDock(const KavelSkinDataPtr& data)
+    {
+        auto document = std::make_unique<KavelDocument>(*host);
+        document->setWindowData(data);
+        document->makeWindowControllers();
+        EXPECT_EQ(document->windowControllers().size(), 1);
+        document->showWindows();
+        documents.push_back(std::move(document));
+        KavelDocument* dock = documents.back().get();
+        if (controller(dock)->metaObject()->indexOfMethod("finishSlide()") >= 0)
+            finishSlide(dock);
+        return dock;
+    }
+
+    static QObject* controller(KavelDocument* dock) { return controllerOf(dock); }
+
+    template <typename T>
+    static T call(KavelDocument* dock, const char* method)
+    {
+        T result{};
+        EXPECT_TRUE(QMetaObject::invokeMethod(controller(dock), method, Qt::DirectConnection, QReturnArgument<T>(QMetaType::fromType<T>().name(), result)))
+            << method;
+        return result;
+    }
+    static void call(KavelDocument* dock, const char* method)
+    {
+        EXPECT_TRUE(QMetaObject::invokeMethod(controller(dock), method, Qt::DirectConnection)) << method;
+    }
+    static void finishSlide(KavelDocument* dock) { call(dock, "finishSlide"); }
+
+    static QString location(KavelDocument* dock) { return call<QString>(dock, "getLocation"); }
+    static bool isOpen(KavelDocument* dock) { return call<bool>(dock, "isOpen"); }
+    static bool autocloseScheduled(KavelDocument* dock) { return call<bool>(dock, "isAutocloseScheduled"); }
+
+    static QVariantMap prefs(KavelDocument* dock, const QString& skin)
+    {
+        return dock->getWindowData()->getSkinPrefsData(skin).value_or(QVariantMap());
+    }
+    static QRectF frame(KavelDocument* dock) { return ScreenGeometry::frame(windowOf(dock)); }
+    static QRectF screen() { return ScreenGeometry::mainScreenFrame(); }
+
+    template <typename T = QWidget>
+    static T* part(KavelDocument* dock, const QString& name)
+    {
+        T* found = windowOf(dock)->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // Where a child widget sits in the window, in Qt's coordinates.
+    static QRect placeOf(KavelDocument* dock, const QString& name)
+    {
+        QWidget* widget = part(dock, name);
+        return widget ? QRect(widget->mapTo(windowOf(dock), QPoint(0, 0)), widget->size()) : QRect();
+    }
+
+    // Moves the panel as the user drags its box (the release ends the move).
+    static void dragBox(KavelDocument* dock, const QPoint& movement)
+    {
+        QWidget* box = part(dock, "MetalWindowBox");
+        const QPoint start(box->width() / 2, 12);
+        QTest::mousePress(box, Qt::LeftButton, {}, start);
+        QTest::mouseMove(box, start + movement);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, start + movement);
+        finishSlide(dock);
+    }
+    static void clickEdgeTab(KavelDocument* dock, const QString& name)
+    {
+        QWidget* tab = part(dock, name);
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+        finishSlide(dock);
+    }
+    static QStringList tabButtons(KavelDocument* dock)
+    {
+        return buttonTitles(part<ButtonMatrix>(dock, "TabButtonMatrix"));
+    }
+};
+
+TEST_F(MetalSkinTest, EachSkinIsItsOwnBundleAndTwoLoadedTogetherKeepTheirClassesApart)
+{
+    QList<const QMetaObject*> classes;
+    for (const QString& skin : kMetalSkins) {
+        SCOPED_TRACE(skin.toStdString());
+        KavelDocument* dock = metalDock(skin);
+        ASSERT_NE(skinOf(dock), nullptr);
+        EXPECT_EQ(windowOf(dock)->objectName(), skin);
+        EXPECT_TRUE(WindowService::isFrameless(windowOf(dock)));
+        EXPECT_FALSE(skinOf(dock)->skinDescription().isNull());
+        EXPECT_FALSE(classes.contains(controller(dock)->metaObject()));
+        classes << controller(dock)->metaObject();
+        // Its own pictures, drawn for it; Ferrule's background is its own resource.
+        const QString resources = host->skins->skinPath(skin) + "/Contents/Resources/";
+        const QString background = skin == "Ferrule" ? "DkBackground.jpg" : "ButtonBackground.jpg";
+        EXPECT_TRUE(QFileInfo::exists(resources + background));
+        EXPECT_EQ(QFileInfo::exists(resources + "ButtonBackground.jpg"), skin != "Ferrule");
+        for (const char* picture : {"RightTab.png", "LeftTabHighlight.png", "Button.png", "ResizeLowerLeft.png"})
+            EXPECT_TRUE(QFileInfo::exists(resources + picture)) << picture;
+    }
+    for (const QString& skin : kMetalSkins)
+        EXPECT_TRUE(host->skins->availableSkins().contains(skin)) << skin.toStdString();
+}
+
+TEST_F(MetalSkinTest, AFirstBuildFloatsCentredOpenAndStoresItsState)
+{
+    KavelDocument* dock = metalDock("Nocturne");
+    EXPECT_EQ(prefs(dock, "Nocturne"), QVariantMap({{"location", "Float"}, {"openStatus", "YES"}}));
+    EXPECT_EQ(location(dock), "Float");
+    EXPECT_TRUE(isOpen(dock));
+    EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Normal);
+    const QRectF f = frame(dock);
+    EXPECT_NEAR(f.center().x(), screen().center().x(), 1);
+    EXPECT_NEAR(f.center().y(), screen().center().y(), 1);
+    // Floating, no edge tab shows and the lower-right corner resizes.
+    for (const char* tab : {"RightTab", "LeftTab", "TopTab", "BottomTab"})
+        EXPECT_FALSE(windowOf(dock)->rect().intersects(placeOf(dock, tab))) << tab;
+    EXPECT_TRUE(windowOf(dock)->rect().intersects(placeOf(dock, "ResizeLowerRight")));
+    EXPECT_EQ(tabButtons(dock), QStringList({"Apps"}));
+    EXPECT_FALSE(dock->isDocumentEdited());
+}
+
+TEST_F(MetalSkinTest, MovedNearTheLeftEdgeThePanelDocksAndItsTabSlidesItShutAndOpen)
+{
+    KavelDocument* dock = metalDock("Nocturne");
+    const QRectF before = frame(dock);
+    dragBox(dock, QPoint(-int(before.x()) + 30, 0));
+    EXPECT_EQ(location(dock), "Left");
+    QRectF f = frame(dock);
+    EXPECT_EQ(f.x(), 0);
+    EXPECT_EQ(f.width(), before.width() + 20);
+    // The strip with the right tab on the panel's right side.
+    const QRect rightTab = placeOf(dock, "RightTab");
+    EXPECT_EQ(rightTab.left(), int(before.width()));
+    EXPECT_FALSE(windowOf(dock)->rect().intersects(placeOf(dock, "LeftTab")));
+    EXPECT_EQ(prefs(dock, "Nocturne").value("location"), "Left");
+    EXPECT_TRUE(dock->isDocumentEdited());
+    EXPECT_EQ(prefs(dock, "Nocturne").value("locationDictionary").toMap().value("x").toDouble(), 0);
+
+    clickEdgeTab(dock, "RightTab");
+    EXPECT_FALSE(isOpen(dock));
+    EXPECT_EQ(frame(dock).x(), 20 - f.width());
+    EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Floating);
+    EXPECT_EQ(prefs(dock, "Nocturne").value("openStatus"), "NO");
+
+    clickEdgeTab(dock, "RightTab");
+    EXPECT_TRUE(isOpen(dock));
+    EXPECT_EQ(frame(dock).x(), 0);
+    EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Normal);
+    EXPECT_EQ(prefs(dock, "Nocturne").value("openStatus"), "YES");
+}
+
+TEST_F(MetalSkinTest, TheSlideIsAnAnimationOfTheWindowsGeometry)
+{
+    KavelDocument* dock = metalDock("Saffra", {tabData("Apps")},
+                                    QVariantMap({{"location", "Bottom"}, {"openStatus", "YES"}}));
+    QWidget* tab = part(dock, "TopTab");
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    auto* slide = controller(dock)->findChild<QPropertyAnimation*>("SlideAnimation");
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(slide->propertyName(), "geometry");
+    EXPECT_GE(slide->duration(), 100);
+    EXPECT_LE(slide->duration(), 500);
+    finishSlide(dock);
+    EXPECT_EQ(frame(dock).y(), 20 - frame(dock).height());
+}
+
+TEST_F(MetalSkinTest, DockedAtTheTopThePanelOpensBelowTheMenuBarBand)
+{
+    KavelDocument* dock = metalDock("Azurel");
+    const QRectF before = frame(dock);
+    dragBox(dock, QPoint(0, -int(screen().height() - before.y() - before.height()) + 20));
+    EXPECT_EQ(location(dock), "Top");
+    const qreal top = ScreenGeometry::mainScreenVisibleFrame().y() + ScreenGeometry::mainScreenVisibleFrame().height();
+    EXPECT_EQ(frame(dock).y() + frame(dock).height(), top);
+    EXPECT_EQ(frame(dock).height(), before.height() + 20);
+    clickEdgeTab(dock, "BottomTab");
+    EXPECT_EQ(frame(dock).y(), top - 20);
+    clickEdgeTab(dock, "BottomTab");
+    EXPECT_EQ(frame(dock).y() + frame(dock).height(), top);
+}
+
+TEST_F(MetalSkinTest, AutocloseShutsADockedPanelTenSecondsAfterDeactivationUnlessFloatingOrUnderASheet)
+{
+    FakeClock clock;
+    KavelDocument* floating = metalDock("Carmine");
+    call(floating, "notActive");
+    EXPECT_FALSE(autocloseScheduled(floating));
+    clock.advance(60000);
+    EXPECT_TRUE(isOpen(floating));
+
+    KavelDocument* docked = metalDock("Nocturne", {tabData("Apps")},
+                                      QVariantMap({{"location", "Right"}, {"openStatus", "YES"}}));
+    EXPECT_TRUE(isOpen(docked));
+    call(docked, "notActive");
+    EXPECT_TRUE(autocloseScheduled(docked));
+    clock.advance(9999);
+    EXPECT_TRUE(isOpen(docked));
+    clock.advance(1);
+    finishSlide(docked);
+    EXPECT_FALSE(isOpen(docked));
+    EXPECT_EQ(frame(docked).x(), screen().width() - 20);
+    EXPECT_FALSE(autocloseScheduled(docked));
+
+    // A move stops the countdown.
+    clickEdgeTab(docked, "LeftTab");
+    call(docked, "notActive");
+    call(docked, "updateWindowLocation");
+    clock.advance(20000);
+    EXPECT_TRUE(isOpen(docked));
+
+    // While the add-tab sheet shows, the panel stays as it is, and closes again once it is gone.
+    part<QToolButton>(docked, "AddTabButton")->click();
+    QDialog* sheet = Sheet::attachedSheet(windowOf(docked));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(call<bool>(docked, "panelOpen"));
+    call(docked, "notActive");
+    clock.advance(20000);
+    EXPECT_TRUE(isOpen(docked));
+    auto* buttons = sheet->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::RejectRole)
+            button->click();
+    EXPECT_FALSE(call<bool>(docked, "panelOpen"));
+    call(docked, "notActive");
+    clock.advance(10000);
+    finishSlide(docked);
+    EXPECT_FALSE(isOpen(docked));
+}
+
+TEST_F(MetalSkinTest, ADragOverTheShutStripOpensThePanelAndStartsTheCountdown)
+{
+    FakeClock clock;
+    KavelDocument* dock = metalDock("Ferrule", {tabData("Apps")}, QVariantMap({{"location", "Left"}, {"openStatus", "NO"}}));
+    EXPECT_FALSE(isOpen(dock));
+    QMimeData mime;
+    mime.setText("http://www.example.org/");
+    QWidget* tab = part(dock, "RightTab");
+    QDragEnterEvent enter(tab->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tab, &enter);
+    finishSlide(dock);
+    EXPECT_TRUE(isOpen(dock));
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(frame(dock).x(), 0);
+    EXPECT_TRUE(autocloseScheduled(dock));
+    clock.advance(10000);
+    finishSlide(dock);
+    EXPECT_FALSE(isOpen(dock));
+}
+
+TEST_F(MetalSkinTest, StoredFramesOffEveryScreenOrIncompleteComeBackCentredAndFloating)
+{
+    const struct {
+        const char* name;
+        QVariantMap dictionary;
+    } cases[] = {
+        // A monitor unplugged where the panel was.
+        {"off every screen", {{"x", 5000.0}, {"y", -4000.0}, {"width", 420.0}, {"height", 360.0}}},
+        {"incomplete", {{"x", 40.0}, {"y", 40.0}, {"width", 420.0}}},
+        {"not numbers", {{"x", "left"}, {"y", 40.0}, {"width", 420.0}, {"height", 360.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KavelDocument* dock = metalDock("Nocturne", {tabData("Apps")},
+                                        QVariantMap({{"location", "Right"}, {"openStatus", "NO"}, {"locationDictionary", c.dictionary}}));
+        const QRectF f = frame(dock);
+        EXPECT_EQ(f.intersected(screen()), f);
+        EXPECT_EQ(location(dock), "Float");
+        EXPECT_TRUE(isOpen(dock));
+        // Centred, give or take the fit of the window to its buttons.
+        EXPECT_NEAR(f.center().x(), screen().center().x(), 40);
+        EXPECT_NEAR(f.center().y(), screen().center().y(), 40);
+        const QVariantMap stored = prefs(dock, "Nocturne").value("locationDictionary").toMap();
+        EXPECT_TRUE(screen().contains(QPointF(stored.value("x").toDouble(), stored.value("y").toDouble())));
+        EXPECT_EQ(prefs(dock, "Nocturne").value("location"), "Float");
+        EXPECT_TRUE(dock->isDocumentEdited());
+    }
+}
+
+TEST_F(MetalSkinTest, AStoredSizeBelowTheFloorIsRaisedTo300)
+{
+    KavelDocument* dock = metalDock("Nocturne", {tabData("Apps")},
+                                    QVariantMap({{"location", "Float"}, {"openStatus", "YES"},
+                                                 {"locationDictionary", QVariantMap({{"x", 100.0}, {"y", 120.0},
+                                                                                     {"width", 250.0}, {"height", 250.0}})}}));
+    // The panel was given 300 x 300 at (100, 120); fitting it to its buttons then moves only
+    // its bottom-right corner.
+    const QRectF f = frame(dock);
+    EXPECT_EQ(f.x(), 100);
+    EXPECT_EQ(f.y() + f.height(), 420);
+    EXPECT_GT(f.width(), 250);
+    EXPECT_GT(f.height(), 250);
+    EXPECT_EQ(location(dock), "Float");
+}
+
+TEST_F(MetalSkinTest, ACornerResizesByWholeRowsAndColumnsOfButtonsWithAnOutline)
+{
+    KavelDocument* dock = metalDock("Nocturne");
+    ViewController* apps = viewOf(dock, "Apps");
+    ASSERT_NE(apps, nullptr);
+    const QSizeF increment = apps->getPreferredResizeIncrement();
+    ASSERT_GT(increment.height(), 0);
+    const QRectF before = frame(dock);
+    QWidget* corner = part(dock, "ResizeLowerRight");
+    const QPoint start = corner->rect().center();
+
+    // Less than half an increment: nothing.
+    QTest::mousePress(corner, Qt::LeftButton, {}, start);
+    QTest::mouseMove(corner, start + QPoint(0, int(increment.height() / 2) - 1));
+    QTest::mouseRelease(corner, Qt::LeftButton, {}, start + QPoint(0, int(increment.height() / 2) - 1));
+    EXPECT_EQ(frame(dock), before);
+
+    // Two and a half rows down: two rows, the top-left corner kept.
+    const QPoint down = start + QPoint(0, int(increment.height() * 2.5));
+    QTest::mousePress(corner, Qt::LeftButton, {}, start);
+    QTest::mouseMove(corner, down);
+    QWidget* outline = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "RubberBandWindow" && top->isVisible())
+            outline = top;
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->height(), int(before.height() + 2 * increment.height()));
+    QTest::mouseRelease(corner, Qt::LeftButton, {}, down);
+    EXPECT_EQ(frame(dock).height(), before.height() + 2 * increment.height());
+    EXPECT_EQ(frame(dock).y() + frame(dock).height(), before.y() + before.height());
+    EXPECT_EQ(frame(dock).x(), before.x());
+    EXPECT_FALSE(outline->isVisible());
+    EXPECT_EQ(prefs(dock, "Nocturne").value("locationDictionary").toMap().value("height").toDouble(),
+              frame(dock).height());
+
+    // Far up: never below 300.
+    const QPoint up = corner->rect().center() - QPoint(0, 2000);
+    QTest::mousePress(corner, Qt::LeftButton, {}, corner->rect().center());
+    QTest::mouseMove(corner, up);
+    QTest::mouseRelease(corner, Qt::LeftButton, {}, up);
+    EXPECT_GE(frame(dock).height(), 300);
+    EXPECT_LT(frame(dock).height(), 300 + increment.height());
+}
+
+TEST_F(MetalSkinTest, TabButtonsShowTheTabsScrollByRowsAndFollowAddedTabs)
+{
+    QList<KavelViewDataPtr> tabs;
+    for (int i = 1; i <= 14; ++i)
+        tabs << tabData(QString("Tab %1").arg(i));
+    KavelDocument* dock = metalDock("Carmine", tabs);
+    ASSERT_EQ(tabButtons(dock).size(), 14);
+    const int shown = call<int>(dock, "shownRows");
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 14);
+    auto* top = part<QToolButton>(dock, "ScrollTopButton");
+    auto* bottom = part<QToolButton>(dock, "ScrollBottomButton");
+    EXPECT_FALSE(top->isEnabled());
+    EXPECT_TRUE(bottom->isEnabled());
+    for (int i = 0; i < 20; ++i)
+        bottom->click();
+    EXPECT_EQ(call<int>(dock, "firstShownRow"), 14 - shown);
+    EXPECT_FALSE(bottom->isEnabled());
+    EXPECT_TRUE(top->isEnabled());
+
+    // A click on a button shows its tab.
+    ButtonMatrix* matrix = part<ButtonMatrix>(dock, "TabButtonMatrix");
+    const QRect last = matrix->cellFrame(13, 0);
+    QTest::mouseClick(matrix, Qt::LeftButton, {}, last.center());
+    EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "Tab 14");
+
+    top->click();
+    const int before = call<int>(dock, "firstShownRow");
+    skinOf(dock)->addTabData(tabData("Fresh"));
+    EXPECT_EQ(tabButtons(dock).last(), "Fresh");
+    EXPECT_EQ(call<int>(dock, "firstShownRow"), before + 1);
+    skinOf(dock)->deleteTabData(tabData("Tab 1"));
+    EXPECT_EQ(tabButtons(dock).first(), "Tab 2");
+    skinOf(dock)->updateTabOrder(tabData("Fresh"), 0);
+    EXPECT_EQ(tabButtons(dock).first(), "Fresh");
+}
+
+TEST_F(MetalSkinTest, ADockInEachSkinIsSavedAndReopenedInAnotherWithItsTabsItemsAndPlace)
+{
+    for (int i = 0; i < kMetalSkins.size(); ++i) {
+        const QString skin = kMetalSkins.at(i);
+        const QString next = i + 1 < kMetalSkins.size() ? kMetalSkins.at(i + 1) : QStringLiteral("KLStandard");
+        SCOPED_TRACE(skin.toStdString() + " then " + next.toStdString());
+        const QString path = home + "/" + skin + ".kldock";
+        QRectF docked;
+        {
+            KavelDocument* dock = metalDock(skin, {tabData("Apps"), tabData("Mail")});
+            viewOf(dock, "Apps")->addWebLink("http://www.example.org/", "example.org", true);
+            viewOf(dock, "Mail")->addEmailLink("mailto:ann@example.org", "Ann", QString(), false, true);
+            // Docked at the right and shut.
+            const QRectF f = frame(dock);
+            dragBox(dock, QPoint(int(screen().width() - f.x() - f.width()) - 10, 0));
+            ASSERT_EQ(location(dock), "Right");
+            docked = frame(dock);
+            clickEdgeTab(dock, "LeftTab");
+            ASSERT_TRUE(dock->saveToFile(path, KavelDocument::kDocumentType));
+            documents.clear();
+            flush();
+        }
+        {
+            // Reopened in the same skin: where and as it was.
+            auto reopened = std::make_unique<KavelDocument>(*host);
+            ASSERT_TRUE(reopened->readFromFile(path));
+            KavelDocument* dock = openDock(reopened->getWindowData());
+            EXPECT_EQ(location(dock), "Right");
+            EXPECT_FALSE(isOpen(dock));
+            EXPECT_EQ(frame(dock).size(), docked.size());
+            EXPECT_EQ(frame(dock).x(), screen().width() - 20);
+            clickEdgeTab(dock, "LeftTab");
+            EXPECT_EQ(frame(dock), docked);
+            documents.clear();
+            flush();
+        }
+        auto reopened = std::make_unique<KavelDocument>(*host);
+        ASSERT_TRUE(reopened->readFromFile(path));
+        KavelSkinDataPtr data = reopened->getWindowData();
+        data->setType(next);
+        KavelDocument* dock = openDock(data);
+        EXPECT_EQ(dataLabels(dock), QStringList({"Apps", "Mail"}));
+        EXPECT_EQ(itemLabels(data->getTabData().at(0)), QStringList({"example"}));
+        EXPECT_EQ(itemLabels(data->getTabData().at(1)), QStringList({"Ann"}));
+        if (next == "KLStandard")
+            EXPECT_EQ(tabLabels(dock), QStringList({"Apps", "Mail", "+", "info"}));
+        else
+            EXPECT_EQ(tabButtons(dock), QStringList({"Apps", "Mail"}));
+        // The skin before keeps its own settings beside the new one's.
+        EXPECT_EQ(prefs(dock, skin).value("location"), "Right");
+        documents.clear();
+        flush();
+    }
+}
+
+TEST_F(MetalSkinTest, TheTitleFieldShowsTheDocumentsNameAndTheCloseSpotClosesTheWindow)
+{
+    KavelDocument* dock = metalDock("Nocturne");
+    EXPECT_EQ(part<QLabel>(dock, "TitleField")->text(), "Untitled");
+    const QString path = home + "/Work Things.kldock";
+    ASSERT_TRUE(dock->saveToFile(path, KavelDocument::kDocumentType));
+    dock->setFileName(path);
+    call(dock, "setFileName");
+    EXPECT_EQ(part<QLabel>(dock, "TitleField")->text(), "Work Things");
+    QPointer<QWidget> panel = windowOf(dock);
+    part<QToolButton>(dock, "CloseButton")->click();
+    flush();
+    EXPECT_TRUE(!panel || !panel->isVisible());
+    EXPECT_TRUE(dock->windowControllers().isEmpty());
+}
+
+} // namespace
