@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "CocoaTestSupport.h"
 #include "DockHost.h"
 #include "DockServer.h"

@@ -29,10 +29,6 @@ private:
     bool m_registered = false;
 };
 
-// A session bus of the test process's own, so that players of tests running beside it stay out of
-// its sight. Started at the first call, before anything in the process reaches the session bus,
-// and kept until the process ends. False when no bus daemon can be started.
-bool usePrivateSessionBus();
 
 class FakeMprisRoot : public QDBusAbstractAdaptor
 {

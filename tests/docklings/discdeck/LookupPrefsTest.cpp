@@ -1,6 +1,7 @@
 #include "Bundle.h"
 #include "CAudioCDLookupPrefs.h"
 #include "DistributedNotificationCenter.h"
+#include "PrivateBus.h"
 #include "LookupPrefsFile.h"
 #include "LookupPrefsWindow.h"
 #include "PropertyList.h"
@@ -27,6 +28,8 @@ class LookupPrefsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Other test processes post the same settings notice on a shared bus.
+        ASSERT_TRUE(usePrivateSessionBus());
         TestEnvironment::freshHome();
         bundlePath = dir.path() + "/Discdeck.dockling";
         resources = bundlePath + "/Contents/Resources";
