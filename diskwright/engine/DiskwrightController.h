@@ -192,7 +192,9 @@ private:
     void addPresetItem(const QString& name);
     void writeAgreements(const QString& imagePath, bool flattenAround);
     std::optional<QString> decompress(const QString& path);
-    void mountStep(const QString& path);
+    // Verifies the image, then mounts it; false when an alert was shown.
+    bool verifyAndMount(const QString& path, const QString& workingFolder, const QString& shownPath);
+    bool mountStep(const QString& path);
     void answerLicence(const QByteArray& answer, bool checkStatus);
 
     StepRunner& m_runner;
@@ -249,7 +251,6 @@ private:
     bool m_alreadyOpen = false;
     std::unique_ptr<ToolRun> m_mountRun;
     bool m_licencePromptVisible = false;
-    bool m_mountFailed = false;
     QString m_licenceText;
     QString m_compressedOriginal; // a .dmg.gz kept until its decompressed copy verified
 };

@@ -91,19 +91,24 @@ void DiskwrightController::mountImage(const QString& chosen)
         alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")), text(QStringLiteral("Some of the images failed to mount.")));
         return;
     }
+    verifyAndMount(path, m_saveDir, chosen);
+}
+
+bool DiskwrightController::verifyAndMount(const QString& path, const QString& workingFolder, const QString& shownPath)
+{
     incrementWait();
     setWaitInfo(QStringLiteral("Verifying image…"));
-    if (!runStep(m_tools.diskimage, {QStringLiteral("verify"), path}, m_saveDir).succeeded()) {
+    if (!runStep(m_tools.diskimage, {QStringLiteral("verify"), path}, workingFolder).succeeded()) {
         if (!m_compressedOriginal.isEmpty())
             QFile::remove(path); // the compressed original is kept
         closeWaitSheet();
         alert(AlertKind::Critical, text(QStringLiteral("Could not verify the image.")),
-              text(QStringLiteral("Could not verify the image at %1.")).arg(chosen));
-        return;
+              text(QStringLiteral("Could not verify the image at %1.")).arg(shownPath));
+        return false;
     }
     if (!m_compressedOriginal.isEmpty())
         QFile::remove(std::exchange(m_compressedOriginal, QString()));
-    mountStep(path);
+    return mountStep(path);
 }
 
 bool DiskwrightController::openFile(const QString& given)
@@ -130,24 +135,8 @@ bool DiskwrightController::openFile(const QString& given)
         setWaitInfo(QStringLiteral("Mounting image…"));
         gzipFailed = !path.endsWith(QLatin1String(".dmg")) && !path.endsWith(QLatin1String(".img"));
     }
-    if (!gzipFailed) {
-        incrementWait();
-        setWaitInfo(QStringLiteral("Verifying image…"));
-        if (runStep(m_tools.diskimage, {QStringLiteral("verify"), path}, QString()).succeeded()) {
-            if (!m_compressedOriginal.isEmpty())
-                QFile::remove(std::exchange(m_compressedOriginal, QString()));
-            alertShown = false;
-            mountStep(path);
-            alertShown = m_mountFailed;
-        } else {
-            if (!m_compressedOriginal.isEmpty())
-                QFile::remove(path);
-            closeWaitSheet();
-            alert(AlertKind::Critical, text(QStringLiteral("Could not verify the image.")),
-                  text(QStringLiteral("Could not verify the image at %1.")).arg(given));
-            alertShown = true;
-        }
-    }
+    if (!gzipFailed)
+        alertShown = !verifyAndMount(path, QString(), given);
     closeWaitSheet();
     if (gzipFailed) {
         alert(AlertKind::Critical, text(QStringLiteral("Could not mount the image.")),
@@ -160,9 +149,8 @@ bool DiskwrightController::openFile(const QString& given)
     return true;
 }
 
-void DiskwrightController::mountStep(const QString& path)
+bool DiskwrightController::mountStep(const QString& path)
 {
-    m_mountFailed = false;
     incrementWait();
     setWaitInfo(QStringLiteral("Mounting image…"));
     ToolRequest request;
@@ -189,14 +177,14 @@ void DiskwrightController::mountStep(const QString& path)
         emit stateChanged();
         if (!attached) {
             // Never an empty licence to answer into a closed pipe.
-            m_mountFailed = true;
             alert(AlertKind::Critical, text(QStringLiteral("Cannot mount image.")), text(QStringLiteral("The image may be corrupt.")));
         }
-        return;
+        return attached;
     }
     m_licenceText = QString::fromUtf8(run->output()).trimmed();
     m_licencePromptVisible = true;
     emit licencePromptRequested();
+    return true;
 }
 
 void DiskwrightController::answerLicence(const QByteArray& answer, bool checkStatus)
