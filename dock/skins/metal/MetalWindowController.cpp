@@ -405,6 +405,7 @@ void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
             m_buttonMatrix->selectCell(shownCell);
             m_buttonMatrix->setHighlightedButton(shownCell);
         }
+        markShownButton();
     }
     // Fitted to its view, a docked panel keeps to its edge.
     if (!isStartup() && MetalPlacement::isDocked(m_location)) {
@@ -889,10 +890,26 @@ void MetalWindowController::loadButtonMatrix()
     if (!toSelect)
         toSelect = tabView()->selectedTabViewItem();
     m_buttonMatrix->loadTabItems(items, 0, toSelect);
-    for (ButtonCell* cell : m_buttonMatrix->cells())
+    // Convex buttons that darken when highlighted: the shown tab's button stands out.
+    for (ButtonCell* cell : m_buttonMatrix->cells()) {
         cell->setBordered(true);
+        cell->setBezelStyle(1);
+        cell->setGradientType(4);
+    }
+    markShownButton();
     placeMatrix();
     setScrollButtons();
+    m_buttonMatrix->update();
+}
+
+void MetalWindowController::markShownButton()
+{
+    // The shown tab's button is titled in bold: the highlight alone also follows a hovering drag.
+    const ButtonCell* shown = m_buttonMatrix->selectedCell();
+    QFont bold = m_buttonMatrix->font();
+    bold.setBold(true);
+    for (ButtonCell* cell : m_buttonMatrix->cells())
+        cell->setFont(cell == shown ? std::optional<QFont>(bold) : std::nullopt);
     m_buttonMatrix->update();
 }
 

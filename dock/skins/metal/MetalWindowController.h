@@ -121,6 +121,7 @@ private:
     void layoutBox();
     void layoutStrip();
     void placeMatrix();
+    void markShownButton();
     void holdOpenWhileSheetShows();
     void rebuildSelectedView();
     QImage bundleImage(const QString& name, const QString& type) const;
