@@ -122,6 +122,7 @@ private:
     void layoutStrip();
     void placeMatrix();
     void markShownButton();
+    void applyTabFont();
     void holdOpenWhileSheetShows();
     void rebuildSelectedView();
     QImage bundleImage(const QString& name, const QString& type) const;
@@ -133,6 +134,8 @@ private:
     bool m_panelOpen = false;
     QPointF m_endMovePoint;
     bool m_startupActivation = true;
+    // The window build is over: from then on a docked panel keeps to its edge whatever fits it.
+    bool m_built = false;
 
     QPointer<MetalWindow> m_window;
     QPointer<MetalBox> m_metalWindowBox;
