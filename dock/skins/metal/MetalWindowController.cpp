@@ -1006,13 +1006,6 @@ void MetalWindowController::setFileName()
 
 // ---- sheets of the metal skins
 
-void MetalWindowController::openSkinPrefs()
-{
-    KavelSkinController::openSkinPrefs();
-    if (auto* sheet = qobject_cast<NocturnePrefsController*>(skinPrefsController()))
-        sheet->setUpColorPanel();
-}
-
 std::unique_ptr<KavelItemPrefsController> MetalWindowController::makeItemPrefsController(QObject* viewController,
                                                                                         const KavelViewDataPtr& viewData)
 {

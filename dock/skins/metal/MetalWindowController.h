@@ -48,7 +48,6 @@ public:
     void openTabDataPref(const KavelViewDataPtr& tabData) override;
     void openItemDataPref(const KavelItemDataPtr& itemData) override;
     void openSkinDataPref(QObject* sender) override;
-    void openSkinPrefs() override;
 
     Q_INVOKABLE QString getLocation() const { return MetalPlacement::toString(m_location); }
     Location location() const { return m_location; }
