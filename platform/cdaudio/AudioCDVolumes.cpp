@@ -250,20 +250,45 @@ QList<AudioCDVolume> AudioCDVolumes::volumes()
         found.append(volume);
     };
     for (const QString& root : m_options.roots) {
-        QDir dir(root);
-        if (!dir.exists())
+        // Plain directory calls: the menu asks for the volumes on every click.
+        DIR* dir = ::opendir(QFile::encodeName(root).constData());
+        if (!dir)
             continue;
-        QFileInfoList items = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-        std::sort(items.begin(), items.end(),
-                  [](const QFileInfo& a, const QFileInfo& b) { return catalogLess(a.fileName(), b.fileName()); });
-        for (const QFileInfo& item : items) {
-            if (item.isDir()) {
-                if (QFileInfo(item.absoluteFilePath() + u'/' + kTocFile).isFile())
-                    add({0, item.fileName(), item.absoluteFilePath(), AudioCDVolume::Kind::Folder});
-            } else if (item.suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0) {
-                CdioHandle cdio = openDisc(item.absoluteFilePath());
+        const int fd = ::dirfd(dir);
+        struct Candidate
+        {
+            QString name;
+            bool folder;
+        };
+        std::vector<Candidate> items;
+        while (const dirent* item = ::readdir(dir)) {
+            if (item->d_name[0] == '.' && (item->d_name[1] == 0 || (item->d_name[1] == '.' && item->d_name[2] == 0)))
+                continue;
+            struct stat info{};
+            if (::fstatat(fd, item->d_name, &info, 0) != 0)
+                continue;
+            if (S_ISDIR(info.st_mode)) {
+                const QByteArray toc = QByteArray(item->d_name) + '/' + QFile::encodeName(kTocFile);
+                struct stat tocInfo{};
+                if (::fstatat(fd, toc.constData(), &tocInfo, 0) == 0 && S_ISREG(tocInfo.st_mode))
+                    items.push_back({QFile::decodeName(item->d_name), true});
+            } else if (S_ISREG(info.st_mode)) {
+                const QString name = QFile::decodeName(item->d_name);
+                if (name.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+                    items.push_back({name, false});
+            }
+        }
+        ::closedir(dir);
+        std::sort(items.begin(), items.end(), [](const Candidate& a, const Candidate& b) { return catalogLess(a.name, b.name); });
+        const QString prefix = QDir::cleanPath(QDir(root).absolutePath()) + u'/';
+        for (const Candidate& item : items) {
+            const QString path = prefix + item.name;
+            if (item.folder) {
+                add({0, item.name, path, AudioCDVolume::Kind::Folder});
+            } else {
+                CdioHandle cdio = openDisc(path);
                 if (cdio && hasAudio(discTracks(cdio.get())))
-                    add({0, item.completeBaseName(), item.absoluteFilePath(), AudioCDVolume::Kind::Disc});
+                    add({0, QFileInfo(item.name).completeBaseName(), path, AudioCDVolume::Kind::Disc});
             }
         }
     }
@@ -283,6 +308,8 @@ QList<AudioCDVolume> AudioCDVolumes::volumes()
     // A volume let go is listed again once it has been away.
     for (auto it = m_ejected.begin(); it != m_ejected.end();)
         it = present.contains(*it) ? std::next(it) : m_ejected.erase(it);
+    for (auto it = m_listings.begin(); it != m_listings.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_listings.erase(it);
     return found;
 }
 
@@ -295,6 +322,19 @@ QList<AudioCDEntry> AudioCDVolumes::entries(const AudioCDVolume& volume) const
         if (!dir)
             return list;
         const int fd = ::dirfd(dir);
+        // A disc's folder does not change while it is mounted: the last listing stands while the
+        // folder is the same and unchanged.
+        struct stat folder{};
+        const bool known = ::fstat(fd, &folder) == 0;
+        const FolderStamp stamp{quint64(folder.st_dev), quint64(folder.st_ino), qint64(folder.st_mtim.tv_sec),
+                                qint64(folder.st_mtim.tv_nsec), qint64(folder.st_ctim.tv_sec), qint64(folder.st_ctim.tv_nsec)};
+        if (known) {
+            const auto cached = m_listings.constFind(volume.root);
+            if (cached != m_listings.constEnd() && cached->stamp == stamp) {
+                ::closedir(dir);
+                return cached->entries;
+            }
+        }
         const QString prefix = volume.root + u'/';
         while (const dirent* item = ::readdir(dir)) {
             if (item->d_name[0] == '.' && (item->d_name[1] == 0 || (item->d_name[1] == '.' && item->d_name[2] == 0)))
@@ -307,6 +347,8 @@ QList<AudioCDEntry> AudioCDVolumes::entries(const AudioCDVolume& volume) const
         }
         ::closedir(dir);
         std::sort(list.begin(), list.end(), [](const AudioCDEntry& a, const AudioCDEntry& b) { return catalogLess(a.name, b.name); });
+        if (known)
+            m_listings.insert(volume.root, {stamp, list});
         return list;
     }
     CdioHandle cdio = openDisc(volume.root);

@@ -100,4 +100,17 @@ private:
     QHash<QString, int16_t> m_known; // what the last rescan saw
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_poll = nullptr;
+
+    struct FolderStamp
+    {
+        quint64 device = 0, inode = 0;
+        qint64 modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
+        bool operator==(const FolderStamp&) const = default;
+    };
+    struct FolderListing
+    {
+        FolderStamp stamp;
+        QList<AudioCDEntry> entries;
+    };
+    mutable QHash<QString, FolderListing> m_listings; // folder volumes' last listings, by root
 };

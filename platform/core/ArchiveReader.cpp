@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <utility>
+
 #include <cstring>
 
 namespace {
@@ -19,7 +21,7 @@ constexpr qsizetype kSmallestPair = 2 * kSmallestObject;
 } // namespace
 
 ArchiveReader::ArchiveReader(const QByteArray& data, const QStringList& allowedClasses)
-    : m_data(data), m_allowed(allowedClasses.cbegin(), allowedClasses.cend())
+    : m_data(data), m_bytes(m_data.constData()), m_allowed(allowedClasses.cbegin(), allowedClasses.cend())
 {
     char magic[sizeof ArchiveFormat::kMagic];
     if (!take(magic, sizeof magic) || std::memcmp(magic, ArchiveFormat::kMagic, sizeof magic) != 0) {
@@ -126,7 +128,7 @@ bool ArchiveReader::readCount(quint32* out, qsizetype smallestElement)
 qint32 ArchiveReader::decodeInt()
 {
     char raw[4];
-    if (!expectTypeCode("i") || !take(raw, 4))
+    if (!expectCode('i', 4) || !take(raw, 4))
         return 0;
     return qFromLittleEndian<qint32>(raw);
 }
@@ -134,7 +136,7 @@ qint32 ArchiveReader::decodeInt()
 bool ArchiveReader::decodeBool()
 {
     quint8 value = 0;
-    if (!expectTypeCode("c") || !readU8(&value))
+    if (!expectCode('c', 1) || !readU8(&value))
         return false;
     if (value > 1) {
         fail(QStringLiteral("a BOOL holds %1").arg(value));
@@ -146,7 +148,7 @@ bool ArchiveReader::decodeBool()
 qint64 ArchiveReader::decodeInt64()
 {
     char raw[8];
-    if (!expectTypeCode("q") || !take(raw, 8))
+    if (!expectCode('q', 8) || !take(raw, 8))
         return 0;
     return qFromLittleEndian<qint64>(raw);
 }
@@ -154,7 +156,7 @@ qint64 ArchiveReader::decodeInt64()
 float ArchiveReader::decodeFloat()
 {
     char raw[4];
-    if (!expectTypeCode("f") || !take(raw, 4))
+    if (!expectCode('f', 4) || !take(raw, 4))
         return 0;
     return qFromLittleEndian<float>(raw);
 }
@@ -162,7 +164,7 @@ float ArchiveReader::decodeFloat()
 double ArchiveReader::decodeDouble()
 {
     char raw[8];
-    if (!expectTypeCode("d") || !take(raw, 8))
+    if (!expectCode('d', 8) || !take(raw, 8))
         return 0;
     return qFromLittleEndian<double>(raw);
 }
@@ -197,39 +199,96 @@ QVariant ArchiveReader::readNumberBody()
     return {};
 }
 
-QVariant ArchiveReader::decodeObject()
+bool ArchiveReader::readObjectHead(QByteArrayView* name)
 {
+    *name = {};
     m_lastClass = {};
-    if (!expectTypeCode("@"))
-        return {};
     quint8 tag = 0;
-    if (!readU8(&tag))
-        return {};
+    if (!expectCode('@', 1) || !readU8(&tag))
+        return false;
     if (tag == ArchiveFormat::kNilTag)
-        return {};
+        return true;
     if (tag != ArchiveFormat::kObjectTag) {
         fail(QStringLiteral("an object starts with the tag %1").arg(tag));
-        return {};
+        return false;
     }
     quint8 nameLength = 0;
     if (!readU8(&nameLength))
-        return {};
+        return false;
     // The name is read in place: a dock holds tens of thousands of objects.
     if (nameLength > m_data.size() - m_pos) {
         fail(QStringLiteral("the archive ends too early"));
-        return {};
+        return false;
     }
-    const QByteArrayView name(m_data.constData() + m_pos, nameLength);
+    const QByteArrayView found(m_bytes + m_pos, nameLength);
     m_pos += nameLength;
-    if (!ArchiveFormat::isValidClassName(name)) {
+    if (!ArchiveFormat::isValidClassName(found)) {
         fail(QStringLiteral("an object has no valid class name"));
-        return {};
+        return false;
     }
-
     if (m_depth >= ArchiveFormat::kMaxDepth) {
         fail(QStringLiteral("objects are nested more than %1 deep").arg(ArchiveFormat::kMaxDepth));
-        return {};
+        return false;
     }
+    *name = found;
+    return true;
+}
+
+QVariant ArchiveReader::decodeObject()
+{
+    QByteArrayView name;
+    if (!readObjectHead(&name) || name.isEmpty())
+        return {};
+    return decodeObjectBody(name);
+}
+
+QString ArchiveReader::readStringBody()
+{
+    quint32 length = 0;
+    if (!readLength(&length))
+        return {};
+    const char* bytes = m_bytes + m_pos;
+    QString text;
+    // Most texts of a dock (labels, paths, links) are ASCII: they need no UTF-8 decoder.
+    if (std::all_of(bytes, bytes + length, [](char c) { return (c & 0x80) == 0; })) {
+        text = QString::fromLatin1(bytes, length);
+    } else {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        text = decoder.decode(QByteArrayView(bytes, length));
+        if (decoder.hasError()) {
+            fail(QStringLiteral("a String is not valid UTF-8"));
+            return {};
+        }
+    }
+    m_pos += length;
+    // "" and nil are different values.
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+const ArchiveReader::KnownClass* ArchiveReader::knownClass(QByteArrayView name)
+{
+    for (const KnownClass& known : std::as_const(m_known)) {
+        if (known.name == name)
+            return &known;
+    }
+    KnownClass known;
+    known.name = name.toByteArray();
+    const QString className = QString::fromLatin1(name);
+    known.allowed = m_allowed.contains(className);
+    if (known.allowed) {
+        known.factory = ArchiveRegistry::objectFactory(className);
+        if (!known.factory)
+            known.valueClass = ArchiveRegistry::valueClassNamed(className);
+    }
+    // A reader stops at the first class it cannot make, so only the names of a well-formed
+    // archive are kept: a handful.
+    m_known.append(known);
+    return &m_known.last();
+}
+
+QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
+{
     struct DepthGuard
     {
         int& depth;
@@ -239,31 +298,15 @@ QVariant ArchiveReader::decodeObject()
 
     QVariant result;
     if (name == ArchiveFormat::kString) {
-        quint32 length = 0;
-        if (!readLength(&length))
+        QString text = readStringBody();
+        if (!ok())
             return {};
-        const QByteArrayView bytes(m_data.constData() + m_pos, length);
-        QString text;
-        // Most texts of a dock (labels, paths, links) are ASCII: they need no UTF-8 decoder.
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
-            text = QString::fromLatin1(bytes);
-        } else {
-            QStringDecoder decoder(QStringConverter::Utf8,
-                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-            text = decoder.decode(bytes);
-            if (decoder.hasError()) {
-                fail(QStringLiteral("a String is not valid UTF-8"));
-                return {};
-            }
-        }
-        m_pos += length;
-        // "" and nil are different values.
-        result = text.isNull() ? QString(QLatin1String("")) : text;
+        result = std::move(text);
     } else if (name == ArchiveFormat::kData) {
         quint32 length = 0;
         if (!readLength(&length))
             return {};
-        result = QByteArray(m_data.constData() + m_pos, length);
+        result = QByteArray(m_bytes + m_pos, length);
         m_pos += length;
     } else if (name == ArchiveFormat::kNumber) {
         result = readNumberBody();
@@ -301,23 +344,23 @@ QVariant ArchiveReader::decodeObject()
         }
         result = map;
     } else {
-        const QString className = QString::fromLatin1(name);
-        if (!m_allowed.contains(className)) {
-            fail(QStringLiteral("objects of class %1 are not allowed here").arg(className));
+        const KnownClass* known = knownClass(name);
+        if (!known->allowed) {
+            fail(QStringLiteral("objects of class %1 are not allowed here").arg(QString::fromLatin1(name)));
             return {};
         }
-        if (const ArchiveRegistry::ObjectFactory* factory = ArchiveRegistry::objectFactory(className)) {
-            ArchiveObjectPtr object = (*factory)();
+        if (known->factory) {
+            ArchiveObjectPtr object = (*known->factory)();
             if (!object) {
-                fail(QStringLiteral("no object of class %1 could be made").arg(className));
+                fail(QStringLiteral("no object of class %1 could be made").arg(QString::fromLatin1(name)));
                 return {};
             }
             object->initWithArchiver(*this);
-            result = QVariant::fromValue(object);
-        } else if (const ArchiveRegistry::ValueClass* valueClass = ArchiveRegistry::valueClassNamed(className)) {
-            result = valueClass->decode(*this);
+            result = QVariant::fromValue(std::move(object));
+        } else if (known->valueClass) {
+            result = known->valueClass->decode(*this);
         } else {
-            fail(QStringLiteral("the class %1 is unknown").arg(className));
+            fail(QStringLiteral("the class %1 is unknown").arg(QString::fromLatin1(name)));
             return {};
         }
     }
@@ -327,6 +370,41 @@ QVariant ArchiveReader::decodeObject()
     return result;
 }
 
+void ArchiveReader::decodeObjectArray(const std::function<void(qsizetype)>& reserve,
+                                      const std::function<bool(const ArchiveObjectPtr&)>& add)
+{
+    const qsizetype start = m_pos;
+    QByteArrayView name;
+    if (!readObjectHead(&name) || name.isEmpty())
+        return;
+    if (name != ArchiveFormat::kArray) {
+        // Read as any object, for the message naming its class.
+        m_pos = start;
+        decodeObject();
+        if (ok())
+            failWrongClass();
+        return;
+    }
+    ++m_depth;
+    quint32 count = 0;
+    if (readCount(&count, kSmallestObject)) {
+        reserve(count);
+        for (quint32 i = 0; i < count && ok(); ++i) {
+            const QVariant element = decodeObject();
+            if (!ok())
+                break;
+            if (element.metaType() != QMetaType::fromType<ArchiveObjectPtr>()
+                || !add(*static_cast<const ArchiveObjectPtr*>(element.constData()))) {
+                fail(QStringLiteral("an array holds an object of the wrong class"));
+                break;
+            }
+        }
+    }
+    --m_depth;
+    if (ok())
+        m_lastClass = name;
+}
+
 void ArchiveReader::failWrongClass()
 {
     fail(QStringLiteral("an object of class %1 is not what was expected here").arg(QString::fromLatin1(m_lastClass)));
@@ -334,14 +412,23 @@ void ArchiveReader::failWrongClass()
 
 QString ArchiveReader::decodeString()
 {
-    const QVariant object = decodeObject();
-    if (!ok() || !object.isValid())
+    const qsizetype start = m_pos;
+    QByteArrayView name;
+    if (!readObjectHead(&name) || name.isEmpty())
         return {};
-    if (object.metaType().id() != QMetaType::QString) {
-        failWrongClass();
-        return {};
+    if (name == ArchiveFormat::kString) {
+        QString text = readStringBody();
+        if (!ok())
+            return {};
+        m_lastClass = name;
+        return text;
     }
-    return object.toString();
+    // Read as any object, for the message naming its class.
+    m_pos = start;
+    decodeObject();
+    if (ok())
+        failWrongClass();
+    return {};
 }
 
 QByteArray ArchiveReader::decodeData()

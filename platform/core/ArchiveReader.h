@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveObject.h"
+#include "ArchiveRegistry.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -63,19 +65,17 @@ public:
     template<class T>
     QList<std::shared_ptr<T>> decodeArrayOf()
     {
-        const QVariantList list = decodeArray();
         QList<std::shared_ptr<T>> typed;
-        typed.reserve(list.size());
-        for (const QVariant& element : list) {
-            std::shared_ptr<T> object;
-            if (element.metaType() == QMetaType::fromType<ArchiveObjectPtr>())
-                object = std::dynamic_pointer_cast<T>(element.value<ArchiveObjectPtr>());
-            if (!object) {
-                fail(QStringLiteral("an array holds an object of the wrong class"));
-                return {};
-            }
-            typed.append(object);
-        }
+        decodeObjectArray([&typed](qsizetype count) { typed.reserve(count); },
+                          [&typed](const ArchiveObjectPtr& element) {
+                              std::shared_ptr<T> object = std::dynamic_pointer_cast<T>(element);
+                              if (!object)
+                                  return false;
+                              typed.append(std::move(object));
+                              return true;
+                          });
+        if (!ok())
+            return {};
         return typed;
     }
 
@@ -121,20 +121,48 @@ public:
     }
 
 private:
+    // What a class name read from the data stands for, looked up once per name and reader.
+    struct KnownClass
+    {
+        QByteArray name;
+        const ArchiveRegistry::ObjectFactory* factory = nullptr;
+        const ArchiveRegistry::ValueClass* valueClass = nullptr;
+        bool allowed = false;
+    };
+
     bool take(void* out, qsizetype size);
     bool readU8(quint8* out);
     bool readU32(quint32* out);
     QByteArrayView readTypeCode();
     bool expectTypeCode(const char* code);
+    // A one-byte type code; false (with the reader failed) when another is found.
+    bool expectCode(char code, qsizetype bodySize)
+    {
+        if (ok() && m_data.size() - m_pos >= 2 + bodySize && m_bytes[m_pos] == 1 && m_bytes[m_pos + 1] == code) {
+            m_pos += 2;
+            return true;
+        }
+        const char text[2] = {code, 0};
+        return expectTypeCode(text);
+    }
     bool readLength(quint32* out);
     bool readCount(quint32* out, qsizetype smallestElement);
+    // The start of an object: nil (true, empty name) or an object and its class name (true).
+    bool readObjectHead(QByteArrayView* name);
+    QVariant decodeObjectBody(QByteArrayView name);
+    QString readStringBody();
+    const KnownClass* knownClass(QByteArrayView name);
+    void decodeObjectArray(const std::function<void(qsizetype)>& reserve,
+                           const std::function<bool(const ArchiveObjectPtr&)>& add);
     QVariant readNumberBody();
     void failWrongClass();
     void checkAtEnd();
 
     QByteArray m_data;
+    const char* m_bytes = nullptr;
     qsizetype m_pos = 0;
     QSet<QString> m_allowed;
+    QList<KnownClass> m_known;
     QString m_error;
     QByteArrayView m_lastClass; // class of the last object decoded (in the data), for messages
     int m_depth = 0;

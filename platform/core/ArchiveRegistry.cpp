@@ -16,12 +16,14 @@ struct Tables
     // std::map keeps entries in place, so pointers handed out stay valid across later registrations.
     std::map<QString, ObjectFactory> objects;
     std::map<QString, ValueClass> values;
-    QHash<int, QString> valueNamesByType;
+    // Writers look value classes up by type for every value they write.
+    QHash<int, const ValueClass*> valuesByType;
 
     void addValue(const ValueClass& valueClass)
     {
-        values[valueClass.name] = valueClass;
-        valueNamesByType.insert(valueClass.type.id(), valueClass.name);
+        ValueClass& stored = values[valueClass.name];
+        stored = valueClass;
+        valuesByType.insert(valueClass.type.id(), &stored);
     }
 
     // Sounds need nothing beyond QtCore, so they are known from the start.
@@ -63,8 +65,7 @@ const ValueClass* valueClassNamed(const QString& name)
 const ValueClass* valueClassFor(QMetaType type)
 {
     const Tables& t = tables();
-    auto it = t.valueNamesByType.constFind(type.id());
-    return it == t.valueNamesByType.cend() ? nullptr : valueClassNamed(*it);
+    return t.valuesByType.value(type.id(), nullptr);
 }
 
 } // namespace ArchiveRegistry

@@ -6,13 +6,33 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
+namespace {
+
+// Type codes as written: their length byte, then the code.
+constexpr char kCodeInt[] = "\x01i";
+constexpr char kCodeBool[] = "\x01" "c";
+constexpr char kCodeInt64[] = "\x01q";
+constexpr char kCodeFloat[] = "\x01" "f";
+constexpr char kCodeDouble[] = "\x01" "d";
+constexpr char kCodeFloatPair[] = "\x06{?=ff}";
+constexpr char kNil[] = {1, '@', char(ArchiveFormat::kNilTag)};
+
+template<size_t N>
+constexpr qsizetype codeSize(const char (&)[N])
+{
+    return qsizetype(N - 1);
+}
+
+} // namespace
+
 ArchiveWriter::ArchiveWriter()
 {
-    m_bytes.append(ArchiveFormat::kMagic, sizeof ArchiveFormat::kMagic);
-    m_bytes.append(char(ArchiveFormat::kVersion));
+    append(ArchiveFormat::kMagic, sizeof ArchiveFormat::kMagic);
+    *room(1) = char(ArchiveFormat::kVersion);
 }
 
 void ArchiveWriter::fail(const QString& why)
@@ -21,161 +41,256 @@ void ArchiveWriter::fail(const QString& why)
         m_error = why;
 }
 
-void ArchiveWriter::writeTypeCode(const char* code)
+void ArchiveWriter::grow(qsizetype n)
 {
-    const size_t length = std::strlen(code);
-    m_bytes.append(char(length));
-    m_bytes.append(code, qsizetype(length));
+    // Doubling keeps appends cheap; the spare room is given back in takeData().
+    m_bytes.resize(std::max<qsizetype>({m_size + n, 2 * m_bytes.size(), 256}));
+}
+
+void ArchiveWriter::append(const char* bytes, qsizetype n)
+{
+    std::memcpy(room(n), bytes, size_t(n));
+}
+
+QByteArray ArchiveWriter::takeData()
+{
+    m_bytes.resize(m_size);
+    m_bytes.squeeze();
+    QByteArray bytes = std::move(m_bytes);
+    m_bytes = QByteArray();
+    m_size = 0;
+    return bytes;
 }
 
 void ArchiveWriter::writeU32(quint32 value)
 {
-    char raw[4];
-    qToLittleEndian(value, raw);
-    m_bytes.append(raw, 4);
+    qToLittleEndian(value, room(4));
 }
 
-void ArchiveWriter::writeBytes(const QByteArray& bytes)
+void ArchiveWriter::writeBytes(const char* bytes, qsizetype n)
 {
-    if (quint64(bytes.size()) > ArchiveFormat::kMaxLength) {
-        fail(QStringLiteral("a value of %1 bytes is larger than an archive may hold").arg(bytes.size()));
+    if (quint64(n) > ArchiveFormat::kMaxLength) {
+        fail(QStringLiteral("a value of %1 bytes is larger than an archive may hold").arg(n));
         return;
     }
-    writeU32(quint32(bytes.size()));
-    m_bytes.append(bytes);
+    writeU32(quint32(n));
+    append(bytes, n);
 }
 
-void ArchiveWriter::writeClassName(const QString& name)
+void ArchiveWriter::beginObject(QByteArrayView className)
 {
-    const QByteArray ascii = name.toLatin1();
-    if (!ArchiveFormat::isValidClassName(ascii) || QString::fromLatin1(ascii) != name) {
+    char* at = room(4 + className.size());
+    at[0] = 1;
+    at[1] = '@';
+    at[2] = char(ArchiveFormat::kObjectTag);
+    at[3] = char(className.size());
+    std::memcpy(at + 4, className.data(), size_t(className.size()));
+}
+
+bool ArchiveWriter::writeClassName(const QString& name)
+{
+    const qsizetype length = name.size();
+    bool valid = length > 0 && length <= ArchiveFormat::kMaxClassNameLength;
+    for (qsizetype i = 0; valid && i < length; ++i) {
+        const char16_t c = name.at(i).unicode();
+        valid = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    }
+    if (!valid) {
         fail(QStringLiteral("\"%1\" is not a class name an archive can hold").arg(name));
-        return;
+        return false;
     }
-    m_bytes.append(char(ascii.size()));
-    m_bytes.append(ascii);
+    char* at = room(4 + length);
+    at[0] = 1;
+    at[1] = '@';
+    at[2] = char(ArchiveFormat::kObjectTag);
+    at[3] = char(length);
+    for (qsizetype i = 0; i < length; ++i)
+        at[4 + i] = char(name.at(i).unicode());
+    return true;
+}
+
+void ArchiveWriter::writeNil()
+{
+    append(kNil, sizeof kNil);
 }
 
 void ArchiveWriter::encodeInt(qint32 value)
 {
     if (!ok())
         return;
-    writeTypeCode("i");
-    char raw[4];
-    qToLittleEndian(value, raw);
-    m_bytes.append(raw, 4);
+    char* at = room(codeSize(kCodeInt) + 4);
+    std::memcpy(at, kCodeInt, codeSize(kCodeInt));
+    qToLittleEndian(value, at + codeSize(kCodeInt));
 }
 
 void ArchiveWriter::encodeBool(bool value)
 {
     if (!ok())
         return;
-    writeTypeCode("c");
-    m_bytes.append(value ? '\1' : '\0');
+    char* at = room(codeSize(kCodeBool) + 1);
+    std::memcpy(at, kCodeBool, codeSize(kCodeBool));
+    at[codeSize(kCodeBool)] = value ? '\1' : '\0';
 }
 
 void ArchiveWriter::encodeInt64(qint64 value)
 {
     if (!ok())
         return;
-    writeTypeCode("q");
-    char raw[8];
-    qToLittleEndian(value, raw);
-    m_bytes.append(raw, 8);
+    char* at = room(codeSize(kCodeInt64) + 8);
+    std::memcpy(at, kCodeInt64, codeSize(kCodeInt64));
+    qToLittleEndian(value, at + codeSize(kCodeInt64));
 }
 
 void ArchiveWriter::encodeFloat(float value)
 {
     if (!ok())
         return;
-    writeTypeCode("f");
-    char raw[4];
-    qToLittleEndian(value, raw);
-    m_bytes.append(raw, 4);
+    char* at = room(codeSize(kCodeFloat) + 4);
+    std::memcpy(at, kCodeFloat, codeSize(kCodeFloat));
+    qToLittleEndian(value, at + codeSize(kCodeFloat));
 }
 
 void ArchiveWriter::encodeDouble(double value)
 {
     if (!ok())
         return;
-    writeTypeCode("d");
-    char raw[8];
-    qToLittleEndian(value, raw);
-    m_bytes.append(raw, 8);
+    char* at = room(codeSize(kCodeDouble) + 8);
+    std::memcpy(at, kCodeDouble, codeSize(kCodeDouble));
+    qToLittleEndian(value, at + codeSize(kCodeDouble));
 }
 
 void ArchiveWriter::encodeFloatPair(float first, float second)
 {
     if (!ok())
         return;
-    writeTypeCode("{?=ff}");
-    char raw[8];
-    qToLittleEndian(first, raw);
-    qToLittleEndian(second, raw + 4);
-    m_bytes.append(raw, 8);
-}
-
-void ArchiveWriter::beginObject(const QString& className)
-{
-    writeTypeCode("@");
-    m_bytes.append(char(ArchiveFormat::kObjectTag));
-    writeClassName(className);
+    char* at = room(codeSize(kCodeFloatPair) + 8);
+    std::memcpy(at, kCodeFloatPair, codeSize(kCodeFloatPair));
+    qToLittleEndian(first, at + codeSize(kCodeFloatPair));
+    qToLittleEndian(second, at + codeSize(kCodeFloatPair) + 4);
 }
 
 void ArchiveWriter::encodeData(const QByteArray& data)
 {
     if (!ok())
         return;
-    beginObject(QLatin1String(ArchiveFormat::kData));
-    writeBytes(data);
+    beginObject(ArchiveFormat::kData);
+    writeBytes(data.constData(), data.size());
+}
+
+void ArchiveWriter::encodeString(const QString& text)
+{
+    if (!ok())
+        return;
+    if (!enterObject())
+        return;
+    if (text.isNull()) {
+        writeNil();
+        --m_depth;
+        return;
+    }
+    beginObject(ArchiveFormat::kString);
+    // Most texts (labels, paths, links) are ASCII: their UTF-8 is their characters, copied in place.
+    const qsizetype length = text.size();
+    if (quint64(length) <= ArchiveFormat::kMaxLength) {
+        const qsizetype start = m_size;
+        writeU32(quint32(length));
+        char* out = room(length);
+        const QChar* in = text.constData();
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            seen |= in[i].unicode();
+            out[i] = char(in[i].unicode());
+        }
+        if (seen < 0x80) {
+            --m_depth;
+            return;
+        }
+        m_size = start;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    writeBytes(utf8.constData(), utf8.size());
+    --m_depth;
+}
+
+bool ArchiveWriter::enterObject()
+{
+    if (m_depth >= ArchiveFormat::kMaxDepth) {
+        fail(QStringLiteral("objects are nested more than %1 deep").arg(ArchiveFormat::kMaxDepth));
+        return false;
+    }
+    ++m_depth;
+    return true;
+}
+
+void ArchiveWriter::encodeArchivable(ArchiveObject& object)
+{
+    if (!ok() || !enterObject())
+        return;
+    if (writeClassName(object.archiveClassName()))
+        object.encodeWithArchiver(*this);
+    --m_depth;
+}
+
+bool ArchiveWriter::beginArray(qsizetype count)
+{
+    if (!ok() || !enterObject())
+        return false;
+    beginObject(ArchiveFormat::kArray);
+    if (quint64(count) > ArchiveFormat::kMaxCount) {
+        fail(QStringLiteral("an array of %1 objects is larger than an archive may hold").arg(count));
+        --m_depth;
+        return false;
+    }
+    writeU32(quint32(count));
+    return true;
 }
 
 void ArchiveWriter::encodeObject(const ArchiveObjectPtr& object)
 {
-    encodeObject(object ? QVariant::fromValue(object) : QVariant());
+    if (!ok())
+        return;
+    if (!object) {
+        // Nil needs no room in the nesting, but the bound is checked as for any object.
+        if (enterObject()) {
+            writeNil();
+            --m_depth;
+        }
+        return;
+    }
+    encodeArchivable(*object);
 }
 
 void ArchiveWriter::encodeObject(const QVariant& object)
 {
     if (!ok())
         return;
-    if (m_depth >= ArchiveFormat::kMaxDepth) {
-        fail(QStringLiteral("objects are nested more than %1 deep").arg(ArchiveFormat::kMaxDepth));
+    const int type = object.metaType().id();
+    if (type == QMetaType::QString) {
+        encodeString(*static_cast<const QString*>(object.constData()));
         return;
     }
+    if (!enterObject())
+        return;
     struct DepthGuard
     {
         int& depth;
-        explicit DepthGuard(int& d) : depth(d) { ++depth; }
         ~DepthGuard() { --depth; }
-    } guard(m_depth);
+    } guard{m_depth};
 
-    const auto nil = [this] {
-        writeTypeCode("@");
-        m_bytes.append(char(ArchiveFormat::kNilTag));
-    };
     if (!object.isValid()) {
-        nil();
+        writeNil();
         return;
     }
 
-    const int type = object.metaType().id();
     switch (type) {
-    case QMetaType::QString: {
-        const QString text = object.toString();
-        if (text.isNull()) {
-            nil();
-            return;
-        }
-        beginObject(QLatin1String(ArchiveFormat::kString));
-        writeBytes(text.toUtf8());
+    case QMetaType::QByteArray: {
+        const QByteArray& data = *static_cast<const QByteArray*>(object.constData());
+        beginObject(ArchiveFormat::kData);
+        writeBytes(data.constData(), data.size());
         return;
     }
-    case QMetaType::QByteArray:
-        encodeData(object.toByteArray());
-        return;
     case QMetaType::Bool:
-        beginObject(QLatin1String(ArchiveFormat::kNumber));
+        beginObject(ArchiveFormat::kNumber);
         encodeBool(object.toBool());
         return;
     case QMetaType::Int:
@@ -184,7 +299,7 @@ void ArchiveWriter::encodeObject(const QVariant& object)
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        beginObject(QLatin1String(ArchiveFormat::kNumber));
+        beginObject(ArchiveFormat::kNumber);
         encodeInt(object.toInt());
         return;
     case QMetaType::UInt:
@@ -199,22 +314,22 @@ void ArchiveWriter::encodeObject(const QVariant& object)
             fail(QStringLiteral("an unsigned number above the 64-bit signed range cannot be archived"));
             return;
         }
-        beginObject(QLatin1String(ArchiveFormat::kNumber));
+        beginObject(ArchiveFormat::kNumber);
         encodeInt64(object.toLongLong());
         return;
     }
     case QMetaType::Float:
-        beginObject(QLatin1String(ArchiveFormat::kNumber));
+        beginObject(ArchiveFormat::kNumber);
         encodeFloat(object.toFloat());
         return;
     case QMetaType::Double:
-        beginObject(QLatin1String(ArchiveFormat::kNumber));
+        beginObject(ArchiveFormat::kNumber);
         encodeDouble(object.toDouble());
         return;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = object.toList();
-        beginObject(QLatin1String(ArchiveFormat::kArray));
+        beginObject(ArchiveFormat::kArray);
         if (quint64(list.size()) > ArchiveFormat::kMaxCount) {
             fail(QStringLiteral("an array of %1 objects is larger than an archive may hold").arg(list.size()));
             return;
@@ -225,8 +340,8 @@ void ArchiveWriter::encodeObject(const QVariant& object)
         return;
     }
     case QMetaType::QVariantMap: {
-        const QVariantMap map = object.toMap();
-        beginObject(QLatin1String(ArchiveFormat::kDictionary));
+        const QVariantMap& map = *static_cast<const QVariantMap*>(object.constData());
+        beginObject(ArchiveFormat::kDictionary);
         if (quint64(map.size()) > ArchiveFormat::kMaxCount) {
             fail(QStringLiteral("a dictionary of %1 entries is larger than an archive may hold").arg(map.size()));
             return;
@@ -235,7 +350,7 @@ void ArchiveWriter::encodeObject(const QVariant& object)
         // QVariantMap iterates in key order, which keeps the bytes stable.
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             // A null key would be written as nil; the reader needs a string.
-            encodeObject(QVariant(it.key().isNull() ? QStringLiteral("") : it.key()));
+            encodeString(it.key().isNull() ? QStringLiteral("") : it.key());
             encodeObject(it.value());
         }
         return;
@@ -245,22 +360,22 @@ void ArchiveWriter::encodeObject(const QVariant& object)
     }
 
     if (object.metaType() == QMetaType::fromType<ArchiveObjectPtr>()) {
-        const ArchiveObjectPtr archivable = object.value<ArchiveObjectPtr>();
+        const ArchiveObjectPtr& archivable = *static_cast<const ArchiveObjectPtr*>(object.constData());
         if (!archivable) {
-            nil();
+            writeNil();
             return;
         }
-        beginObject(archivable->archiveClassName());
-        archivable->encodeWithArchiver(*this);
+        if (writeClassName(archivable->archiveClassName()))
+            archivable->encodeWithArchiver(*this);
         return;
     }
     if (const ArchiveRegistry::ValueClass* valueClass = ArchiveRegistry::valueClassFor(object.metaType())) {
         if (valueClass->isNil && valueClass->isNil(object)) {
-            nil();
+            writeNil();
             return;
         }
-        beginObject(valueClass->name);
-        valueClass->encode(*this, object);
+        if (writeClassName(valueClass->name))
+            valueClass->encode(*this, object);
         return;
     }
     fail(QStringLiteral("values of type %1 cannot be archived").arg(QLatin1String(object.metaType().name())));
@@ -275,10 +390,17 @@ std::optional<QByteArray> ArchiveWriter::archive(const QVariant& root, QString* 
             *error = writer.errorString();
         return std::nullopt;
     }
-    return writer.data();
+    return writer.takeData();
 }
 
 std::optional<QByteArray> ArchiveWriter::archive(const ArchiveObjectPtr& root, QString* error)
 {
-    return archive(root ? QVariant::fromValue(root) : QVariant(), error);
+    ArchiveWriter writer;
+    writer.encodeObject(root);
+    if (!writer.ok()) {
+        if (error)
+            *error = writer.errorString();
+        return std::nullopt;
+    }
+    return writer.takeData();
 }

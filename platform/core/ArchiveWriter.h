@@ -3,6 +3,7 @@
 #include "ArchiveObject.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -30,19 +31,22 @@ public:
 
     void encodeObject(const QVariant& object);
     void encodeObject(const ArchiveObjectPtr& object);
-    void encodeString(const QString& text) { encodeObject(QVariant(text)); }
+    void encodeString(const QString& text); // a null string is nil
     void encodeData(const QByteArray& data);
     template<class T>
     void encodeArrayOf(const QList<std::shared_ptr<T>>& objects)
     {
-        QVariantList list;
-        list.reserve(objects.size());
         // An array never holds nil: a null pointer is left out.
+        qsizetype count = 0;
+        for (const std::shared_ptr<T>& object : objects)
+            count += object ? 1 : 0;
+        if (!beginArray(count))
+            return;
         for (const std::shared_ptr<T>& object : objects) {
             if (object)
-                list.append(QVariant::fromValue(ArchiveObjectPtr(object)));
+                encodeArchivable(*object);
         }
-        encodeObject(QVariant(list));
+        endArray();
     }
 
     bool ok() const { return m_error.isEmpty(); }
@@ -50,20 +54,39 @@ public:
     void fail(const QString& why);
 
     // The archive so far (only whole when ok()).
-    QByteArray data() const { return m_bytes; }
+    QByteArray data() const { return m_bytes.first(m_size); }
 
     // A whole archive of one root object.
     static std::optional<QByteArray> archive(const QVariant& root, QString* error = nullptr);
     static std::optional<QByteArray> archive(const ArchiveObjectPtr& root, QString* error = nullptr);
 
 private:
-    void writeTypeCode(const char* code);
+    // Room for n more bytes at the end; the bytes are written in place.
+    char* room(qsizetype n)
+    {
+        if (n > m_bytes.size() - m_size)
+            grow(n);
+        char* at = m_bytes.data() + m_size;
+        m_size += n;
+        return at;
+    }
+    void grow(qsizetype n);
+    void append(const char* bytes, qsizetype n);
     void writeU32(quint32 value);
-    void writeBytes(const QByteArray& bytes);
-    void writeClassName(const QString& name);
-    void beginObject(const QString& className);
+    void writeBytes(const char* bytes, qsizetype n);
+    // The type code "@", the object tag and a class name known to be valid.
+    void beginObject(QByteArrayView className);
+    bool writeClassName(const QString& name);
+    void writeNil();
+    bool enterObject();
+    void encodeArchivable(ArchiveObject& object);
+    bool beginArray(qsizetype count);
+    void endArray() { --m_depth; }
+    QByteArray takeData();
 
+    // m_bytes is the buffer; its first m_size bytes are the archive.
     QByteArray m_bytes;
+    qsizetype m_size = 0;
     QString m_error;
     int m_depth = 0;
 };

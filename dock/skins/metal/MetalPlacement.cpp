@@ -338,4 +338,13 @@ int clampedFirstRow(int firstRow, int visibleRows, int rows)
     return qMax(0, qMin(firstRow, rows - visibleRows));
 }
 
+bool takesSkinBackground(const QString& colorPath, const QColor& color, bool hasPattern, bool skinHasPattern)
+{
+    if (!skinHasPattern || !colorPath.isEmpty())
+        return false;
+    if (hasPattern)
+        return true;
+    return !color.isValid() || color.rgba() == QColor(Qt::white).rgba();
+}
+
 } // namespace MetalPlacement

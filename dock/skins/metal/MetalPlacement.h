@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -92,5 +93,10 @@ bool canScrollTowardsEnd(int firstRow, int visibleRows, int rows);
 bool canScrollTowardsStart(int firstRow);
 // The first row to show after the rows or the box changed: as near the old one as still fills the box.
 int clampedFirstRow(int firstRow, int visibleRows, int rows);
+
+// A tab wears the skin's background pattern when the skin has one and the user gave the tab no
+// background of their own: no pattern file of theirs (colour path), and either a pattern that came
+// from a skin or the plain white (or no colour) every new tab starts with.
+bool takesSkinBackground(const QString& colorPath, const QColor& color, bool hasPattern, bool skinHasPattern);
 
 } // namespace MetalPlacement

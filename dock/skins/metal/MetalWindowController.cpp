@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "ButtonMatrix.h"
 #include "KavelSkinPrefs.h"
+#include "MetalPrefsControllers.h"
 #include "MetalViews.h"
 #include "OneShotTimer.h"
 #include "ScreenGeometry.h"
@@ -203,9 +204,12 @@ void MetalWindowController::loadWindow()
     };
     m_addButton = makeButton(QStringLiteral("+"), QStringLiteral("AddTabButton"), localized(QStringLiteral("Add a tab")));
     connect(m_addButton, &QToolButton::clicked, this, &MetalWindowController::openAddTab);
-    m_infoButton = makeButton(QStringLiteral("info"), QStringLiteral("InfoButton"),
-                              localized(QStringLiteral("The dock's settings")));
-    connect(m_infoButton, &QToolButton::clicked, this, [this]() { getSkinPref(); });
+    // The info target: a click opens the dock's settings, a tab or an item dropped on it its sheet.
+    m_infoButtonView = new KavelInfoButtonView(m_metalWindowBox);
+    m_infoButtonView->setObjectName(QStringLiteral("InfoButtonView"));
+    m_infoButton = makeButton(localized(QStringLiteral("info")), QStringLiteral("InfoButton"),
+                              localized(QStringLiteral("The dock's settings; drop a tab or an item here to edit it")));
+    m_infoButtonView->setInfoButton(m_infoButton);
 
     m_scrollTopButton = makeButton(QString(), QStringLiteral("ScrollTopButton"), QString());
     m_scrollTopButton->setIcon(QPixmap::fromImage(bundleImage(QStringLiteral("ScrollTop"), QStringLiteral("png"))));
@@ -219,13 +223,14 @@ void MetalWindowController::loadWindow()
 
     m_matrixBox = new MetalButtonMatrixBox(this, m_metalWindowBox);
     m_matrixBox->setObjectName(QStringLiteral("ButtonMatrixBox"));
-    m_buttonMatrix = new ButtonMatrix(m_matrixBox);
+    m_buttonMatrix = new KavelTabButtonMatrix(m_matrixBox);
     m_buttonMatrix->setObjectName(QStringLiteral("TabButtonMatrix"));
     m_buttonMatrix->setCellSize(QSizeF(kColumnWidth, kCellHeight));
     m_buttonMatrix->setIntercellSpacing(QSizeF(0, kCellSpacing));
     m_buttonMatrix->setDrawsBackground(false);
     m_buttonMatrix->renewRows(0, 1);
-    connect(m_buttonMatrix, &ButtonMatrix::cellClicked, this, &MetalWindowController::switchViews);
+    m_buttonMatrix->setSkinWindow(panel);
+    connect(m_buttonMatrix, &KavelTabButtonMatrix::switchViews, this, &MetalWindowController::switchViews);
 
     auto* tabs = new TabView(m_metalWindowBox);
     tabs->setObjectName(QStringLiteral("MetalTabView"));
@@ -315,6 +320,9 @@ void MetalWindowController::windowDidLoad()
     applyFrameName();
     if (tabView())
         tabView()->setAcceptDrops(false);
+    // The buttons take tabs, items, files and text; the info target tabs and items.
+    m_buttonMatrix->setController(this);
+    m_infoButtonView->setController(this);
 
     // The stored place first, so that the tab views are built for the panel's real layout.
     const std::optional<QVariantMap> prefs = m_windowData->getSkinPrefsData(m_variant.skinName);
@@ -352,8 +360,17 @@ void MetalWindowController::windowDidLoad()
     saveIfEdited();
 }
 
-void MetalWindowController::didCreateTab(TabViewItem*)
+void MetalWindowController::didCreateTab(TabViewItem* item)
 {
+    // The tab wears the skin's metal unless the user gave it a background of their own.
+    const KavelViewDataPtr data = dataOf(item);
+    if (data && MetalPlacement::takesSkinBackground(data->getColorPath(), data->getTabColor(),
+                                                    !data->getTabPattern().isNull(), !m_defaultImage.isNull())) {
+        data->setTabPattern(m_defaultImage);
+        // A tab selected as it was added already has its view.
+        if (ViewController* controller = viewControllerOf(item); controller && item->view())
+            controller->setBackgroundBrush(data->getTabBrush());
+    }
     if (!isStartup())
         loadButtonMatrix();
 }
@@ -377,12 +394,18 @@ void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
 {
     KavelSkinController::tabViewDidSelectTabViewItem(item);
     if (m_buttonMatrix) {
+        ButtonCell* shownCell = nullptr;
         for (ButtonCell* cell : m_buttonMatrix->cells()) {
-            const bool shown = cell->representedObject().value<QObject*>() == item;
+            const bool shown = item && m_buttonMatrix->tabItemOf(cell) == item;
             cell->setHighlighted(shown);
             if (shown)
-                m_buttonMatrix->selectCell(cell);
+                shownCell = cell;
         }
+        if (shownCell) {
+            m_buttonMatrix->selectCell(shownCell);
+            m_buttonMatrix->setHighlightedButton(shownCell);
+        }
+        markShownButton();
     }
     // Fitted to its view, a docked panel keeps to its edge.
     if (!isStartup() && MetalPlacement::isDocked(m_location)) {
@@ -595,8 +618,8 @@ void MetalWindowController::layoutBox()
     const int rightButtons = 24 + 40 + 4 + 24;
     if (m_addButton)
         m_addButton->setGeometry(bw - rightButtons, 5 + inset, 24, 20);
-    if (m_infoButton)
-        m_infoButton->setGeometry(bw - rightButtons + 28, 5 + inset, 40, 20);
+    if (m_infoButtonView)
+        m_infoButtonView->setGeometry(bw - rightButtons + 28, 5 + inset, 40, 20);
     if (m_titleTF)
         m_titleTF->setGeometry(56, 5 + inset, qMax(0, bw - rightButtons - 56 - 4), 20);
 
@@ -853,31 +876,40 @@ void MetalWindowController::loadButtonMatrix()
 {
     if (!m_buttonMatrix || !tabView())
         return;
+    // The button selected before stays selected when its tab is still there (by its title).
     const ButtonCell* selected = m_buttonMatrix->selectedCell();
-    const QString remembered = selected ? selected->title() : QString();
+    const QString remembered = selected && !selected->isTransparent() ? selected->title() : QString();
     const QList<TabViewItem*> items = tabView()->tabViewItems();
-    m_buttonMatrix->renewRows(int(items.size()), 1);
-    ButtonCell* toSelect = nullptr;
-    for (int row = 0; row < items.size(); ++row) {
-        ButtonCell* cell = m_buttonMatrix->cellAt(row, 0);
-        if (!cell)
-            continue;
-        TabViewItem* item = items.at(row);
-        cell->setTransparent(false);
-        cell->setTitle(item->label());
-        cell->setBordered(true);
-        cell->setRepresentedObject(QVariant::fromValue<QObject*>(item));
-        if (item == tabView()->selectedTabViewItem() && (remembered.isEmpty() || !toSelect))
-            toSelect = cell;
-        if (!remembered.isEmpty() && item->label() == remembered)
-            toSelect = cell;
+    TabViewItem* toSelect = nullptr;
+    for (TabViewItem* item : items) {
+        if (!remembered.isEmpty() && item->label() == remembered) {
+            toSelect = item;
+            break;
+        }
     }
-    m_buttonMatrix->selectCell(toSelect);
-    for (ButtonCell* cell : m_buttonMatrix->cells())
-        cell->setHighlighted(cell == toSelect);
-    m_buttonMatrix->sizeToCells();
+    if (!toSelect)
+        toSelect = tabView()->selectedTabViewItem();
+    m_buttonMatrix->loadTabItems(items, 0, toSelect);
+    // Convex buttons that darken when highlighted: the shown tab's button stands out.
+    for (ButtonCell* cell : m_buttonMatrix->cells()) {
+        cell->setBordered(true);
+        cell->setBezelStyle(1);
+        cell->setGradientType(4);
+    }
+    markShownButton();
     placeMatrix();
     setScrollButtons();
+    m_buttonMatrix->update();
+}
+
+void MetalWindowController::markShownButton()
+{
+    // The shown tab's button is titled in bold: the highlight alone also follows a hovering drag.
+    const ButtonCell* shown = m_buttonMatrix->selectedCell();
+    QFont bold = m_buttonMatrix->font();
+    bold.setBold(true);
+    for (ButtonCell* cell : m_buttonMatrix->cells())
+        cell->setFont(cell == shown ? std::optional<QFont>(bold) : std::nullopt);
     m_buttonMatrix->update();
 }
 
@@ -924,7 +956,7 @@ void MetalWindowController::switchViews(ButtonCell* cell)
 {
     if (!cell || cell->isTransparent() || !tabView())
         return;
-    auto* item = qobject_cast<TabViewItem*>(cell->representedObject().value<QObject*>());
+    TabViewItem* item = m_buttonMatrix->tabItemOf(cell);
     if (!item)
         return;
     if (needToRedraw(item)) {
@@ -935,6 +967,7 @@ void MetalWindowController::switchViews(ButtonCell* cell)
     }
     for (ButtonCell* each : m_buttonMatrix->cells())
         each->setHighlighted(each == cell);
+    m_buttonMatrix->setHighlightedButton(cell);
     tabView()->selectTabViewItem(item);
 }
 
@@ -952,4 +985,31 @@ void MetalWindowController::setFileName()
     const QString title = name.left(end);
     if (title != m_titleTF->text())
         m_titleTF->setText(title);
+}
+
+// ---- sheets of the metal skins
+
+void MetalWindowController::openSkinPrefs()
+{
+    KavelSkinController::openSkinPrefs();
+    if (auto* sheet = qobject_cast<NocturnePrefsController*>(skinPrefsController()))
+        sheet->setUpColorPanel();
+}
+
+std::unique_ptr<KavelItemPrefsController> MetalWindowController::makeItemPrefsController(QObject* viewController,
+                                                                                        const KavelViewDataPtr& viewData)
+{
+    return std::make_unique<NocturneItemPrefsController>(this, viewController, viewData,
+                                                         m_variant.skinName + QStringLiteral("ItemPrefs"));
+}
+
+std::unique_ptr<KavelTabPrefsController> MetalWindowController::makeTabPrefsController(QObject* viewController)
+{
+    return std::make_unique<NocturneTabPrefsController>(this, viewController,
+                                                        m_variant.skinName + QStringLiteral("ViewPrefs"));
+}
+
+std::unique_ptr<KavelSkinPrefsController> MetalWindowController::makeSkinPrefsController()
+{
+    return std::make_unique<NocturnePrefsController>(this, m_variant.skinPrefsInterface);
 }

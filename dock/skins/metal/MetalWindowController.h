@@ -4,7 +4,8 @@
 #include "MetalPlacement.h"
 #include "MetalVariant.h"
 
-#include "ButtonMatrix.h"
+#include "KavelInfoButtonView.h"
+#include "KavelTabButtonMatrix.h"
 
 #include <QImage>
 #include <QLabel>
@@ -47,6 +48,7 @@ public:
     void openTabDataPref(const KavelViewDataPtr& tabData) override;
     void openItemDataPref(const KavelItemDataPtr& itemData) override;
     void openSkinDataPref(QObject* sender) override;
+    void openSkinPrefs() override;
 
     Q_INVOKABLE QString getLocation() const { return MetalPlacement::toString(m_location); }
     Location location() const { return m_location; }
@@ -90,7 +92,8 @@ public:
     // The increment a resize drag grows by: the shown tab's view's, at least one point.
     QSizeF resizeIncrement() const;
 
-    ButtonMatrix* buttonMatrix() const { return m_buttonMatrix; }
+    KavelTabButtonMatrix* buttonMatrix() const { return m_buttonMatrix; }
+    KavelInfoButtonView* infoButtonView() const { return m_infoButtonView; }
     Q_INVOKABLE int firstShownRow() const { return m_firstRow; }
     Q_INVOKABLE int shownRows() const { return m_visibleRows; }
     QToolButton* scrollTopButton() const { return m_scrollTopButton; }
@@ -107,6 +110,10 @@ protected:
     void windowDidLoad() override;
     void refreshTab(TabViewItem* item) override;
     void didCreateTab(TabViewItem* item) override;
+    std::unique_ptr<KavelItemPrefsController> makeItemPrefsController(QObject* viewController,
+                                                                      const KavelViewDataPtr& viewData) override;
+    std::unique_ptr<KavelTabPrefsController> makeTabPrefsController(QObject* viewController) override;
+    std::unique_ptr<KavelSkinPrefsController> makeSkinPrefsController() override;
 
 private:
     void storePreference(const QString& key, const QVariant& value);
@@ -114,6 +121,7 @@ private:
     void layoutBox();
     void layoutStrip();
     void placeMatrix();
+    void markShownButton();
     void holdOpenWhileSheetShows();
     void rebuildSelectedView();
     QImage bundleImage(const QString& name, const QString& type) const;
@@ -129,7 +137,8 @@ private:
     QPointer<MetalWindow> m_window;
     QPointer<MetalBox> m_metalWindowBox;
     QPointer<MetalButtonMatrixBox> m_matrixBox;
-    QPointer<ButtonMatrix> m_buttonMatrix;
+    QPointer<KavelTabButtonMatrix> m_buttonMatrix;
+    QPointer<KavelInfoButtonView> m_infoButtonView;
     QPointer<QToolButton> m_scrollTopButton;
     QPointer<QToolButton> m_scrollBottomButton;
     QPointer<MetalTabImageView> m_rightTab;

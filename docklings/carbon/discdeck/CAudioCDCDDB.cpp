@@ -117,17 +117,23 @@ carbon::Status CAudioCDCDDB::ComputeCDDBDiskID(const AudioCDVolume& inDrive, uin
 carbon::Status CAudioCDCDDB::LookupDrive(const AudioCDVolume& inDrive, bool inTryCacheOnly, const QString& inServer,
                                          uint16_t inPort)
 {
-    mCDDBData = QString();
-    mFields.clear();
     uint32_t id = 0;
     const carbon::Status status = ComputeCDDBDiskID(inDrive, &id);
-    if (status != carbon::kNoErr)
-        return status;
-    if (std::optional<QString> record = mCache->record(CDDBDiscKey(id))) {
-        mCDDBData = *record;
-        mFields = fieldsOf(mCDDBData);
+    std::optional<QString> record;
+    if (status == carbon::kNoErr)
+        record = mCache->record(CDDBDiscKey(id));
+    if (record) {
+        // The menu asks for the same record again and again: its fields are split once.
+        if (mCDDBData.isNull() || *record != mCDDBData) {
+            mCDDBData = *record;
+            mFields = fieldsOf(mCDDBData);
+        }
         return carbon::kNoErr;
     }
+    mCDDBData = QString();
+    mFields.clear();
+    if (status != carbon::kNoErr)
+        return status;
     return inTryCacheOnly ? carbon::kNoErr : StartNetLookup(id, inServer, inPort);
 }
 

@@ -4,7 +4,6 @@
 #include "CDocklingMenu.h"
 #include "TrackPlayer.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -102,10 +101,26 @@ bool CAudioCDDrives::AppendTrack(CDocklingMenu* inMenu, const QString& inName, q
         title = inName.left(inName.size() - kTrackExtension.size());
     const qint64 frames = inSize / kBytesPerFrame;
     const CDMSF time = CDConvertLBAToMSF(int32_t(std::min<qint64>(frames, INT32_MAX) - 150));
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "%02ld - [%02d:%02d] - ", long(inIndex + 1), int(time.minute), int(time.second));
+    // "01 - [03:25] - " without printf: the menu writes one per track on every click.
+    auto twoDigits = [](QString& text, long value) {
+        if (value >= 0 && value < 100) {
+            text += QChar(char16_t(u'0' + value / 10));
+            text += QChar(char16_t(u'0' + value % 10));
+        } else {
+            text += QString::number(value);
+        }
+    };
+    QString name;
+    name.reserve(16 + title.size());
+    twoDigits(name, long(inIndex + 1));
+    name += QLatin1String(" - [");
+    twoDigits(name, long(time.minute));
+    name += u':';
+    twoDigits(name, long(time.second));
+    name += QLatin1String("] - ");
+    name += title;
     if (inMenu)
-        inMenu->AddItem(QString::fromLatin1(prefix) + title, 100 + inIndex, true,
+        inMenu->AddItem(name, 100 + inIndex, true,
                         IsPlaying() && inIndex == mPlayingSong ? 3 : 0);
     return true;
 }

@@ -270,4 +270,26 @@ TEST(MetalPlacementTest, TheTabColumnScrollsByWholeRowsAndCountsNoRowsOfNoHeight
     EXPECT_EQ(clampedFirstRow(1, 0, 0), 0);
 }
 
+TEST(MetalPlacementTest, ATabWearsTheSkinsPatternOnlyWhereTheUserChoseNoBackground)
+{
+    const struct {
+        const char* name;
+        QString colorPath;
+        QColor color;
+        bool hasPattern;
+        bool skinHasPattern;
+        bool expected;
+    } cases[] = {
+        {"a new tab's white", "", QColor(Qt::white), false, true, true},
+        {"no colour at all", "", QColor(), false, true, true},
+        {"another skin's pattern", "", QColor(Qt::white), true, true, true},
+        {"a colour of the user's", "", QColor(Qt::red), false, true, false},
+        {"nearly white is the user's", "", QColor(254, 255, 255), false, true, false},
+        {"a pattern file of the user's", "/home/u/Library/KavelDock/Backgrounds", QColor(Qt::white), true, true, false},
+        {"the skin has no pattern", "", QColor(Qt::white), false, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(takesSkinBackground(c.colorPath, c.color, c.hasPattern, c.skinHasPattern), c.expected) << c.name;
+}
+
 } // namespace

@@ -1,19 +1,27 @@
 #include "SkinTestSupport.h"
 
+#include "ArchiveWriter.h"
+#include "ColorPanel.h"
+#include "ColorWell.h"
+#include "FilePanel.h"
 #include "OneShotTimer.h"
 #include "QtPrinters.h"
 #include "ScreenGeometry.h"
 #include "WindowService.h"
 
+#include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -113,6 +121,55 @@ public:
     {
         return buttonTitles(part<ButtonMatrix>(dock, "TabButtonMatrix"));
     }
+    static ButtonMatrix* tabMatrix(KavelDocument* dock) { return part<ButtonMatrix>(dock, "TabButtonMatrix"); }
+    static QPoint buttonCentre(KavelDocument* dock, int row) { return tabMatrix(dock)->cellFrame(row, 0).center(); }
+    static bool panelHeld(KavelDocument* dock) { return call<bool>(dock, "panelOpen"); }
+    static QDialog* sheetOf(KavelDocument* dock) { return Sheet::attachedSheet(windowOf(dock)); }
+    static void press(QDialog* sheet, const QString& title)
+    {
+        ASSERT_NE(sheet, nullptr);
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (button->text() == title || button->objectName() == title) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no button " << title.toStdString();
+    }
+
+    // Presses on a tab button and moves the pointer with the button held: a tab drag.
+    static void dragTabButton(KavelDocument* dock, int row, const QPoint& offset = {0, 6})
+    {
+        ButtonMatrix* matrix = tabMatrix(dock);
+        const QPoint start = buttonCentre(dock, row);
+        QTest::mousePress(matrix, Qt::LeftButton, {}, start);
+        QTest::mouseMove(matrix, start + offset);
+        QTest::mouseRelease(matrix, Qt::LeftButton, {}, start + offset);
+    }
+    // The next drag ends on target at a point; the verdict it left is kept.
+    void dropNextDragOn(QWidget* target, const QPoint& at)
+    {
+        verdict.clear();
+        drags.session->onDrag = [this, target, at](QWidget*, QMimeData* mime) {
+            const int operation = ScriptedDragSession::dropOn(target, at, mime, Qt::CopyAction | Qt::MoveAction);
+            verdict = DragPasteboard::dragPasteboard().stringForType("KLDockInfo");
+            return operation;
+        };
+    }
+    // A drag of an archived dock object from source (a tab's buttons, or another dock).
+    void dragObject(QWidget* source, const ArchiveObjectPtr& object, const QString& fromTab, QWidget* target,
+                    const QPoint& at)
+    {
+        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+        pasteboard.declareTypes({"KLDockPboardType", "KLDockInfo", "KLDockTab"}, source);
+        pasteboard.setData(ArchiveWriter::archive(object).value(), "KLDockPboardType");
+        pasteboard.setString("Delete", "KLDockInfo");
+        pasteboard.setString(fromTab, "KLDockTab");
+        dropNextDragOn(target, at);
+        pasteboard.runDrag(source, QPixmap(8, 8), {}, 15);
+    }
+
+    QString verdict;
 };
 
 TEST_F(MetalSkinTest, EachSkinIsItsOwnBundleAndTwoLoadedTogetherKeepTheirClassesApart)
@@ -134,6 +191,9 @@ TEST_F(MetalSkinTest, EachSkinIsItsOwnBundleAndTwoLoadedTogetherKeepTheirClasses
         EXPECT_EQ(QFileInfo::exists(resources + "ButtonBackground.jpg"), skin != "Ferrule");
         for (const char* picture : {"RightTab.png", "LeftTabHighlight.png", "Button.png", "ResizeLowerLeft.png"})
             EXPECT_TRUE(QFileInfo::exists(resources + picture)) << picture;
+        // The chooser's picture: a screenshot of the skin.
+        EXPECT_FALSE(skinOf(dock)->displayImage().isNull());
+        EXPECT_TRUE(QFileInfo::exists(resources + skin + ".jpg"));
     }
     for (const QString& skin : kMetalSkins)
         EXPECT_TRUE(host->skins->availableSkins().contains(skin)) << skin.toStdString();
@@ -401,6 +461,9 @@ TEST_F(MetalSkinTest, TabButtonsShowTheTabsScrollByRowsAndFollowAddedTabs)
     const QRect last = matrix->cellFrame(13, 0);
     QTest::mouseClick(matrix, Qt::LeftButton, {}, last.center());
     EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "Tab 14");
+    // Its button, and only its, is titled in bold.
+    EXPECT_TRUE(matrix->cellAt(13, 0)->font().value_or(QFont()).bold());
+    EXPECT_FALSE(matrix->cellAt(0, 0)->font().value_or(QFont()).bold());
 
     top->click();
     const int before = call<int>(dock, "firstShownRow");
@@ -482,6 +545,290 @@ TEST_F(MetalSkinTest, TheTitleFieldShowsTheDocumentsNameAndTheCloseSpotClosesThe
     flush();
     EXPECT_TRUE(!panel || !panel->isVisible());
     EXPECT_TRUE(dock->windowControllers().isEmpty());
+}
+
+TEST_F(MetalSkinTest, TabButtonsMoveAndDeleteTabsByDraggingWhileThePanelStaysOut)
+{
+    FakeClock clock;
+    KavelDocument* dock = metalDock("Nocturne", {tabData("A"), tabData("B"), tabData("C")},
+                                    QVariantMap({{"location", "Right"}, {"openStatus", "YES"}}));
+    ASSERT_TRUE(isOpen(dock));
+    ButtonMatrix* matrix = tabMatrix(dock);
+
+    // Onto another button of the same panel: the tab moves there and nothing is deleted.
+    dropNextDragOn(matrix, buttonCentre(dock, 0));
+    dragTabButton(dock, 2);
+    EXPECT_EQ(verdict, "Don't Delete");
+    EXPECT_EQ(sheetOf(dock), nullptr);
+    EXPECT_EQ(dataLabels(dock), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(tabButtons(dock), QStringList({"C", "A", "B"}));
+    EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "C");
+    EXPECT_TRUE(dock->isDocumentEdited());
+
+    // Let go on the button column's free part: the column keeps the tab.
+    QWidget* box = part(dock, "ButtonMatrixBox");
+    const QPoint belowButtons(box->width() / 2, matrix->geometry().bottom() + 10);
+    ASSERT_LT(belowButtons.y(), box->height());
+    dropNextDragOn(box, belowButtons);
+    dragTabButton(dock, 1);
+    EXPECT_EQ(verdict, "Don't Delete");
+    EXPECT_EQ(sheetOf(dock), nullptr);
+    EXPECT_EQ(dataLabels(dock), QStringList({"C", "A", "B"}));
+
+    // Off the window: asked first, and the docked panel stays out while the question is up.
+    drags.session->onDrag = nullptr;
+    dragTabButton(dock, 1);
+    EXPECT_EQ(sheetMessage(dock), "Are you sure you wish to delete this tab?");
+    EXPECT_TRUE(panelHeld(dock));
+    call(dock, "notActive");
+    clock.advance(20000);
+    finishSlide(dock);
+    EXPECT_TRUE(isOpen(dock));
+    answerSheet(dock, "Cancel");
+    EXPECT_FALSE(panelHeld(dock));
+    EXPECT_EQ(dataLabels(dock), QStringList({"C", "A", "B"}));
+
+    dragTabButton(dock, 1);
+    answerSheet(dock, "OK");
+    flush();
+    EXPECT_FALSE(panelHeld(dock));
+    EXPECT_EQ(dataLabels(dock), QStringList({"C", "B"}));
+    EXPECT_EQ(tabButtons(dock), QStringList({"C", "B"}));
+    // Free again, the panel shuts when KavelDock loses the focus.
+    call(dock, "notActive");
+    clock.advance(10000);
+    finishSlide(dock);
+    EXPECT_FALSE(isOpen(dock));
+}
+
+TEST_F(MetalSkinTest, ItemsAndTabsDroppedOnTabButtonsGoToThatTab)
+{
+    const KavelItemDataPtr letter = fileItem(makeFile("letter.txt"));
+    KavelViewDataPtr a = tabData("A");
+    a->getItemData().append(letter->copy());
+    KavelDocument* dock = metalDock("Carmine", {a, tabData("B")});
+    ButtonMatrix* source = matrixOf(dock, "A");
+    ASSERT_NE(source, nullptr);
+    QWidget elsewhere;
+
+    // On its own tab's button an item stays; on another tab's button it moves there.
+    dragObject(source, letter, "A", tabMatrix(dock), buttonCentre(dock, 0));
+    EXPECT_EQ(verdict, "Don't Delete");
+    dragObject(source, letter, "A", tabMatrix(dock), buttonCentre(dock, 1));
+    EXPECT_EQ(verdict, "Local Delete");
+    EXPECT_EQ(itemLabels(dock->getWindowData()->getTabData().at(1)), QStringList({"letter"}));
+
+    // A tab from another dock is copied in as a new button at the end.
+    dragObject(&elsewhere, tabData("Mail"), "Mail", tabMatrix(dock), buttonCentre(dock, 0));
+    EXPECT_EQ(verdict, "Don't Delete");
+    EXPECT_EQ(tabButtons(dock), QStringList({"A", "B", "Mail"}));
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B", "Mail"}));
+}
+
+TEST_F(MetalSkinTest, TheInfoTargetOpensEachSkinsOwnSheetsAndHoldsThePanelWhileTheyShow)
+{
+    struct Case
+    {
+        const char* skin;
+        const char* skinSheet;
+    };
+    const Case cases[] = {{"Nocturne", "NocturnePrefs"}, {"Azurel", "AzurelPrefs"}, {"Ferrule", "FerruleSkinPrefs"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        const QString skin = c.skin;
+        KavelViewDataPtr apps = tabData("Apps");
+        apps->getItemData().append(fileItem(makeFile("letter.txt")));
+        KavelDocument* dock = metalDock(skin, {apps, tabData("Mail")},
+                                        QVariantMap({{"location", "Left"}, {"openStatus", "YES"}}));
+        QWidget* info = part(dock, "InfoButtonView");
+        QWidget elsewhere;
+        const QPoint at = info->rect().center();
+
+        dragObject(&elsewhere, tabData("Mail"), "Mail", info, at);
+        EXPECT_EQ(verdict, "Don't Delete");
+        QDialog* sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->objectName(), skin + "ViewPrefs");
+        EXPECT_EQ(sheet->findChild<QLineEdit*>("LabelField")->text(), "Mail");
+        EXPECT_TRUE(panelHeld(dock));
+        press(sheet, "Cancel");
+        EXPECT_FALSE(panelHeld(dock));
+
+        dragObject(matrixOf(dock, "Apps"), apps->getItemData().first(), "Apps", info, at);
+        sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->objectName(), skin + "ItemPrefs");
+        EXPECT_TRUE(panelHeld(dock));
+        press(sheet, "Cancel");
+        EXPECT_FALSE(panelHeld(dock));
+
+        QTest::mouseClick(part<QAbstractButton>(dock, "InfoButton"), Qt::LeftButton);
+        sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->objectName(), c.skinSheet);
+        EXPECT_TRUE(panelHeld(dock));
+        press(sheet, "Cancel");
+        EXPECT_FALSE(panelHeld(dock));
+        EXPECT_EQ(dataLabels(dock), QStringList({"Apps", "Mail"}));
+        documents.clear();
+        flush();
+    }
+}
+
+TEST_F(MetalSkinTest, TheDockSheetsColourWellAndOkLayingTheEdgeTabOutAgain)
+{
+    FakeFilePanelInstaller files;
+    KavelDocument* dock = metalDock("Saffra", {tabData("Apps")},
+                                    QVariantMap({{"location", "Right"}, {"openStatus", "YES"}}));
+    const QRectF docked = frame(dock);
+    const QRect tabPlace = placeOf(dock, "LeftTab");
+    ASSERT_EQ(docked.x() + docked.width(), screen().width());
+
+    // OK without changes leaves everything as it was.
+    QTest::mouseClick(part<QAbstractButton>(dock, "InfoButton"), Qt::LeftButton);
+    QDialog* sheet = sheetOf(dock);
+    ASSERT_NE(sheet, nullptr);
+    auto* well = sheet->findChild<ColorWell*>("ButtonMatrixColorWell");
+    ASSERT_NE(well, nullptr);
+    // Loaded, the sheet has the colour panel send to its well.
+    ASSERT_NE(ColorPanel::shared().target(), nullptr);
+    EXPECT_STREQ(ColorPanel::shared().target()->metaObject()->className(), "NocturnePrefsController");
+    press(sheet, "OK");
+    EXPECT_FALSE(dock->isDocumentEdited());
+    EXPECT_EQ(frame(dock), docked);
+    EXPECT_EQ(placeOf(dock, "LeftTab"), tabPlace);
+    EXPECT_FALSE(panelHeld(dock));
+
+    // The well takes the panel's colour or a pattern; the dock keeps neither.
+    QTest::mouseClick(part<QAbstractButton>(dock, "InfoButton"), Qt::LeftButton);
+    sheet = sheetOf(dock);
+    ASSERT_NE(sheet, nullptr);
+    well = sheet->findChild<ColorWell*>("ButtonMatrixColorWell");
+    press(sheet, "ColorButton");
+    ASSERT_TRUE(ColorPanel::shared().isVisible());
+    ColorPanel::shared().dialog()->setCurrentColor(QColor(10, 120, 30));
+    EXPECT_EQ(well->color(), QColor(10, 120, 30));
+    const QString backgrounds = home + "/Library/KavelDock/Backgrounds";
+    QDir().mkpath(backgrounds);
+    QImage sand(8, 8, QImage::Format_ARGB32);
+    sand.fill(QColor(200, 180, 120));
+    ASSERT_TRUE(sand.save(backgrounds + "/Sand.bmp"));
+    files.fake->answer = backgrounds + "/Sand.bmp";
+    press(sheet, "PatternButton");
+    EXPECT_EQ(files.fake->lastStartFolder, backgrounds);
+    EXPECT_TRUE(files.fake->lastTypes.contains("GIF"));
+    EXPECT_FALSE(files.fake->lastTypes.contains("png"));
+    EXPECT_EQ(well->pattern().size(), QSize(8, 8));
+
+    // A new spacing: every tab takes it, and the docked panel keeps its strip and edge tab.
+    auto* spacing = sheet->findChild<QSlider*>("SpacingSlider");
+    ASSERT_NE(spacing, nullptr);
+    spacing->setValue(spacing->value() + 4);
+    press(sheet, "OK");
+    EXPECT_FALSE(ColorPanel::shared().isVisible());
+    EXPECT_FALSE(panelHeld(dock));
+    EXPECT_TRUE(dock->isDocumentEdited());
+    const KavelViewDataPtr apps = dock->getWindowData()->getTabData().first();
+    EXPECT_EQ(apps->getSpacing().width(), spacing->value());
+    EXPECT_EQ(location(dock), "Right");
+    EXPECT_EQ(frame(dock).x() + frame(dock).width(), screen().width());
+    const QRect tab = placeOf(dock, "LeftTab");
+    EXPECT_EQ(tab.left(), 0);
+    EXPECT_NEAR(tab.center().y(), windowOf(dock)->height() / 2, 1);
+    EXPECT_NE(apps->getTabColor(), QColor(10, 120, 30));
+}
+
+TEST_F(MetalSkinTest, TabsWearTheSkinsMetalUnlessTheUserGaveThemABackgroundOfTheirOwn)
+{
+    QImage picture(6, 6, QImage::Format_ARGB32);
+    picture.fill(Qt::magenta);
+    KavelViewDataPtr plain = tabData("Plain");
+    KavelViewDataPtr red = tabData("Red");
+    red->setTabColor(Qt::red);
+    KavelViewDataPtr chosen = tabData("Chosen");
+    chosen->setColorPath(home);
+    chosen->setTabPattern(picture);
+    // A tab that wore another skin's metal takes this one's.
+    KavelViewDataPtr worn = tabData("Worn");
+    worn->setTabPattern(picture);
+    KavelDocument* dock = metalDock("Azurel", {plain, red, chosen, worn});
+
+    const QImage metal(host->skins->skinPath("Azurel") + "/Contents/Resources/ButtonBackground.jpg");
+    ASSERT_FALSE(metal.isNull());
+    const QList<KavelViewDataPtr>& tabs = dock->getWindowData()->getTabData();
+    EXPECT_EQ(tabs.at(0)->getTabPattern(), metal);
+    EXPECT_EQ(tabs.at(1)->getTabColor(), QColor(Qt::red));
+    EXPECT_TRUE(tabs.at(1)->getTabPattern().isNull());
+    EXPECT_EQ(tabs.at(2)->getTabPattern(), picture);
+    EXPECT_EQ(tabs.at(3)->getTabPattern(), metal);
+    // The tab shown draws it.
+    auto* view = qobject_cast<ButtonMatrixScrollView*>(tabItem(dock, "Plain")->view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->backgroundBrush().textureImage(), metal);
+
+    // A tab added from the add-tab sheet wears it too; wearing it is no change of the dock's.
+    EXPECT_FALSE(dock->isDocumentEdited());
+    part<QToolButton>(dock, "AddTabButton")->click();
+    QDialog* sheet = sheetOf(dock);
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QLineEdit*>("TabLabelField")->setText("Fresh");
+    press(sheet, "Add");
+    EXPECT_EQ(tabButtons(dock).last(), "Fresh");
+    EXPECT_EQ(dock->getWindowData()->getTabData().last()->getTabPattern(), metal);
+}
+
+// With METAL_SHOTS set to a folder (and a real display), screenshots of each skin floating and of
+// Nocturne docked at the left, shut and open. The chooser pictures are cut from these.
+TEST_F(MetalSkinTest, ScreenshotsWhenAskedFor)
+{
+    const QString shots = qEnvironmentVariable("METAL_SHOTS");
+    if (shots.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "METAL_SHOTS names no folder or there is no display";
+    QDir().mkpath(shots);
+    auto shoot = [&](KavelDocument* dock, const QString& name, bool wholeScreen) {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(50);
+        }
+        QStringList arguments = {"-window", "root"};
+        if (!wholeScreen) {
+            const QRect g = windowOf(dock)->frameGeometry();
+            arguments << "-crop" << QString("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+        }
+        arguments << shots + "/" + name;
+        EXPECT_EQ(QProcess::execute("import", arguments), 0) << name.toStdString();
+    };
+    auto filledTabs = [&]() {
+        QList<KavelViewDataPtr> tabs;
+        for (const char* label : {"Apps", "Documents", "Mail", "Web", "Music"}) {
+            KavelViewDataPtr tab = tabData(label);
+            tabs << tab;
+        }
+        for (const char* name : {"Report.txt", "Budget.ods", "Letter.odt", "Notes.md", "Photo.png", "Plan.pdf"})
+            tabs.first()->getItemData().append(fileItem(makeFile(name)));
+        return tabs;
+    };
+    for (const QString& skin : kMetalSkins) {
+        KavelDocument* dock = metalDock(skin, filledTabs());
+        viewOf(dock, "Web")->addWebLink("http://www.example.org/", "example.org", true);
+        windowOf(dock)->raise();
+        shoot(dock, skin + "-floating.png", false);
+        documents.clear();
+        flush();
+    }
+    KavelDocument* dock = metalDock("Nocturne", filledTabs());
+    const QRectF f = frame(dock);
+    dragBox(dock, QPoint(-int(f.x()) + 30, 0));
+    EXPECT_EQ(location(dock), "Left");
+    shoot(dock, "Nocturne-left-open.png", true);
+    clickEdgeTab(dock, "RightTab");
+    EXPECT_FALSE(isOpen(dock));
+    shoot(dock, "Nocturne-left-shut.png", true);
+    clickEdgeTab(dock, "RightTab");
+    QTest::mouseClick(part<QAbstractButton>(dock, "InfoButton"), Qt::LeftButton);
+    ASSERT_NE(sheetOf(dock), nullptr);
+    shoot(dock, "Nocturne-sheet.png", true);
+    press(sheetOf(dock), "Cancel");
 }
 
 } // namespace

@@ -80,6 +80,32 @@ TEST_F(AudioCDVolumesTest, AFolderVolumeListsItsEntriesInTrackOrderAndItsTable)
     EXPECT_EQ(toc->timeOfPoint(12), CDConvertLBAToMSF(11000));
 }
 
+// Listings are kept between menus; a changed folder, or another disc at the same place, is
+// listed afresh.
+TEST_F(AudioCDVolumesTest, AFolderVolumeIsListedAfreshWhenItChanges)
+{
+    const QString disc = makeFolderVolume(dir.path() + "/media", "Mix", {0, 1000, 2000}, 3000);
+    AudioCDVolumes volumes(options());
+    const AudioCDVolume volume = volumes.volumes().value(0);
+    ASSERT_EQ(volumes.entries(volume).size(), 4);
+    EXPECT_EQ(volumes.entries(volume).size(), 4);
+
+    ASSERT_TRUE(QFile::remove(disc + "/3 Audio Track.aiff"));
+    EXPECT_EQ(volumes.entries(volume).size(), 3);
+
+    ASSERT_TRUE(QFile::rename(disc + "/2 Audio Track.aiff", disc + "/20 Audio Track.aiff"));
+    const QList<AudioCDEntry> renamed = volumes.entries(volume);
+    ASSERT_EQ(renamed.size(), 3);
+    EXPECT_EQ(renamed.last().name, "20 Audio Track.aiff");
+
+    ASSERT_TRUE(QDir(disc).removeRecursively());
+    makeFolderVolume(dir.path() + "/media", "Mix", {0, 500, 1000, 1500, 2000}, 2500);
+    const AudioCDVolume again = volumes.volumes().value(0);
+    const QList<AudioCDEntry> other = volumes.entries(again);
+    ASSERT_EQ(other.size(), 6);
+    EXPECT_EQ(other[1].size, 500 * 2352);
+}
+
 TEST_F(AudioCDVolumesTest, ADamagedTableOfContentsIsReportedNotRead)
 {
     const QString disc = makeFolderVolume(dir.path() + "/media", "Broken", {0}, 1000);

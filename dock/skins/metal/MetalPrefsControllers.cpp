@@ -1,0 +1,96 @@
+#include "MetalPrefsControllers.h"
+
+#include "ColorPanel.h"
+#include "ColorWell.h"
+#include "IconPicker.h"
+#include "MetalWindowController.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+NocturnePrefsController::NocturnePrefsController(MetalWindowController* skin, const QString& interfaceName)
+    : KavelSkinPrefsController(skin, interfaceName)
+{
+    QDialog* sheet = m_window;
+    m_buttonMatrixColorWell = new ColorWell(sheet);
+    m_buttonMatrixColorWell->setObjectName(QStringLiteral("ButtonMatrixColorWell"));
+    // A click opens the shared colour panel, which stays beside the sheet.
+    disconnect(m_buttonMatrixColorWell, &QAbstractButton::clicked, m_buttonMatrixColorWell, &ColorWell::chooseColor);
+    connect(m_buttonMatrixColorWell, &QAbstractButton::clicked, this, &NocturnePrefsController::getColorPanel);
+    auto smallButton = [sheet](const QString& text, const QString& name) {
+        auto* button = new QPushButton(KavelSkinController::localized(text), sheet);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        return button;
+    };
+    QPushButton* colorButton = smallButton(QStringLiteral("Colors…"), QStringLiteral("ColorButton"));
+    QPushButton* patternButton = smallButton(QStringLiteral("Pattern…"), QStringLiteral("PatternButton"));
+    connect(colorButton, &QPushButton::clicked, this, &NocturnePrefsController::getColorPanel);
+    connect(patternButton, &QPushButton::clicked, this, &NocturnePrefsController::getPatternSelectionPanel);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_buttonMatrixColorWell);
+    row->addWidget(colorButton);
+    row->addWidget(patternButton);
+    row->addStretch(1);
+    form()->addRow(KavelSkinController::localized(QStringLiteral("Tab Buttons:")), row);
+}
+
+const QStringList& NocturnePrefsController::patternFileTypes()
+{
+    static const QStringList types = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("tiff"),
+                                      QStringLiteral("gif"), QStringLiteral("JPG"), QStringLiteral("TIF"),
+                                      QStringLiteral("GIF"), QStringLiteral("BMP")};
+    return types;
+}
+
+void NocturnePrefsController::setUpColorPanel()
+{
+    ColorPanel& panel = ColorPanel::shared();
+    panel.setContinuous(false);
+    panel.setTarget(this, [this]() { setMatrixColor(); });
+}
+
+void NocturnePrefsController::getColorPanel()
+{
+    setUpColorPanel();
+    ColorPanel::shared().orderFront(m_window);
+}
+
+void NocturnePrefsController::setMatrixColor()
+{
+    m_buttonMatrixColorWell->setColor(ColorPanel::shared().color());
+}
+
+void NocturnePrefsController::getPatternSelectionPanel()
+{
+    const std::optional<IconPicker::Choice> choice =
+        IconPicker::choose(m_window, KavelSkinController::localized(QStringLiteral("Choose a Pattern")),
+                           libraryFolder(QStringLiteral("Backgrounds")), patternFileTypes());
+    if (choice)
+        m_buttonMatrixColorWell->setPattern(choice->image);
+}
+
+void NocturnePrefsController::finishOk(const Changes& changes)
+{
+    QPointer<KavelSkinController> controller(m_skinController);
+    if (changes.tabDefaults && controller)
+        controller->updateTabDefaults();
+    endSheet(QDialog::Accepted);
+    if (changes.any && controller) {
+        controller->updateSkinData(m_skinData);
+        controller->needToSave();
+        // The same skin lays its edge tabs and corners out again for the new settings.
+        if (!changes.skin) {
+            if (auto* metal = qobject_cast<MetalWindowController*>(controller.data())) {
+                metal->loadTabs(metal->location());
+                metal->loadResize();
+            }
+        }
+    }
+    // The document replaces the window (and this sheet with it) once the sheet is gone.
+    if (changes.skin && controller)
+        controller->changeSkins();
+    if (controller)
+        controller->setPanelOpen(false);
+}
