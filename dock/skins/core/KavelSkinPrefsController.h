@@ -27,7 +27,8 @@ public:
     ~KavelSkinPrefsController() override;
 
     void setWindowController(KavelSkinController* controller);
-    void loadData(const KavelSkinDataPtr& skinData);
+    // Skins with values of their own load them after these.
+    virtual void loadData(const KavelSkinDataPtr& skinData);
 
     // Actions.
     void getFontPanel();

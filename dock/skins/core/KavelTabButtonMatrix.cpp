@@ -90,11 +90,38 @@ void KavelTabButtonMatrix::setHighlightedButton(ButtonCell* cell)
     m_highlighted = cell;
 }
 
-ButtonCell* KavelTabButtonMatrix::opaqueCellAt(const QPointF& point, int* row) const
+ButtonCell* KavelTabButtonMatrix::opaqueCellAt(const QPointF& point, int* row, int* column) const
 {
-    int column = 0;
-    ButtonCell* cell = cellAtPoint(point.toPoint(), row, &column);
+    int cellColumn = 0;
+    ButtonCell* cell = cellAtPoint(point.toPoint(), row, &cellColumn);
+    if (column)
+        *column = cellColumn;
     return cell && !cell->isTransparent() ? cell : nullptr;
+}
+
+ButtonCell* KavelTabButtonMatrix::hoverCellAt(const QPointF& point) const
+{
+    return point.y() > 0 && point.y() < height() - 1 ? opaqueCellAt(point) : nullptr;
+}
+
+void KavelTabButtonMatrix::ownTabDropped(const KavelViewDataPtr& tab, const QPointF& point)
+{
+    for (ButtonCell* each : cells())
+        each->setHighlighted(false);
+    int row = -1;
+    if (opaqueCellAt(point, &row) && m_controller)
+        m_controller->updateTabOrder(tab->copy(), row);
+    // The skin may have loaded its buttons again: the cell is looked up anew.
+    if (selectedCell()) {
+        if (ButtonCell* target = opaqueCellAt(point))
+            selectAndSend(target);
+    }
+}
+
+void KavelTabButtonMatrix::concludeDragOperation()
+{
+    unhighlightUnlessSelected();
+    m_highlighted = selectedCell();
 }
 
 QWidget* KavelTabButtonMatrix::sheetWindow() const
@@ -146,7 +173,7 @@ void KavelTabButtonMatrix::mouseReleaseEvent(QMouseEvent* event)
     // A press that became a drag ended with the drag: its release selects nothing.
     if (m_pressed && !m_dragEvent) {
         if (ButtonCell* cell = opaqueCellAt(event->position()))
-            selectAndSend(cell);
+            clicked(cell);
     }
     m_pressed = false;
     m_dragEvent = false;
@@ -232,7 +259,7 @@ void KavelTabButtonMatrix::hover(QDragMoveEvent* event)
         return;
     }
     const QPointF point = event->position();
-    ButtonCell* cell = point.y() > 0 && point.y() < height() - 1 ? opaqueCellAt(point) : nullptr;
+    ButtonCell* cell = hoverCellAt(point);
     if (cell) {
         if (cell != m_highlighted)
             unhighlightUnlessSelected();
@@ -281,16 +308,7 @@ void KavelTabButtonMatrix::dropEvent(QDropEvent* event)
         const auto item = std::dynamic_pointer_cast<KavelItemData>(dragged);
         QString verdict = kDontDelete;
         if (tab && pasteboard.dragSource() == this) {
-            for (ButtonCell* each : cells())
-                each->setHighlighted(false);
-            int row = -1;
-            if (opaqueCellAt(point, &row) && m_controller)
-                m_controller->updateTabOrder(tab->copy(), row);
-            // The skin may have loaded its buttons again: the cell is looked up anew.
-            if (selectedCell()) {
-                if (ButtonCell* target = opaqueCellAt(point))
-                    selectAndSend(target);
-            }
+            ownTabDropped(tab, point);
         } else if (item) {
             TabViewItem* target = tabItemOf(opaqueCellAt(point));
             ViewController* view = KavelSkinController::viewControllerOf(target);
@@ -307,8 +325,7 @@ void KavelTabButtonMatrix::dropEvent(QDropEvent* event)
         }
         pasteboard.setString(verdict, kInfoType);
     }
-    unhighlightUnlessSelected();
-    m_highlighted = selectedCell();
+    concludeDragOperation();
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }

@@ -55,14 +55,27 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+    // Where skins of the family differ (the defaults are the one-column matrix's):
+    // a click on an opaque cell;
+    virtual void clicked(ButtonCell* cell) { selectAndSend(cell); }
+    // the cell a hovering drag highlights;
+    virtual ButtonCell* hoverCellAt(const QPointF& point) const;
+    // a tab of this matrix dropped back on it at a point;
+    virtual void ownTabDropped(const std::shared_ptr<KavelViewData>& tab, const QPointF& point);
+    // the end of any drop.
+    virtual void concludeDragOperation();
+
+    // The opaque cell under a point and its place.
+    ButtonCell* opaqueCellAt(const QPointF& point, int* row = nullptr, int* column = nullptr) const;
+    void unhighlightUnlessSelected();
+    // Selects, highlights and remembers the cell, and sends the action.
+    void selectAndSend(ButtonCell* cell);
+
 private:
-    ButtonCell* opaqueCellAt(const QPointF& point, int* row = nullptr) const;
     void startTabDrag(ButtonCell* cell);
     void draggedImageEnded();
     void didEndDeleteTabSheet(int returnCode, const std::shared_ptr<KavelViewData>& tab);
     void hover(QDragMoveEvent* event);
-    void unhighlightUnlessSelected();
-    void selectAndSend(ButtonCell* cell);
     QWidget* sheetWindow() const;
 
     QPointer<KavelSkinController> m_controller;

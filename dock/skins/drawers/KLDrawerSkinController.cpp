@@ -36,11 +36,23 @@ void KLDrawerSkinController::setPreference(const QString& key, const QVariant& v
     needToSave();
 }
 
-QColor KLDrawerSkinController::colorFromPreference(const QVariant& value)
+PatternColor KLDrawerSkinController::backgroundFromPreference(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<QColor>() && value.value<QColor>().isValid())
         return value.value<QColor>();
-    return Qt::white;
+    if (value.metaType() == QMetaType::fromType<PatternColor>()) {
+        const PatternColor pattern = value.value<PatternColor>();
+        if (pattern.hasPattern())
+            return PatternColor(pattern.color().isValid() ? pattern.color() : QColor(Qt::white), pattern.pattern());
+        if (pattern.color().isValid())
+            return pattern.color();
+    }
+    return QColor(Qt::white);
+}
+
+QVariant KLDrawerSkinController::backgroundPreference(const PatternColor& background)
+{
+    return background.hasPattern() ? QVariant::fromValue(background) : QVariant(background.color());
 }
 
 void KLDrawerSkinController::setButtonMatrix(ButtonMatrix* matrix)
@@ -102,6 +114,7 @@ void KLDrawerSkinController::setSelectedButton(ButtonCell* cell)
     m_selectedCell = cell;
     if (!m_matrix)
         return;
+    m_matrix->selectCell(cell);
     for (ButtonCell* each : m_matrix->cells())
         each->setHighlighted(each == cell);
 }
@@ -155,12 +168,12 @@ void KLDrawerSkinController::setWindowLevel(WindowLevel level)
         WindowService::setLevel(window(), level);
 }
 
-void KLDrawerSkinController::setButtonMatrixBackground(const QColor& color)
+void KLDrawerSkinController::setButtonMatrixBackground(const PatternColor& background)
 {
-    m_background = color.isValid() ? color : QColor(Qt::white);
+    m_background = background.isValid() ? background : PatternColor(QColor(Qt::white));
     if (QWidget* view = matrixBackgroundView()) {
         QPalette palette = view->palette();
-        palette.setColor(QPalette::Window, m_background);
+        palette.setBrush(QPalette::Window, m_background.brush());
         view->setPalette(palette);
         view->setAutoFillBackground(true);
         view->update();

@@ -4,6 +4,7 @@
 #include "Drawer.h"
 #include "DrawerGeometry.h"
 #include "KavelSkinController.h"
+#include "PatternColor.h"
 #include "WindowService.h"
 
 #include <QColor>
@@ -50,8 +51,9 @@ public:
     bool panelOpen() const { return m_panelOpen; }
     void setPanelOpen(bool open) { m_panelOpen = open; }
 
-    void setButtonMatrixBackground(const QColor& color);
-    QColor buttonMatrixBackground() const { return m_background; }
+    // A colour, or a pattern tiled over its colour.
+    void setButtonMatrixBackground(const PatternColor& background);
+    PatternColor buttonMatrixBackground() const { return m_background; }
 
     // The tab's template button size (for no particular skin) and the window-wide spacing.
     QSizeF buttonSizeFor(const KavelViewDataPtr& tab) const;
@@ -62,8 +64,11 @@ public:
     void rebuildViewForDrawer(TabViewItem* item);
     Q_INVOKABLE void closeDrawer();
 
-    // The colour a stored "background" stands for; white for anything that is not a colour.
-    static QColor colorFromPreference(const QVariant& value);
+    // The background a stored "background" stands for: a colour or a pattern colour; white for
+    // anything else.
+    static PatternColor backgroundFromPreference(const QVariant& value);
+    // How a background is stored: a plain colour as a colour, a pattern as a pattern colour.
+    static QVariant backgroundPreference(const PatternColor& background);
 
 protected:
     // The matrix's cells run along a row (mini-dock) or down a column (drawer).
@@ -86,6 +91,6 @@ private:
     QPointer<Drawer> m_drawer;
     QPointer<ButtonMatrix> m_matrix;
     ButtonCell* m_selectedCell = nullptr;
-    QColor m_background = Qt::white;
+    PatternColor m_background = QColor(Qt::white);
     bool m_panelOpen = false;
 };

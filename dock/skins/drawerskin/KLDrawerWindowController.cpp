@@ -1,8 +1,9 @@
 #include "KLDrawerWindowController.h"
 
-#include "KLDrawerSkinPrefsController.h"
+#include "KLDrawerPrefsControllers.h"
+#include "KLDrawerViews.h"
+#include "KavelInfoButtonView.h"
 #include "KavelSkinWindow.h"
-#include "KavelTabButtonMatrix.h"
 #include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "TabView.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,14 +62,16 @@ void KLDrawerWindowController::loadWindow()
     column->resize(kWidth, 300);
     setWindow(column);
 
-    m_backgroundView = new QScrollArea(column);
+    // The column behind everything keeps a tab button let go on it.
+    m_backgroundBox = new BackgroundBox(column);
+    m_backgroundBox->setObjectName(QStringLiteral("BackgroundBox"));
+    m_backgroundView = new QScrollArea(m_backgroundBox);
     m_backgroundView->setObjectName(QStringLiteral("BackgroundView"));
     m_backgroundView->setFrameShape(QFrame::NoFrame);
     m_backgroundView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* document = new QWidget;
-    auto* matrix = new KavelTabButtonMatrix(document);
+    auto* matrix = new KLDrawerMatrix(this, document);
     matrix->setObjectName(QStringLiteral("TabButtons"));
-    matrix->setController(this);
     matrix->setSkinWindow(column);
     matrix->setAcceptDrops(true);
     matrix->setCellSize(QSizeF(kWidth - 10, 30));
@@ -77,7 +81,7 @@ void KLDrawerWindowController::loadWindow()
     m_backgroundView->setWidgetResizable(true);
     setButtonMatrix(matrix);
 
-    auto* controls = new QWidget(column);
+    auto* controls = new QWidget(m_backgroundBox);
     controls->setObjectName(QStringLiteral("DisplayBox"));
     auto* add = new QToolButton(controls);
     add->setObjectName(QStringLiteral("AddTabButton"));
@@ -87,24 +91,33 @@ void KLDrawerWindowController::loadWindow()
         closeDrawer();
         openAddTabWindow();
     });
-    auto* info = new QToolButton(controls);
+    // The info button opens the skin sheet; a tab or an item dropped on it opens its own sheet.
+    m_infoButtonView = new KavelInfoButtonView(controls);
+    m_infoButtonView->setObjectName(QStringLiteral("InfoButtonView"));
+    m_infoButtonView->setController(this);
+    auto* info = new QToolButton(m_infoButtonView);
     info->setObjectName(QStringLiteral("InfoButton"));
     info->setText(QStringLiteral("info"));
     info->setToolTip(localized(QStringLiteral("Settings of this dock")));
-    connect(info, &QToolButton::clicked, this, [this]() { getSkinPref(); });
+    m_infoButtonView->setInfoButton(info);
     auto* controlsLayout = new QHBoxLayout(controls);
     controlsLayout->setContentsMargins(4, 2, 4, 2);
     controlsLayout->addWidget(add);
-    controlsLayout->addWidget(info);
+    controlsLayout->addWidget(m_infoButtonView);
+    auto* boxLayout = new QVBoxLayout(m_backgroundBox);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(m_backgroundView, 1);
+    boxLayout->addWidget(controls);
+    controls->setFixedHeight(kControlsHeight);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_backgroundView, 1);
-    layout->addWidget(controls);
-    controls->setFixedHeight(kControlsHeight);
+    layout->addWidget(m_backgroundBox);
 
     auto* drawer = new Drawer(column, Drawer::Edge::Right, 1);
     auto* tabs = new TabView(drawer->contentView());
+    // The column's buttons are the tabs: the drawer shows only the tab's view.
+    tabs->setDrawsTabs(false);
     auto* drawerLayout = new QVBoxLayout(drawer->contentView());
     drawerLayout->setContentsMargins(0, 0, 0, 0);
     drawerLayout->addWidget(tabs);
@@ -183,7 +196,7 @@ void KLDrawerWindowController::windowDidLoad()
             ScreenGeometry::setFrameOrigin(column, {0, frame.y()});
         applyLocation(location);
         m_autoclose = prefs->value(kStayOpen).toString() != QLatin1String("YES");
-        setButtonMatrixBackground(colorFromPreference(prefs->value(kBackground)));
+        setButtonMatrixBackground(backgroundFromPreference(prefs->value(kBackground)));
     } else {
         ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - kWidth, frame.y()});
         applyLocation(Location::Right);
@@ -191,7 +204,7 @@ void KLDrawerWindowController::windowDidLoad()
                                                    {kStayOpen, QStringLiteral("NO")},
                                                    {kBackground, QColor(Qt::white)}});
         m_autoclose = true;
-        setButtonMatrixBackground(Qt::white);
+        setButtonMatrixBackground(QColor(Qt::white));
         needToSave();
     }
     m_moving = false;
@@ -402,35 +415,67 @@ void KLDrawerWindowController::updateSkinData(const KavelSkinDataPtr&)
 {
     const QVariantMap prefs = skinPrefs();
     m_autoclose = prefs.value(kStayOpen).toString() != QLatin1String("YES");
-    setButtonMatrixBackground(colorFromPreference(prefs.value(kBackground)));
+    setButtonMatrixBackground(backgroundFromPreference(prefs.value(kBackground)));
     applyLocation(getLocation());
     setAllToRedraw();
 }
 
-void KLDrawerWindowController::sheetWillOpen()
+void KLDrawerWindowController::sheetWillOpen(bool closingDrawer)
 {
     if (TabViewItem* item = selectedButtonItem(); item && drawer()->isOpen())
         setOpenClosedItem(item, false);
-    closeDrawer();
+    if (closingDrawer)
+        closeDrawer();
     setWindowLevel(WindowLevel::Normal);
 }
 
-void KLDrawerWindowController::sheetDidEnd()
+void KLDrawerWindowController::sheetDidEnd(int)
 {
     setWindowLevel(WindowLevel::Floating);
-    openClosedItem();
+    // From the event loop: the sheet's OK finishes its changes before the drawer opens again.
+    QPointer<KLDrawerWindowController> self(this);
+    QTimer::singleShot(0, this, [self]() {
+        if (self)
+            self->openClosedItem();
+    });
 }
 
-void KLDrawerWindowController::openSkinPrefs()
+void KLDrawerWindowController::openTabDataPref(const KavelViewDataPtr& tabData)
 {
-    if (m_skinPrefs && m_skinPrefs->isVisible())
+    if (Sheet::attachedSheet(window()))
         return;
-    sheetWillOpen();
-    delete m_skinPrefs;
-    m_skinPrefs = new KLDrawerSkinPrefsController(this);
-    QPointer<KLDrawerWindowController> self(this);
-    Sheet::beginSheet(m_skinPrefs, window(), [self](int) {
-        if (self)
-            self->sheetDidEnd();
-    });
+    sheetWillOpen(false);
+    KLDrawerSkinController::openTabDataPref(tabData);
+}
+
+void KLDrawerWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(false);
+    KLDrawerSkinController::openItemDataPref(itemData);
+}
+
+void KLDrawerWindowController::openSkinDataPref(QObject* sender)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(true);
+    KLDrawerSkinController::openSkinDataPref(sender);
+}
+
+std::unique_ptr<KavelItemPrefsController>
+KLDrawerWindowController::makeItemPrefsController(QObject* viewController, const KavelViewDataPtr& viewData)
+{
+    return std::make_unique<KLDrawerItemPrefsController>(this, viewController, viewData);
+}
+
+std::unique_ptr<KavelTabPrefsController> KLDrawerWindowController::makeTabPrefsController(QObject* viewController)
+{
+    return std::make_unique<KLDrawerTabPrefsController>(this, viewController);
+}
+
+std::unique_ptr<KavelSkinPrefsController> KLDrawerWindowController::makeSkinPrefsController()
+{
+    return std::make_unique<KLDrawerSkinPrefsController>(this);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "KLDrawerSkinController.h"
+#include "KLDrawerViews.h"
+#include "KavelInfoButtonView.h"
 
 #include <QPointer>
 #include <QSizeF>
 
 class QScrollArea;
-class KLDrawerSkinPrefsController;
 
 // The drawer skin: a dock as a column 85 points wide of tab buttons, one per tab, docked at the
 // right or left edge of the screen (it snaps there when moved close) or floating anywhere. A
@@ -28,7 +29,11 @@ public:
     void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
     void resetWindowLocation() override;
-    void openSkinPrefs() override;
+    // The sheets run at the normal level and, once ended, the drawer opens again on the tab it
+    // showed; the skin sheet closes the drawer while it is up.
+    void openTabDataPref(const KavelViewDataPtr& tabData) override;
+    void openItemDataPref(const KavelItemDataPtr& itemData) override;
+    void openSkinDataPref(QObject* sender) override;
 
     Q_INVOKABLE void openDrawer();
     Q_INVOKABLE void toggleTab(const QString& label);
@@ -44,6 +49,8 @@ public:
     Q_INVOKABLE void resignMain();
     // The screen size the column's moves are judged against.
     QSizeF rememberedScreenSize() const { return m_currentScreenSize; }
+    KavelInfoButtonView* infoButtonView() const { return m_infoButtonView; }
+    BackgroundBox* backgroundBox() const { return m_backgroundBox; }
 
 protected:
     void loadWindow() override;
@@ -53,13 +60,18 @@ protected:
     void drawerDidOpen() override;
     void drawerDidClose() override;
     QWidget* matrixBackgroundView() const override;
+    std::unique_ptr<KavelItemPrefsController> makeItemPrefsController(QObject* viewController,
+                                                                      const KavelViewDataPtr& viewData) override;
+    std::unique_ptr<KavelTabPrefsController> makeTabPrefsController(QObject* viewController) override;
+    std::unique_ptr<KavelSkinPrefsController> makeSkinPrefsController() override;
+    // Every sheet of the window ends here.
+    void sheetDidEnd(int returnCode) override;
 
 private:
     void applyDrawerSize(TabViewItem* item);
     void applyLocation(DrawerGeometry::Column::Location location);
     void fitWindowToButtons();
-    void sheetWillOpen();
-    void sheetDidEnd();
+    void sheetWillOpen(bool closingDrawer);
 
     bool m_autoclose = true;
     bool m_needToOpenDrawer = false;
@@ -68,5 +80,6 @@ private:
     QPointer<TabViewItem> m_tabItemToOpen;
     QSizeF m_currentScreenSize;
     QPointer<QScrollArea> m_backgroundView;
-    QPointer<KLDrawerSkinPrefsController> m_skinPrefs;
+    QPointer<BackgroundBox> m_backgroundBox;
+    QPointer<KavelInfoButtonView> m_infoButtonView;
 };

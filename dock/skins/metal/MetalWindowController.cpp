@@ -341,6 +341,7 @@ void MetalWindowController::windowDidLoad()
         });
         m_open = false;
     }
+    applyTabFont();
     layoutWindow();
 
     buildTabs();
@@ -358,6 +359,7 @@ void MetalWindowController::windowDidLoad()
     while (MetalPlacement::canScrollTowardsStart(m_firstRow))
         scrollTop();
     saveIfEdited();
+    m_built = true;
 }
 
 void MetalWindowController::didCreateTab(TabViewItem* item)
@@ -405,9 +407,10 @@ void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
             m_buttonMatrix->selectCell(shownCell);
             m_buttonMatrix->setHighlightedButton(shownCell);
         }
+        markShownButton();
     }
     // Fitted to its view, a docked panel keeps to its edge.
-    if (!isStartup() && MetalPlacement::isDocked(m_location)) {
+    if (m_built && MetalPlacement::isDocked(m_location)) {
         if (const std::optional<QRectF> pinned =
                 MetalPlacement::slideFrame(m_location, m_open, panelFrame(), panelScreen()))
             setPanelFrame(*pinned);
@@ -416,8 +419,23 @@ void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
 
 void MetalWindowController::updateSkinData(const KavelSkinDataPtr&)
 {
+    applyTabFont();
     setAllToRedraw();
-    rebuildSelectedView();
+    // Shown again, the tab fits the panel to its new layout; then it is built for the panel's size.
+    if (TabViewItem* selected = tabView() ? tabView()->selectedTabViewItem() : nullptr) {
+        tabViewDidSelectTabViewItem(selected);
+        rebuildSelectedView();
+    }
+}
+
+void MetalWindowController::applyTabFont()
+{
+    if (!m_buttonMatrix || !m_windowData)
+        return;
+    // The tabs' labels are the buttons' titles.
+    const std::optional<QFont> font = m_windowData->getTabViewLabelFont();
+    m_buttonMatrix->setFont(font.value_or(QFont()));
+    markShownButton();
 }
 
 void MetalWindowController::addTabData(const KavelViewDataPtr& tabData)
@@ -889,10 +907,26 @@ void MetalWindowController::loadButtonMatrix()
     if (!toSelect)
         toSelect = tabView()->selectedTabViewItem();
     m_buttonMatrix->loadTabItems(items, 0, toSelect);
-    for (ButtonCell* cell : m_buttonMatrix->cells())
+    // Convex buttons that darken when highlighted: the shown tab's button stands out.
+    for (ButtonCell* cell : m_buttonMatrix->cells()) {
         cell->setBordered(true);
+        cell->setBezelStyle(1);
+        cell->setGradientType(4);
+    }
+    markShownButton();
     placeMatrix();
     setScrollButtons();
+    m_buttonMatrix->update();
+}
+
+void MetalWindowController::markShownButton()
+{
+    // The shown tab's button is titled in bold: the highlight alone also follows a hovering drag.
+    const ButtonCell* shown = m_buttonMatrix->selectedCell();
+    QFont bold = m_buttonMatrix->font();
+    bold.setBold(true);
+    for (ButtonCell* cell : m_buttonMatrix->cells())
+        cell->setFont(cell == shown ? std::optional<QFont>(bold) : std::nullopt);
     m_buttonMatrix->update();
 }
 
@@ -971,13 +1005,6 @@ void MetalWindowController::setFileName()
 }
 
 // ---- sheets of the metal skins
-
-void MetalWindowController::openSkinPrefs()
-{
-    KavelSkinController::openSkinPrefs();
-    if (auto* sheet = qobject_cast<NocturnePrefsController*>(skinPrefsController()))
-        sheet->setUpColorPanel();
-}
 
 std::unique_ptr<KavelItemPrefsController> MetalWindowController::makeItemPrefsController(QObject* viewController,
                                                                                         const KavelViewDataPtr& viewData)

@@ -1,6 +1,8 @@
 #include "KLMiniDockWindowController.h"
 
-#include "KLMiniDockSkinPrefsController.h"
+#include "KLMiniDockMatrix.h"
+#include "KLMiniDockPrefsControllers.h"
+#include "KavelInfoButtonView.h"
 #include "KavelSkinWindow.h"
 #include "NotificationCenter.h"
 #include "ScreenGeometry.h"
@@ -119,18 +121,23 @@ void KLMiniDockWindowController::loadWindow()
         setPanelOpen(true);
         openAddTabWindow();
     });
-    auto* info = toolButton(m_controlBox, QStringLiteral("i"), localized(QStringLiteral("Settings of this dock")));
+    // The info button opens the skin sheet; a tab or an item dropped on it opens its own sheet.
+    m_infoButtonView = new KavelInfoButtonView(m_controlBox);
+    m_infoButtonView->setObjectName(QStringLiteral("InfoButtonView"));
+    m_infoButtonView->setController(this);
+    auto* info = toolButton(m_infoButtonView, QStringLiteral("i"), localized(QStringLiteral("Settings of this dock")));
     info->setObjectName(QStringLiteral("InfoButton"));
-    info->setGeometry(40, 0, 20, 22);
-    connect(info, &QToolButton::clicked, this, [this]() { getSkinPref(); });
+    m_infoButtonView->setInfoButton(info);
+    m_infoButtonView->setGeometry(40, 0, 20, 22);
 
     m_buttonBox = new QWidget(strip);
     m_scrollLt = toolButton(m_buttonBox, QStringLiteral("‹"), QString());
     connect(m_scrollLt, &QToolButton::clicked, this, &KLMiniDockWindowController::scrollLt);
     m_matrixBox = new QWidget(m_buttonBox);
     m_matrixBox->setObjectName(QStringLiteral("MatrixBox"));
-    auto* matrix = new ButtonMatrix(m_matrixBox);
+    auto* matrix = new KLMiniDockMatrix(this, m_matrixBox);
     matrix->setObjectName(QStringLiteral("TabButtons"));
+    matrix->setSkinWindow(strip);
     matrix->setCellSize(QSizeF(kCellWidth, kCellHeight));
     matrix->setIntercellSpacing(QSizeF(kCellGap, 0));
     m_scrollRt = toolButton(m_buttonBox, QStringLiteral("›"), QString());
@@ -140,6 +147,8 @@ void KLMiniDockWindowController::loadWindow()
 
     auto* drawer = new Drawer(strip, Drawer::Edge::Bottom, 1);
     auto* tabs = new TabView(drawer->contentView());
+    // The strip's buttons are the tabs: the drawer shows only the tab's view.
+    tabs->setDrawsTabs(false);
     auto* drawerLayout = new QVBoxLayout(drawer->contentView());
     drawerLayout->setContentsMargins(0, 0, 0, 0);
     drawerLayout->addWidget(tabs);
@@ -238,7 +247,7 @@ void KLMiniDockWindowController::windowDidLoad()
         m_autoclose = prefs->value(kStayOpen).toString() != QLatin1String("YES");
         m_open = true;
         placeAtEdge();
-        setButtonMatrixBackground(colorFromPreference(prefs->value(kBackground)));
+        setButtonMatrixBackground(backgroundFromPreference(prefs->value(kBackground)));
         if (prefs->value(kOpenStatus).toString() != QLatin1String("Open"))
             openClose(); // slides the strip shut
     } else {
@@ -255,7 +264,7 @@ void KLMiniDockWindowController::windowDidLoad()
                                                    {kWindowWidth, double(strip->width())},
                                                    {kBackground, QColor(Qt::white)}});
         placeAtEdge();
-        setButtonMatrixBackground(Qt::white);
+        setButtonMatrixBackground(QColor(Qt::white));
         needToSave();
     }
     applyEdge();
@@ -532,7 +541,7 @@ void KLMiniDockWindowController::updateSkinData(const KavelSkinDataPtr&)
     m_locationPreference = prefs.value(kLocation).toString() == QLatin1String("Left") ? QStringLiteral("Left")
                                                                                      : QStringLiteral("Right");
     m_autoclose = prefs.value(kStayOpen).toString() != QLatin1String("YES");
-    setButtonMatrixBackground(colorFromPreference(prefs.value(kBackground)));
+    setButtonMatrixBackground(backgroundFromPreference(prefs.value(kBackground)));
     m_openUp = prefs.value(kDirection).toString() != QLatin1String("Down") && prefs.contains(kDirection);
     applyEdge();
     m_open = prefs.value(kOpenStatus, QStringLiteral("Open")).toString() == QLatin1String("Open");
@@ -565,29 +574,56 @@ void KLMiniDockWindowController::checkAndSetWindowLocation()
     ScreenGeometry::setFrameOrigin(strip, {x, y});
 }
 
-void KLMiniDockWindowController::sheetWillOpen()
+void KLMiniDockWindowController::sheetWillOpen(bool closingDrawer)
 {
-    closeDrawer();
+    if (closingDrawer)
+        closeDrawer();
     cancelAutocloseTimer();
     setWindowLevel(WindowLevel::Normal);
     setPanelOpen(true);
 }
 
-void KLMiniDockWindowController::openSkinPrefs()
+void KLMiniDockWindowController::openTabDataPref(const KavelViewDataPtr& tabData)
 {
-    if (m_skinPrefs && m_skinPrefs->isVisible())
+    if (Sheet::attachedSheet(window()))
         return;
-    sheetWillOpen();
-    delete m_skinPrefs;
-    m_skinPrefs = new KLMiniDockSkinPrefsController(this);
-    QPointer<KLMiniDockWindowController> self(this);
-    Sheet::beginSheet(m_skinPrefs, window(), [self](int) {
-        if (self)
-            self->closeSheet();
-    });
+    sheetWillOpen(false);
+    KLDrawerSkinController::openTabDataPref(tabData);
 }
 
-void KLMiniDockWindowController::closeSheet()
+void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(false);
+    KLDrawerSkinController::openItemDataPref(itemData);
+}
+
+void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(true);
+    KLDrawerSkinController::openSkinDataPref(sender);
+}
+
+std::unique_ptr<KavelItemPrefsController>
+KLMiniDockWindowController::makeItemPrefsController(QObject* viewController, const KavelViewDataPtr& viewData)
+{
+    return std::make_unique<KLMiniDockItemPrefsController>(this, viewController, viewData);
+}
+
+std::unique_ptr<KavelTabPrefsController> KLMiniDockWindowController::makeTabPrefsController(QObject* viewController)
+{
+    return std::make_unique<KLMiniDockTabPrefsController>(this, viewController);
+}
+
+std::unique_ptr<KavelSkinPrefsController> KLMiniDockWindowController::makeSkinPrefsController()
+{
+    return std::make_unique<KLMiniDockSkinPrefsController>(this);
+}
+
+void KLMiniDockWindowController::sheetDidEnd(int)
 {
     setWindowLevel(WindowLevel::Floating);
     if (window())

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "KLDrawerSkinController.h"
+#include "KavelInfoButtonView.h"
 
 #include <QPointer>
 #include <QTimer>
-
 #include <QToolButton>
-class KLMiniDockSkinPrefsController;
+
 class KLMiniDockWindowController;
 
 // The strip's handle at its inner end: a click slides the strip in or out, a drag resizes it (or
@@ -50,8 +50,10 @@ public:
     void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
     void resetWindowLocation() override;
-    void openSkinPrefs() override;
-    void closeSheet();
+    // The sheets run at the normal level with the drawer closed and the strip kept out.
+    void openTabDataPref(const KavelViewDataPtr& tabData) override;
+    void openItemDataPref(const KavelItemDataPtr& itemData) override;
+    void openSkinDataPref(QObject* sender) override;
 
     Q_INVOKABLE void openClose();
     Q_INVOKABLE void scrollLt();
@@ -78,6 +80,7 @@ public:
     QToolButton* scrollLtButton() const { return m_scrollLt; }
     QToolButton* scrollRtButton() const { return m_scrollRt; }
     MiniDockHandle* handle() const { return m_handle; }
+    KavelInfoButtonView* infoButtonView() const { return m_infoButtonView; }
 
     // The handle's drag, pointer in screen coordinates of the bottom-left form.
     void handlePressed(const QPointF& pointer);
@@ -91,13 +94,20 @@ protected:
     void drawerDidOpen() override;
     QWidget* matrixBackgroundView() const override { return m_backgroundView; }
     bool eventFilter(QObject* watched, QEvent* event) override;
+    std::unique_ptr<KavelItemPrefsController> makeItemPrefsController(QObject* viewController,
+                                                                      const KavelViewDataPtr& viewData) override;
+    std::unique_ptr<KavelTabPrefsController> makeTabPrefsController(QObject* viewController) override;
+    std::unique_ptr<KavelSkinPrefsController> makeSkinPrefsController() override;
+    // Every sheet and alert of the window ends here: back to the floating level, in front, and
+    // the strip free to slide again.
+    void sheetDidEnd(int returnCode) override;
 
 private:
     void layoutStrip(bool left);
     void applyDrawerSize(TabViewItem* item);
     void applyEdge();
     void placeAtEdge();
-    void sheetWillOpen();
+    void sheetWillOpen(bool closingDrawer);
     // The application's menu bar has no room in a strip 30 points high: its menus move to a
     // menu button in the strip.
     void adoptMenuBar();
@@ -118,5 +128,5 @@ private:
     QPointer<QToolButton> m_scrollRt;
     QPointer<QToolButton> m_menuButton;
     QPointer<MiniDockHandle> m_handle;
-    QPointer<KLMiniDockSkinPrefsController> m_skinPrefs;
+    QPointer<KavelInfoButtonView> m_infoButtonView;
 };

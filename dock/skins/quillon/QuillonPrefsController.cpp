@@ -1,6 +1,7 @@
 #include "QuillonPrefsController.h"
 
 #include "KLButtonManager.h"
+#include "KLSkinManager.h"
 #include "QuillonWindowController.h"
 #include "QuoteManager.h"
 #include "Sheet.h"
@@ -38,6 +39,8 @@ QuillonPrefsController::QuillonPrefsController(QuillonWindowController* controll
     setObjectName(QStringLiteral("QuillonPrefs"));
     setWindowTitle(shown("Dock Settings"));
 
+    m_skinPopup = new QComboBox(this);
+    m_skinPopup->setObjectName(QStringLiteral("SkinPopup"));
     m_direction = new QComboBox(this);
     m_direction->addItem(shown("Dock right of the picture"), 0);
     m_direction->addItem(shown("Dock left of the picture"), 1);
@@ -56,6 +59,7 @@ QuillonPrefsController::QuillonPrefsController(QuillonWindowController* controll
     spacingRow->addWidget(m_spacing);
     spacingRow->addWidget(m_spacingField);
     auto* form = new QFormLayout;
+    form->addRow(shown("Skin:"), m_skinPopup);
     form->addRow(shown("Dock:"), m_direction);
     form->addRow(QString(), m_float);
     form->addRow(shown("Buttons:"), m_buttonSize);
@@ -132,6 +136,10 @@ void QuillonPrefsController::loadData()
     m_buttonSize->clear();
     m_buttonSize->addItems(m_controller->getButtonManager()->availableTemplatesForSkin(QStringLiteral("KLStandard")));
     m_buttonSize->setCurrentText(m_originalTemplate);
+    m_skinName = data->getType();
+    m_skinPopup->clear();
+    m_skinPopup->addItems(KLSkinManager().availableSkins());
+    m_skinPopup->setCurrentIndex(qMax(0, m_skinPopup->findText(m_skinName)));
     m_direction->setCurrentIndex(m_controller->getOpenRight() ? 0 : 1);
     m_float->setChecked(m_controller->getFloatX());
     loadQuoteSetup();
@@ -239,6 +247,13 @@ void QuillonPrefsController::ok()
     const bool defaultsChanged = spacing != m_originalSpacing || (!templateName.isEmpty() && templateName != m_originalTemplate);
     changes |= defaultsChanged;
 
+    const QString chosenSkin = m_skinPopup->currentText();
+    const bool skinChanged = !chosenSkin.isEmpty() && chosenSkin != m_skinName;
+    if (skinChanged) {
+        data->setType(chosenSkin);
+        changes = true;
+    }
+
     const int direction = m_direction->currentData().toInt();
     if (m_controller->getOpenRight() && direction == 1) {
         m_controller->setPreference(kLocation, QStringLiteral("Left"));
@@ -261,7 +276,11 @@ void QuillonPrefsController::ok()
     }
     if (defaultsChanged)
         m_controller->updateTabDefaults();
+    QPointer<QuillonWindowController> controller(m_controller);
     Sheet::endSheet(this, QDialog::Accepted);
+    // The document draws the window again with the other skin once the sheet is gone.
+    if (skinChanged && controller)
+        controller->changeSkins();
 }
 
 void QuillonPrefsController::cancel()

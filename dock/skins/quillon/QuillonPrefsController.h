@@ -31,6 +31,7 @@ public:
     Q_INVOKABLE void ok();
     Q_INVOKABLE void cancel();
 
+    QComboBox* skinPopup() const { return m_skinPopup; }
     QComboBox* directionPopup() const { return m_direction; }
     QCheckBox* floatCheckbox() const { return m_float; }
     QComboBox* buttonSizePopup() const { return m_buttonSize; }
@@ -48,6 +49,7 @@ private:
     void reportSaveFailure();
 
     QPointer<QuillonWindowController> m_controller;
+    QComboBox* m_skinPopup;
     QComboBox* m_direction;
     QCheckBox* m_float;
     QComboBox* m_buttonSize;
@@ -63,4 +65,5 @@ private:
     QPlainTextEdit* m_quote;
     double m_originalSpacing = 0;
     QString m_originalTemplate;
+    QString m_skinName;
 };

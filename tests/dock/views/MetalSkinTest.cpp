@@ -191,6 +191,9 @@ TEST_F(MetalSkinTest, EachSkinIsItsOwnBundleAndTwoLoadedTogetherKeepTheirClasses
         EXPECT_EQ(QFileInfo::exists(resources + "ButtonBackground.jpg"), skin != "Ferrule");
         for (const char* picture : {"RightTab.png", "LeftTabHighlight.png", "Button.png", "ResizeLowerLeft.png"})
             EXPECT_TRUE(QFileInfo::exists(resources + picture)) << picture;
+        // The chooser's picture: a screenshot of the skin.
+        EXPECT_FALSE(skinOf(dock)->displayImage().isNull());
+        EXPECT_TRUE(QFileInfo::exists(resources + skin + ".jpg"));
     }
     for (const QString& skin : kMetalSkins)
         EXPECT_TRUE(host->skins->availableSkins().contains(skin)) << skin.toStdString();
@@ -458,6 +461,9 @@ TEST_F(MetalSkinTest, TabButtonsShowTheTabsScrollByRowsAndFollowAddedTabs)
     const QRect last = matrix->cellFrame(13, 0);
     QTest::mouseClick(matrix, Qt::LeftButton, {}, last.center());
     EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "Tab 14");
+    // Its button, and only its, is titled in bold.
+    EXPECT_TRUE(matrix->cellAt(13, 0)->font().value_or(QFont()).bold());
+    EXPECT_FALSE(matrix->cellAt(0, 0)->font().value_or(QFont()).bold());
 
     top->click();
     const int before = call<int>(dock, "firstShownRow");
@@ -730,6 +736,18 @@ TEST_F(MetalSkinTest, TheDockSheetsColourWellAndOkLayingTheEdgeTabOutAgain)
     EXPECT_EQ(tab.left(), 0);
     EXPECT_NEAR(tab.center().y(), windowOf(dock)->height() / 2, 1);
     EXPECT_NE(apps->getTabColor(), QColor(10, 120, 30));
+
+    // The tab font is the font of the tab buttons' titles; the shown tab's stays bold.
+    QFont font = tabMatrix(dock)->font();
+    font.setPointSize(font.pointSize() + 3);
+    dock->getWindowData()->setTabViewLabelFont(font);
+    skinOf(dock)->updateSkinData(dock->getWindowData());
+    EXPECT_EQ(tabMatrix(dock)->font().pointSize(), font.pointSize());
+    const std::optional<QFont> shown = tabMatrix(dock)->cellAt(0, 0)->font();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->bold());
+    EXPECT_EQ(shown->pointSize(), font.pointSize());
+    EXPECT_EQ(frame(dock).x() + frame(dock).width(), screen().width());
 }
 
 TEST_F(MetalSkinTest, TabsWearTheSkinsMetalUnlessTheUserGaveThemABackgroundOfTheirOwn)
@@ -818,6 +836,11 @@ TEST_F(MetalSkinTest, ScreenshotsWhenAskedFor)
     clickEdgeTab(dock, "RightTab");
     EXPECT_FALSE(isOpen(dock));
     shoot(dock, "Nocturne-left-shut.png", true);
+    clickEdgeTab(dock, "RightTab");
+    QTest::mouseClick(part<QAbstractButton>(dock, "InfoButton"), Qt::LeftButton);
+    ASSERT_NE(sheetOf(dock), nullptr);
+    shoot(dock, "Nocturne-sheet.png", true);
+    press(sheetOf(dock), "Cancel");
 }
 
 } // namespace

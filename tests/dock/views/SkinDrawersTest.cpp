@@ -1,10 +1,30 @@
 #include "SkinTestSupport.h"
 
+#include "ArchiveWriter.h"
+#include "ColorPanel.h"
+#include "ColorWell.h"
 #include "Drawer.h"
+#include "FilePanel.h"
+#include "FontPanel.h"
+#include "KLDrawerViews.h"
 #include "KLDrawerWindowController.h"
 #include "KLMiniDockWindowController.h"
+#include "KavelInfoButtonView.h"
+#include "KavelTabButtonMatrix.h"
+#include "PatternColor.h"
+#include "QuillonWindowController.h"
 #include "ScreenGeometry.h"
+#include "WindowService.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -73,6 +93,111 @@ public:
                 titles << cell->title();
         return titles;
     }
+    static QStringList highlightedLabels(KLDrawerSkinController* controller)
+    {
+        QStringList titles;
+        for (ButtonCell* cell : controller->buttonMatrix()->cells())
+            if (!cell->isTransparent() && cell->isHighlighted())
+                titles << cell->title();
+        return titles;
+    }
+    static QPoint buttonCentre(KLDrawerSkinController* controller, int index)
+    {
+        ButtonMatrix* matrix = controller->buttonMatrix();
+        const bool row = matrix->numberOfRows() == 1 && matrix->numberOfColumns() > 1;
+        return matrix->cellFrame(row ? 0 : index, row ? index : 0).center();
+    }
+    static QString shownTab(KLDrawerSkinController* controller)
+    {
+        TabViewItem* item = controller->tabView()->selectedTabViewItem();
+        return controller->drawer()->isOpen() && item ? item->label() : QString();
+    }
+
+    // Presses on a tab button and moves six points with the button held: a tab drag.
+    void dragButton(KLDrawerSkinController* controller, int index, QWidget* target, const QPoint& at)
+    {
+        ButtonMatrix* matrix = controller->buttonMatrix();
+        dropNextDragOn(target, at);
+        const QPoint start = buttonCentre(controller, index);
+        QTest::mousePress(matrix, Qt::LeftButton, {}, start);
+        QTest::mouseMove(matrix, start + QPoint(0, 6));
+        QTest::mouseRelease(matrix, Qt::LeftButton, {}, start + QPoint(0, 6));
+    }
+    // A drag of an archived tab or item from source onto target.
+    void dragObject(QWidget* source, const ArchiveObjectPtr& object, const QString& fromTab, QWidget* target,
+                    const QPoint& at)
+    {
+        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+        pasteboard.declareTypes({"KLDockPboardType", "KLDockInfo", "KLDockTab"}, source);
+        pasteboard.setData(ArchiveWriter::archive(object).value(), "KLDockPboardType");
+        pasteboard.setString("Delete", "KLDockInfo");
+        pasteboard.setString(fromTab, "KLDockTab");
+        dropNextDragOn(target, at);
+        pasteboard.runDrag(source, QPixmap(8, 8), {}, 15);
+    }
+    void dropNextDragOn(QWidget* target, const QPoint& at)
+    {
+        verdict.clear();
+        drags.session->onDrag = [this, target, at](QWidget*, QMimeData* mime) {
+            const int operation = ScriptedDragSession::dropOn(target, at, mime, Qt::CopyAction | Qt::MoveAction);
+            verdict = DragPasteboard::dragPasteboard().stringForType("KLDockInfo");
+            return operation;
+        };
+    }
+
+    static QDialog* sheetOf(KavelDocument* dock) { return Sheet::attachedSheet(windowOf(dock)); }
+    template <typename T = QWidget>
+    static T* control(QDialog* sheet, const QString& name)
+    {
+        T* found = sheet ? sheet->findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    static void press(QDialog* sheet, const QString& title)
+    {
+        ASSERT_NE(sheet, nullptr);
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (button->text() == title || button->objectName() == title) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no button " << title.toStdString();
+    }
+    static void choose(QComboBox* popup, const QString& text)
+    {
+        ASSERT_NE(popup, nullptr);
+        const int index = popup->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        popup->setCurrentIndex(index);
+    }
+    QString makePicture(const QString& name, const QColor& color)
+    {
+        const QString folder = home + "/Library/KavelDock/Backgrounds";
+        QDir().mkpath(folder);
+        QImage image(QSize(8, 8), QImage::Format_ARGB32);
+        image.fill(color);
+        EXPECT_TRUE(image.save(folder + "/" + name));
+        return folder + "/" + name;
+    }
+    KavelDocument* saveAndReopen(KavelDocument* dock)
+    {
+        const QString path = home + "/Drawers.kldock";
+        EXPECT_TRUE(dock->saveToFile(path, KavelDocument::kDocumentType));
+        documents.clear();
+        flush();
+        auto reopened = std::make_unique<KavelDocument>(*host);
+        EXPECT_TRUE(reopened->readFromFile(path));
+        reopened->makeWindowControllers();
+        reopened->showWindows();
+        KavelDocument* again = reopened.get();
+        documents.push_back(std::move(reopened));
+        flush();
+        return again;
+    }
+
+    QString verdict;
+    FakeFilePanelInstaller files;
 };
 
 TEST_F(SkinDrawersTest, ANewMiniDockIsAnOpenStripAtTheRightEdgeWithFourTabs)
@@ -292,7 +417,7 @@ TEST_F(SkinDrawersTest, AfterTheSkinSheetTheDrawerReopensOnItsTab)
     EXPECT_FALSE(column->drawer()->isOpen());
     QDialog* sheet = Sheet::attachedSheet(windowOf(dock));
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QMetaObject::invokeMethod(sheet, "cancel"));
+    press(sheet, "Cancel");
     flush();
     EXPECT_TRUE(column->drawer()->isOpen());
     EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "B");
@@ -325,6 +450,300 @@ TEST_F(SkinDrawersTest, ADockKeepsItsTabsItemsAndSettingsThroughEverySkin)
                 << it.key().toStdString();
         if (QString(skin) != "KLStandard")
             remembered.insert(skin, dock->getWindowData()->getSkinPrefsData(skin).value_or(QVariantMap()));
+    }
+}
+
+
+TEST_F(SkinDrawersTest, NeitherSkinsDrawerShowsTabsOfItsOwn)
+{
+    for (const char* skin : {"KLMiniDock", "KLDrawer"}) {
+        SCOPED_TRACE(skin);
+        KavelDocument* dock = newSkinDock(skin, {tabData("A"), tabData("B")});
+        EXPECT_FALSE(tabViewOf(dock)->drawsTabs());
+    }
+}
+
+TEST_F(SkinDrawersTest, AClickOnAStripButtonOpensItsTabAndTheNextClickClosesIt)
+{
+    KavelDocument* dock = newSkinDock("KLMiniDock", {tabData("A"), tabData("B")});
+    KLMiniDockWindowController* mini = miniOf(dock);
+    ButtonMatrix* matrix = mini->buttonMatrix();
+    QTest::mouseClick(matrix, Qt::LeftButton, {}, buttonCentre(mini, 1));
+    flush();
+    EXPECT_EQ(shownTab(mini), "B");
+    EXPECT_EQ(highlightedLabels(mini), QStringList({"B"}));
+    EXPECT_EQ(matrix->selectedCell(), matrix->cellAt(0, 1));
+    QTest::mouseClick(matrix, Qt::LeftButton, {}, buttonCentre(mini, 0));
+    flush();
+    EXPECT_EQ(shownTab(mini), "A");
+    EXPECT_EQ(highlightedLabels(mini), QStringList({"A"}));
+    QTest::mouseClick(matrix, Qt::LeftButton, {}, buttonCentre(mini, 0));
+    flush();
+    EXPECT_FALSE(mini->drawer()->isOpen());
+    EXPECT_TRUE(highlightedLabels(mini).isEmpty());
+    EXPECT_EQ(matrix->selectedCell(), nullptr);
+}
+
+TEST_F(SkinDrawersTest, ATabDraggedAlongTheStripMovesToTheColumnUnderThePointer)
+{
+    struct Case
+    {
+        const char* name;
+        int from;
+        int to;
+        bool drawerOpen;
+        QStringList order;
+        QStringList highlighted;
+    };
+    const Case cases[] = {
+        {"to the front, drawer closed", 2, 0, false, {"C", "A", "B"}, {"C"}},
+        {"further on, drawer open", 0, 1, true, {"B", "A", "C"}, {"A"}},
+        {"onto itself", 1, 1, false, {"A", "B", "C"}, {"B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KavelDocument* dock = newSkinDock("KLMiniDock", {tabData("A"), tabData("B"), tabData("C")});
+        KLMiniDockWindowController* mini = miniOf(dock);
+        if (c.drawerOpen) {
+            toggle(mini, "C");
+            flush();
+        }
+        int clicks = 0;
+        QObject::connect(static_cast<KavelTabButtonMatrix*>(mini->buttonMatrix()), &KavelTabButtonMatrix::switchViews,
+                         [&clicks](ButtonCell*) { ++clicks; });
+        dragButton(mini, c.from, mini->buttonMatrix(), buttonCentre(mini, c.to));
+        flush();
+        EXPECT_EQ(verdict, "Don't Delete");
+        EXPECT_EQ(sheetOf(dock), nullptr);
+        EXPECT_EQ(dataLabels(dock), c.order);
+        EXPECT_EQ(dataOrders(dock), QList<int>({0, 1, 2}));
+        EXPECT_EQ(buttonLabels(mini), c.order);
+        EXPECT_EQ(highlightedLabels(mini), c.highlighted);
+        EXPECT_EQ(clicks, 0) << "the moved button is not clicked";
+        EXPECT_EQ(mini->drawer()->isOpen(), c.drawerOpen);
+        if (c.drawerOpen) {
+            EXPECT_EQ(shownTab(mini), c.highlighted.first()) << "the drawer shows the moved tab";
+        }
+    }
+}
+
+TEST_F(SkinDrawersTest, ATabDraggedDownTheColumnMovesAndTheDrawerFollowsIt)
+{
+    struct Case
+    {
+        const char* location;
+        int openChanges; // after the drawer first opened
+    };
+    // At an edge the drawer closes and opens again on the moved tab; floating, it stays open.
+    const Case cases[] = {{"Right", 2}, {"FloatRight", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        KavelDocument* dock = newSkinDock("KLDrawer", {tabData("A"), tabData("B"), tabData("C")},
+                                          {{"location", c.location}, {"stayOpen", "NO"}});
+        KLDrawerWindowController* column = columnOf(dock);
+        toggle(column, "B");
+        flush();
+        QSignalSpy changes(column->drawer(), &Drawer::openChanged);
+        dragButton(column, 1, column->buttonMatrix(), buttonCentre(column, 2));
+        flush();
+        EXPECT_EQ(verdict, "Don't Delete");
+        EXPECT_EQ(dataLabels(dock), QStringList({"A", "C", "B"}));
+        EXPECT_EQ(buttonLabels(column), QStringList({"A", "C", "B"}));
+        EXPECT_EQ(shownTab(column), "B");
+        EXPECT_EQ(highlightedLabels(column), QStringList({"B"}));
+        EXPECT_EQ(changes.count(), c.openChanges);
+    }
+}
+
+TEST_F(SkinDrawersTest, ATabOrItemDroppedOnInfoOpensItsSheetAndTheDrawerComesBackAfter)
+{
+    const KavelItemDataPtr item = fileItem(makeFile("letter.txt"));
+    struct Case
+    {
+        const char* skin;
+        bool tab;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {"KLMiniDock", true, "KLMiniDockViewPrefs"},
+        {"KLMiniDock", false, "KLMiniDockItemPrefs"},
+        {"KLDrawer", true, "KLDrawerViewPrefs"},
+        {"KLDrawer", false, "KLDrawerItemPrefs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        KavelViewDataPtr a = tabData("A");
+        a->getItemData().append(item->copy());
+        KavelDocument* dock = newSkinDock(c.skin, {a, tabData("B")});
+        auto* controller = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        toggle(controller, "A");
+        flush();
+        QWidget* info = windowOf(dock)->findChild<QWidget*>("InfoButtonView");
+        ASSERT_NE(info, nullptr);
+        QWidget* source = tabItem(dock, "A")->view()->findChild<ButtonMatrix*>();
+        ASSERT_NE(source, nullptr);
+        dragObject(source, c.tab ? ArchiveObjectPtr(tabData("A")) : ArchiveObjectPtr(item), "A", info,
+                   info->rect().center());
+        EXPECT_EQ(verdict, "Don't Delete");
+        QDialog* sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->objectName(), c.sheet);
+        EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Normal);
+        EXPECT_TRUE(controller->panelOpen() || QString(c.skin) == "KLDrawer");
+        press(sheet, "Cancel");
+        flush();
+        EXPECT_EQ(sheetOf(dock), nullptr);
+        EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Floating);
+        EXPECT_FALSE(controller->panelOpen());
+        if (QString(c.skin) == "KLDrawer") {
+            EXPECT_EQ(shownTab(controller), "A") << "the drawer shows its tab again";
+        }
+        EXPECT_EQ(itemLabels(dock->getWindowData()->getTabData().first()), QStringList({"letter"}));
+    }
+}
+
+TEST_F(SkinDrawersTest, ATabButtonLetGoOnTheColumnStaysAndOneLetGoOutsideIsDeletedAfterAsking)
+{
+    KavelDocument* dock = newSkinDock("KLDrawer", {tabData("A"), tabData("B")});
+    KLDrawerWindowController* column = columnOf(dock);
+    BackgroundBox* box = column->backgroundBox();
+    ASSERT_NE(box, nullptr);
+    dragButton(column, 0, box, QPoint(box->width() / 2, box->height() - 5));
+    EXPECT_EQ(verdict, "Don't Delete");
+    EXPECT_EQ(sheetOf(dock), nullptr);
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B"}));
+
+    // The verdict follows the pointer: on the column, then off it again to be let go outside.
+    QStringList verdicts;
+    bool accepted = false;
+    drags.session->onDrag = [&](QWidget*, QMimeData* mime) {
+        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(box, &enter);
+        accepted = enter.isAccepted();
+        verdicts << pasteboard.stringForType("KLDockInfo");
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(box, &leave);
+        verdicts << pasteboard.stringForType("KLDockInfo");
+        return 0;
+    };
+    const QPoint start = buttonCentre(column, 1);
+    QTest::mousePress(column->buttonMatrix(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(column->buttonMatrix(), start + QPoint(0, 6));
+    QTest::mouseRelease(column->buttonMatrix(), Qt::LeftButton, {}, start + QPoint(0, 6));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(verdicts, QStringList({"Don't Delete", "Delete"}));
+    EXPECT_EQ(sheetMessage(dock), "Are you sure you wish to delete this tab?");
+    answerSheet(dock, "Cancel");
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B"}));
+
+    // Let go outside every dock: asked, then deleted.
+    QWidget desktop;
+    dragButton(column, 0, &desktop, QPoint(5, 5));
+    EXPECT_EQ(sheetMessage(dock), "Are you sure you wish to delete this tab?");
+    answerSheet(dock, "OK");
+    flush();
+    EXPECT_EQ(dataLabels(dock), QStringList({"B"}));
+}
+
+TEST_F(SkinDrawersTest, TheSkinSheetsPatternFontAndPlaceAreKeptOnOkAndCancelPutsTheBackgroundBack)
+{
+    const QString sand = makePicture("Sand.bmp", QColor(200, 180, 120));
+    struct Case
+    {
+        const char* skin;
+        const char* place; // the place chosen in the sheet
+        QString key;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"KLMiniDock", "Left edge of the screen", "location", "Left"},
+        {"KLDrawer", "Floating", "location", "FloatLeft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        KavelDocument* dock = newSkinDock(c.skin, {tabData("A")});
+        auto* controller = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        dock->updateChangeCount(DocumentBase::ChangeCleared);
+
+        // Cancel: the pattern showed at once and goes again; nothing is stored.
+        static_cast<SkinController*>(controller)->openSkinDataPref(nullptr);
+        QDialog* sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->objectName(), QString(c.skin) + "SkinPrefs");
+        EXPECT_EQ(control<QComboBox>(sheet, "SkinPopup")->currentText(), c.skin);
+        files.fake->answer = sand;
+        press(sheet, "PatternButton");
+        EXPECT_EQ(files.fake->lastStartFolder, home + "/Library/KavelDock/Backgrounds");
+        EXPECT_TRUE(files.fake->lastTypes.contains("bmp"));
+        EXPECT_FALSE(files.fake->lastTypes.contains("png"));
+        EXPECT_TRUE(controller->buttonMatrixBackground().hasPattern());
+        press(sheet, "Cancel");
+        EXPECT_FALSE(controller->buttonMatrixBackground().hasPattern());
+        EXPECT_EQ(prefsOf(dock, c.skin).value("background"), QVariant(QColor(Qt::white)));
+        EXPECT_FALSE(dock->isDocumentEdited());
+
+        // OK: the pattern, the font and the place are kept, and saved.
+        static_cast<SkinController*>(controller)->openSkinDataPref(nullptr);
+        sheet = sheetOf(dock);
+        press(sheet, "PatternButton");
+        press(sheet, "FontButton");
+        ASSERT_TRUE(FontPanel::shared().isVisible());
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSizeF(15);
+        FontPanel::shared().dialog()->setCurrentFont(font);
+        choose(control<QComboBox>(sheet, "LocationPopup"), c.place);
+        if (QString(c.skin) == "KLDrawer") {
+            EXPECT_TRUE(control<QRadioButton>(sheet, "FloatLeft")->isEnabled());
+            control<QRadioButton>(sheet, "FloatLeft")->setChecked(true);
+        } else {
+            choose(control<QComboBox>(sheet, "DirectionPopup"), "Drawer opens upwards");
+        }
+        control<QCheckBox>(sheet, "AutocloseSwitch")->setChecked(false);
+        press(sheet, "OK");
+        flush();
+        EXPECT_EQ(sheetOf(dock), nullptr);
+        EXPECT_FALSE(FontPanel::shared().isVisible());
+        EXPECT_TRUE(dock->isDocumentEdited());
+        const QVariantMap prefs = prefsOf(dock, c.skin);
+        EXPECT_EQ(prefs.value(c.key).toString(), c.stored);
+        EXPECT_EQ(prefs.value("stayOpen").toString(), "YES");
+        if (QString(c.skin) == "KLMiniDock") {
+            EXPECT_EQ(prefs.value("drawerDirection").toString(), "Up");
+            EXPECT_EQ(frameOf(dock).x(), 0) << "the strip moved to the left edge";
+            EXPECT_TRUE(miniOf(dock)->opensUp());
+        }
+        EXPECT_EQ(prefs.value("background").metaType(), QMetaType::fromType<PatternColor>());
+        EXPECT_EQ(dock->getWindowData()->getTabViewLabelFont().value_or(QFont()).pointSizeF(), 15);
+
+        dock = saveAndReopen(dock);
+        auto* again = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        const PatternColor background = again->buttonMatrixBackground();
+        ASSERT_TRUE(background.hasPattern());
+        EXPECT_EQ(background.pattern().pixelColor(3, 3), QColor(200, 180, 120));
+        EXPECT_EQ(prefsOf(dock, c.skin).value(c.key).toString(), c.stored);
+    }
+}
+
+TEST_F(SkinDrawersTest, EverySkinSheetOffersTheOtherSkins)
+{
+    for (const char* skin : {"KLMiniDock", "KLDrawer", "Quillon"}) {
+        SCOPED_TRACE(skin);
+        KavelDocument* dock = newSkinDock(skin, {tabData("A")});
+        skinOf(dock)->openSkinDataPref(nullptr);
+        QDialog* sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        auto* popup = control<QComboBox>(sheet, "SkinPopup");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->currentText(), skin);
+        choose(popup, "KLStandard");
+        press(sheet, "OK");
+        flush();
+        flush();
+        EXPECT_EQ(windowOf(dock)->objectName(), "KLStandard");
+        EXPECT_EQ(dock->getWindowData()->getType(), "KLStandard");
+        EXPECT_EQ(dataLabels(dock), QStringList({"A"}));
+        EXPECT_TRUE(dock->isDocumentEdited());
     }
 }
 
