@@ -3,6 +3,8 @@
 // prints the ratio. Docks of 10,000 items (50 tabs) and of 100,000 items (500 tabs).
 //
 //   dock_open_bench [runs]      (5 runs each unless given)
+//   dock_open_bench --write-docks FOLDER   (only writes the two docks, to profile one open:
+//                                           dock_open_bench --child FOLDER/Ten\ Thousand.kldock)
 //
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
@@ -179,34 +181,40 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
-    if (runs < 1) {
-        std::fprintf(stderr, "usage: dock_open_bench [runs]\n");
+    const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-docks") == 0;
+    const int runs = writeOnly ? 0 : argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    if (runs < 1 && !writeOnly) {
+        std::fprintf(stderr, "usage: dock_open_bench [runs] | --write-docks FOLDER\n");
         return 2;
     }
-    QTemporaryDir work;
-    if (!work.isValid())
+    QTemporaryDir temporary;
+    if (!temporary.isValid())
         return 1;
-    qputenv("HOME", QFile::encodeName(work.path()));
+    const QString folder = writeOnly ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : temporary.path();
+    if (!QDir().mkpath(folder))
+        return 1;
+    qputenv("HOME", QFile::encodeName(folder));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
     KavelArchiving::registerClasses();
 
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_qt_start");
     const QString self = QCoreApplication::applicationFilePath();
-    const QString smallDock = work.path() + QStringLiteral("/Ten Thousand.kldock");
-    const QString bigDock = work.path() + QStringLiteral("/Hundred Thousand.kldock");
-    if (!writeDock(smallDock, work.path() + QStringLiteral("/files"), 50, 200)
-        || !writeDock(bigDock, work.path() + QStringLiteral("/files"), 500, 200)) {
+    const QString smallDock = folder + QStringLiteral("/Ten Thousand.kldock");
+    const QString bigDock = folder + QStringLiteral("/Hundred Thousand.kldock");
+    if (!writeDock(smallDock, folder + QStringLiteral("/files"), 50, 200)
+        || !writeDock(bigDock, folder + QStringLiteral("/files"), 500, 200)) {
         std::fprintf(stderr, "dock_open_bench: the docks could not be written\n");
         return 1;
     }
+    if (writeOnly)
+        return 0;
 
     const auto series = [&](const QString& program, const QStringList& arguments) {
         std::vector<double> times;
         // One start that is not counted, so the files are in the cache.
-        timeOneStart(program, arguments, work.path());
+        timeOneStart(program, arguments, folder);
         for (int i = 0; i < runs; ++i) {
-            if (const std::optional<double> time = timeOneStart(program, arguments, work.path()))
+            if (const std::optional<double> time = timeOneStart(program, arguments, folder))
                 times.push_back(*time);
         }
         return times;

@@ -4,12 +4,12 @@
 #include "BenchMain.h"
 #include "ListManager.h"
 #include "TapeManager.h"
+#include "TapeTextView.h"
 #include "TapeView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ constexpr int kItems = 100000;
 // The tape in its view as the drawer shows it: a text view and the message field, on screen.
 struct ShownTape {
     QWidget window;
-    QPlainTextEdit* tapeView = new QPlainTextEdit(&window);
+    TapeTextView* tapeView = new TapeTextView(&window);
     QLineEdit* message = new QLineEdit(&window);
     TapeManager tape;
     TapeView view{&tape, tapeView, &window, message};

@@ -6,6 +6,7 @@
 #include "PullDownButton.h"
 #include "RadioMatrix.h"
 #include "TapeManager.h"
+#include "TapeTextView.h"
 #include "TapeView.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -468,7 +468,7 @@ void KeypadWindow::buildTape()
     QWidget* panel = m_rightDrawer->contentView();
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tapeView = new QPlainTextEdit(panel);
+    m_tapeView = new TapeTextView(panel);
     m_tapeView->setObjectName(QStringLiteral("tape"));
     layout->addWidget(m_tapeView);
     auto* buttons = new QHBoxLayout;

@@ -17,10 +17,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPushButton;
 class RadioMatrix;
 class TapeManager;
+class TapeTextView;
 class TapeView;
 
 // The keypad window's controls that show the engine's state.
@@ -82,7 +82,7 @@ public:
 
     Drawer* leftDrawer() const { return m_leftDrawer; }
     Drawer* rightDrawer() const { return m_rightDrawer; }
-    QPlainTextEdit* tapeView() const { return m_tapeView; }
+    TapeTextView* tapeView() const { return m_tapeView; }
     QWidget* tapePanel() const;
 
     QMenuBar* menuBar() const { return m_menuBar; }
@@ -137,7 +137,7 @@ private:
     QPushButton* m_growShrink = nullptr;
     Drawer* m_leftDrawer = nullptr;
     Drawer* m_rightDrawer = nullptr;
-    QPlainTextEdit* m_tapeView = nullptr;
+    TapeTextView* m_tapeView = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_viewMenu = nullptr;
     QAction* m_preferencesAction = nullptr;

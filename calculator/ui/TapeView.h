@@ -4,27 +4,25 @@
 
 #include <QObject>
 #include <QString>
-#include <vector>
 
 class DocumentPrinter;
 class QLineEdit;
-class QPlainTextEdit;
 class QWidget;
 class SavePanel;
 class TapeManager;
+class TapeTextView;
 
-// Shows the tape in a text view and its last line in the message field, and offers the tape
-// window's print and save. The view takes each change of the tape as it comes (only the changed
-// lines are laid out again); where the user puts the insertion point or selects is where the tape
-// adds next. Text added at the end is shown once per turn of the event loop, in one piece, however
-// many pieces the engine wrote. A line longer than the view can usefully show (a statistic over a long list) is shown
-// up to kShownLine characters and an ellipsis; the tape keeps it whole, and saves and prints it.
+// Binds the tape window: its text view shows the tape (see TapeTextView: where the user puts the
+// insertion point or selects is where the tape adds next), the message field its last line once per
+// turn of the event loop, however many pieces the engine wrote; and it offers print and save. A line
+// longer than the view can usefully show (a statistic over a long list) is shown up to kShownLine
+// characters and an ellipsis; the tape keeps it whole, and saves and prints it.
 class TapeView : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kShownLine = 4000;
 
-    TapeView(TapeManager* tape, QPlainTextEdit* textBox, QWidget* window, QLineEdit* message,
+    TapeView(TapeManager* tape, TapeTextView* textBox, QWidget* window, QLineEdit* message,
              QObject* parent = nullptr);
     ~TapeView() override;
 
@@ -37,7 +35,7 @@ public:
     void setAlert(Alert alert);
 
     TapeManager* tape() const { return m_tape; }
-    QPlainTextEdit* textBox() const { return m_textBox; }
+    TapeTextView* textBox() const { return m_textBox; }
     QLineEdit* message() const { return m_message; }
 
 public slots:
@@ -45,34 +43,14 @@ public slots:
     void save();
 
 private:
-    // A tape line shown cut short: where it starts on the tape, its length there and in the view.
-    struct CutLine {
-        qsizetype start;
-        qsizetype length;
-        qsizetype shown;
-    };
-
-    void showChange(qsizetype position, qsizetype removed, const QString& added);
-    // Shows what was added at the tape's end since the last turn of the event loop.
-    void flush();
-    void showAll(const QString& text);
-    void takeSelection();
+    void scheduleMessage();
     void showMessage(const QString& line);
-    // The view's text for the tape lines from `from` to `to` (a line start and a line end),
-    // noting each line it cuts.
-    QString shownLines(qsizetype from, qsizetype to, std::vector<CutLine>& cut) const;
-    qsizetype toView(qsizetype tapePosition) const;
-    qsizetype toTape(qsizetype viewPosition) const;
-
-    std::vector<CutLine> m_cut; // in tape order
-    QString m_pending;          // added at the end of the tape, not yet in the view
-    bool m_unshown = false;     // an addition waits for the view (also an empty one: the message)
-    bool m_flushQueued = false;
 
     TapeManager* m_tape;
-    QPlainTextEdit* m_textBox;
+    TapeTextView* m_textBox;
     QWidget* m_window;
     QLineEdit* m_message;
     FileOutput m_files;
-    bool m_showing = false;
+    bool m_messageQueued = false;
+    bool m_messageDue = false;
 };

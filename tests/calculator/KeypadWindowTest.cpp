@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "TapeTextView.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>

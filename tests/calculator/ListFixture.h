@@ -4,12 +4,12 @@
 #include "ListManager.h"
 #include "ListPanel.h"
 #include "TapeManager.h"
+#include "TapeTextView.h"
 #include "TapeView.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -22,7 +22,7 @@
 class ListFixture : public ::testing::Test {
 protected:
     ListFixture()
-        : tapeView(new QPlainTextEdit(&window))
+        : tapeView(new TapeTextView(&window))
         , message(new QLineEdit(&window))
         , sci(new QCheckBox("Sci", &window))
         , shownTape(&tape, tapeView, &window, message)
@@ -82,7 +82,7 @@ protected:
     QWidget window;
     TapeManager tape;
     ListManager list;
-    QPlainTextEdit* tapeView;
+    TapeTextView* tapeView;
     QLineEdit* message;
     QCheckBox* sci;
     TapeView shownTape;

@@ -1,4 +1,5 @@
 #include "TapeManager.h"
+#include "TapeTextView.h"
 #include "TapeView.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextCursor>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -31,7 +30,7 @@ namespace {
 class TapeManagerTest : public ::testing::Test {
 protected:
     TapeManagerTest()
-        : textBox(new QPlainTextEdit(&window))
+        : textBox(new TapeTextView(&window))
         , message(new QLineEdit(&window))
         , shown(&tape, textBox, &window, message)
     {
@@ -52,19 +51,14 @@ protected:
     void placeCursor(int position, int anchor = -1)
     {
         QCoreApplication::processEvents();
-        QTextCursor cursor = textBox->textCursor();
-        cursor.setPosition(anchor < 0 ? position : anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        textBox->setTextCursor(cursor);
+        textBox->setSelection(anchor < 0 ? position : anchor, position);
     }
 
     // What the view shows, with "\r" line ends, once it has had its turn of the event loop.
     QString viewText() const
     {
         QCoreApplication::processEvents();
-        QString raw = textBox->document()->toRawText();
-        raw.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
-        return raw;
+        return textBox->shownText();
     }
 
     QString shownMessage() const
@@ -75,7 +69,7 @@ protected:
 
     QWidget window;
     TapeManager tape;
-    QPlainTextEdit* textBox;
+    TapeTextView* textBox;
     QLineEdit* message;
     FakeSavePanel panel;
     TapeView shown;
@@ -90,7 +84,7 @@ TEST_F(TapeManagerTest, ClearResetsTheTapeAndKeepsTheMessage)
     tape.clear();
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r");
     EXPECT_EQ(shownMessage(), "previous");
-    EXPECT_EQ(textBox->document()->blockCount(), 2);
+    EXPECT_EQ(textBox->lineCount(), 2);
 
     // What follows a clear goes after the title line, not before it.
     tape.addText("7");
@@ -158,8 +152,8 @@ TEST_F(TapeManagerTest, ReplacesTheSelection)
     tape.addText("42");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r42\rdef\r");
     EXPECT_EQ(viewText(), tape.text());
-    EXPECT_FALSE(textBox->textCursor().hasSelection());
-    EXPECT_EQ(textBox->textCursor().position(), start + 2);
+    EXPECT_FALSE(textBox->hasSelection());
+    EXPECT_EQ(textBox->cursorPosition(), start + 2);
 }
 
 TEST_F(TapeManagerTest, ReplacesTheSelectionTheUserMadeWithKeys)
@@ -170,7 +164,7 @@ TEST_F(TapeManagerTest, ReplacesTheSelectionTheUserMadeWithKeys)
     // Select "def" backwards with the keyboard, as a user would.
     QTest::keyClick(textBox, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(textBox, Qt::Key_Home, Qt::ShiftModifier);
-    ASSERT_EQ(textBox->textCursor().selectedText(), "def");
+    ASSERT_EQ(textBox->selectedText(), "def");
 
     tape.addText("9\r");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\rabc\r9\r");
@@ -306,15 +300,18 @@ TEST_F(TapeManagerTest, LongLinesShowCutShortAndTheTapeKeepsThemWhole)
     EXPECT_EQ(viewText(), "Tallyo 1.0\r\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026) + "\rshort\r");
     EXPECT_EQ(shownMessage(), "short");
 
-    // The end of "short" in the view is its end on the tape.
-    const int shortEnd = int(viewText().indexOf("short") + 5);
-    placeCursor(shortEnd);
+    // A click right of "short" (a line after the cut one) puts the insertion point at its end
+    // on the tape.
+    ASSERT_EQ(textBox->shownLine(3), "short");
+    QTest::mouseClick(textBox->viewport(), Qt::LeftButton, {},
+                      QPoint(textBox->viewport()->width() - 2, textBox->lineRect(3).center().y()));
+    EXPECT_EQ(tape.selectionStart(), expected.size() - 1);
     tape.addText("!");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r\r" + longLine + "\rshort!\r");
     EXPECT_EQ(viewText(), "Tallyo 1.0\r\r" + longLine.left(TapeView::kShownLine) + QChar(0x2026) + "\rshort!\r");
 
     // Back at the end, a long line in pieces, and the message field shows it cut short too.
-    placeCursor(int(viewText().size()));
+    placeCursor(int(tape.text().size()));
     tape.addText(longLine);
     tape.addText("=1");
     EXPECT_EQ(tape.text(), "Tallyo 1.0\r\r" + longLine + "\rshort!\r" + longLine + "=1");

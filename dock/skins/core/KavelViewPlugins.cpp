@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QtDebug>
 
@@ -20,6 +21,13 @@ const PluginClass* principalClassForType(const QString& viewType)
 {
     if (viewType.isEmpty())
         return nullptr;
+    // The application's own plug-ins do not change while it runs: the folder is read once and
+    // each type is looked up once, however many tabs a dock has.
+    static QHash<QString, const PluginClass*> principals;
+    const auto known = principals.constFind(viewType);
+    if (known != principals.cend())
+        return *known;
+    const PluginClass* principal = nullptr;
     const QDir folder(viewsFolder());
     const QFileInfoList bundles =
         folder.entryInfoList({QStringLiteral("*.klview")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -28,12 +36,15 @@ const PluginClass* principalClassForType(const QString& viewType)
             continue;
         const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(info.absoluteFilePath());
         QString why;
-        const PluginClass* principal = bundle ? bundle->principalClassConformingTo(ViewController::kProtocolName, &why) : nullptr;
+        principal = bundle ? bundle->principalClassConformingTo(ViewController::kProtocolName, &why) : nullptr;
         if (!principal)
             qWarning().noquote() << "KavelViewPlugins: view" << viewType << "refused:" << why;
-        return principal;
+        break;
     }
-    return nullptr;
+    // Names come from documents: only as many are remembered as a dock could sensibly use.
+    if (principals.size() < 256)
+        principals.insert(viewType, principal);
+    return principal;
 }
 
 QWidget* makePlaceholderView(const QString& viewType)

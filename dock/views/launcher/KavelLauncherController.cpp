@@ -51,11 +51,19 @@ QObject* KavelLauncherController::initWithData(const KavelViewDataPtr& tabData, 
 {
     m_tab = tabData ? tabData : KavelViewData::create();
     m_skin = skinController;
+    // The widgets are made when the tab is first shown or changed: a dock of many tabs opens
+    // without a view for each.
+    return this;
+}
+
+void KavelLauncherController::ensureView()
+{
+    if (m_view)
+        return;
     m_view = new ButtonMatrixScrollView;
     m_margin = new QWidget;
     m_view->setDocumentView(m_margin);
     makeMatrix(0, 0, QSize());
-    return this;
 }
 
 void KavelLauncherController::setWindowController(QObject* skinController)
@@ -117,6 +125,8 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
     m_buttonSize = buttonTemplate ? buttonTemplate->getButtonSize() : QSizeF(80, 60);
     m_spacing = m_tab->getSpacing();
 
+    if (!m_view)
+        m_view = new ButtonMatrixScrollView;
     m_margin = new QWidget;
     m_view->setGeometry(frame);
     const QRect content = m_view->contentViewFrame();
@@ -182,6 +192,7 @@ QSizeF KavelLauncherController::getPreferredResizeIncrement()
 
 void KavelLauncherController::setBackground(const QColor& color)
 {
+    ensureView();
     if (!m_view)
         return;
     m_view->setBackgroundColor(color);
@@ -190,6 +201,7 @@ void KavelLauncherController::setBackground(const QColor& color)
 
 void KavelLauncherController::setBackgroundBrush(const QBrush& brush)
 {
+    ensureView();
     if (!m_view)
         return;
     m_view->setBackgroundBrush(brush);
@@ -198,6 +210,7 @@ void KavelLauncherController::setBackgroundBrush(const QBrush& brush)
 
 KavelLauncherCell* KavelLauncherController::getNextOpenButton()
 {
+    ensureView();
     for (ButtonCell* cell : m_matrix->cells()) {
         if (cell->isTransparent())
             return static_cast<KavelLauncherCell*>(cell);
@@ -259,7 +272,8 @@ void KavelLauncherController::place(const KavelItemDataPtr& item)
 bool KavelLauncherController::validateFileButton(const QString& rawLink) const
 {
     // The cells show the list; the list also holds the items of a view too narrow for any cell.
-    for (ButtonCell* cell : m_matrix->cells()) {
+    const QList<ButtonCell*> cells = m_matrix ? m_matrix->cells() : QList<ButtonCell*>();
+    for (ButtonCell* cell : cells) {
         const KavelItemDataPtr item = static_cast<KavelLauncherCell*>(cell)->item();
         if (!cell->isTransparent() && item && item->getRawLink() == rawLink)
             return false;
@@ -395,7 +409,10 @@ bool KavelLauncherController::addWebLink(const QString& link, const QString& dis
 
 bool KavelLauncherController::addDroppedItem(QDropEvent* event)
 {
-    if (!m_matrix || !event)
+    if (!event)
+        return false;
+    ensureView();
+    if (!m_matrix)
         return false;
     // A drop on the tab's button is a drop on the matrix outside its cells.
     QDropEvent outside(QPointF(-1, -1), event->possibleActions(), event->mimeData(), event->buttons(),
@@ -460,6 +477,7 @@ void KavelLauncherController::updateItemData(const KavelItemDataPtr& item)
 
 void KavelLauncherController::reloadMatrix()
 {
+    ensureView();
     if (!m_matrix)
         return;
     m_matrix->renewRows(m_matrix->numberOfRows(), m_matrix->numberOfColumns());
@@ -533,7 +551,8 @@ void KavelLauncherController::didEndLocateSheet(int returnCode, const KavelItemD
         item->setLabel(label);
         item->setNotFound(false);
         KavelLauncherCell* shown = nullptr;
-        for (ButtonCell* cell : m_matrix->cells()) {
+        const QList<ButtonCell*> cells = m_matrix ? m_matrix->cells() : QList<ButtonCell*>();
+        for (ButtonCell* cell : cells) {
             if (static_cast<KavelLauncherCell*>(cell)->item() == item)
                 shown = static_cast<KavelLauncherCell*>(cell);
         }

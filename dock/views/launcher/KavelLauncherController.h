@@ -60,6 +60,7 @@ public:
     Q_INVOKABLE void needToSave();
     void processClicks(ButtonCell* cell);
     QObject* getWindowController() const { return m_skin; }
+    // Both null until the tab is first shown or changed.
     ButtonMatrixScrollView* getFlingerView() const { return m_view; }
     KavelLauncherMatrix* matrix() const { return m_matrix; }
 
@@ -76,6 +77,7 @@ private:
     void saveLauncherData(const KavelItemDataPtr& item);
     void place(const KavelItemDataPtr& item);
     void resizeMarginView();
+    void ensureView();
     void makeMatrix(int rows, int columns, const QSize& size);
     void openLocateSheet(const KavelItemDataPtr& item);
     void didEndLocateSheet(int returnCode, const KavelItemDataPtr& item);

@@ -48,7 +48,7 @@ const QStringList& KavelLauncherMatrix::availablePboardTypes()
 }
 
 KavelLauncherMatrix::KavelLauncherMatrix(QWidget* parent)
-    : ButtonMatrix(parent), m_poofWindow(std::make_unique<KLPoofWindow>(QRect(-50, -50, 32, 32)))
+    : ButtonMatrix(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAcceptDrops(true);
@@ -162,6 +162,9 @@ void KavelLauncherMatrix::draggedImageEnded(const QSize& imageSize)
                              && (end.operation != DragPasteboard::OperationNone || !under || under == m_poofWindow.get());
             if (out) {
                 m_controller->deleteItem(item);
+                // Made at the first puff: a dock opens with many matrices and most never need one.
+                if (!m_poofWindow)
+                    m_poofWindow = std::make_unique<KLPoofWindow>();
                 const QSize size = imageSize.isEmpty() ? QSize(32, 32) : imageSize;
                 m_poofWindow->setGeometry(QRect(end.point - QPoint(size.width() / 2, size.height() / 2), size));
                 m_poofWindow->show();

@@ -36,6 +36,7 @@ public:
     // The view controller whose tab the matrix shows (the skins ask a drag source for it).
     KavelLauncherController* getController() const { return m_controller; }
     KavelViewDragProcessor* dragProcessor() const { return m_dragProcessor.get(); }
+    // Null until an item first vanishes out of this matrix.
     KLPoofWindow* poofWindow() const { return m_poofWindow.get(); }
     // The drag types the matrix takes, in preference order.
     static const QStringList& availablePboardTypes();
