@@ -34,6 +34,13 @@ QString localized(const QString& key)
     return Bundle::mainBundle().localizedString(key, QString(), QString());
 }
 
+const QString& localizedDefault()
+{
+    // The main bundle and its strings never change while the program runs.
+    static const QString text = localized(QStringLiteral("Default"));
+    return text;
+}
+
 } // namespace KavelArchiving
 
 QVariant KavelArchiving::fontObject(const std::optional<QFont>& font)

@@ -13,7 +13,7 @@ const QString kFlinger = QStringLiteral("Flinger");
 KavelItemData::KavelItemData()
     : m_label(QLatin1String("")), m_notes(QLatin1String("")), m_klItemType(kFlinger), m_linkType(QLatin1String("")),
       m_rawLink(QLatin1String("")), m_launchLink(QLatin1String("")), m_launchApp(QLatin1String("")),
-      m_soundChoice(KavelArchiving::localized(QStringLiteral("Default"))), m_version(QStringLiteral("2.1"))
+      m_soundChoice(KavelArchiving::localizedDefault()), m_version(QStringLiteral("2.1"))
 {
     KavelArchiving::registerClasses();
 }
@@ -25,7 +25,8 @@ KavelItemData::KavelItemData(ZeroState)
 
 ArchiveObjectPtr KavelItemData::createForReading()
 {
-    return std::shared_ptr<KavelItemData>(new KavelItemData(ZeroState{}));
+    // One allocation for the item and its count: a dock reads thousands.
+    return std::make_shared<KavelItemData>(ZeroState{});
 }
 
 KavelItemDataPtr KavelItemData::copy() const
@@ -74,7 +75,7 @@ void KavelItemData::encodeWithArchiver(ArchiveWriter& writer)
         m_iconPicture = QImage();
     if (!m_customFont)
         m_labelFont.reset();
-    if (m_soundChoice == KavelArchiving::localized(QStringLiteral("Default")))
+    if (m_soundChoice == KavelArchiving::localizedDefault())
         m_clickSound = ArchivedSound();
 
     writer.encodeString(m_label);

@@ -18,7 +18,7 @@ KavelViewData::KavelViewData()
     : m_label(KavelArchiving::localized(QStringLiteral("Untitled"))), m_notes(QLatin1String("")),
       m_type(QStringLiteral("Flinger")), m_colorPath(QLatin1String("")), m_tabColor(Qt::white),
       m_defaultSound(ArchivedSound::named(QStringLiteral("Default.aiff"))), m_spacingWidth(5.0f), m_spacingHeight(5.0f),
-      m_buttonSizeName(QStringLiteral("Default")), m_soundChoice(KavelArchiving::localized(QStringLiteral("Default"))),
+      m_buttonSizeName(QStringLiteral("Default")), m_soundChoice(KavelArchiving::localizedDefault()),
       m_version(QStringLiteral("2.1"))
 {
     KavelArchiving::registerClasses();

@@ -19,6 +19,8 @@ QStringList allowedClasses();
 // The localized string of a key in the application's own strings table ("Untitled", "Default",
 // "None", "Custom"), the key itself when the table has none.
 QString localized(const QString& key);
+// localized("Default"), looked up once: every item's write compares its sound choice with it.
+const QString& localizedDefault();
 
 // A font that may be missing, as an archived object (nil when missing).
 QVariant fontObject(const std::optional<QFont>& font);

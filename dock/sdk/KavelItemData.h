@@ -96,7 +96,12 @@ private:
     struct ZeroState
     {
     };
+
+public:
+    // Only the item's own reader can name the state, so only it makes an item this way.
     explicit KavelItemData(ZeroState);
+
+private:
 
     QString m_label;
     QImage m_iconPicture;

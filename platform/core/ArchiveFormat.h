@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <array>
+
 // The byte layout shared by ArchiveWriter and ArchiveReader.
 //
 //   archive    := magic "SARC", version byte 1, then values; a whole archive holds one object value
@@ -40,12 +42,20 @@ inline constexpr char kNumber[] = "Number";
 inline constexpr char kArray[] = "Array";
 inline constexpr char kDictionary[] = "Dictionary";
 
+// The characters of class names: [A-Za-z0-9_].
+inline constexpr auto kClassNameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
 inline bool isValidClassName(QByteArrayView name)
 {
     if (name.isEmpty() || name.size() > kMaxClassNameLength)
         return false;
     for (const char c : name) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+        if (!kClassNameCharacters[quint8(c)])
             return false;
     }
     return true;

@@ -17,6 +17,26 @@ namespace {
 // The smallest encodings, used to refuse counts the remaining bytes cannot hold.
 constexpr qsizetype kSmallestObject = 3;               // type code "@" (2 bytes) and the nil tag
 constexpr qsizetype kSmallestPair = 2 * kSmallestObject;
+// Texts up to this many bytes are shared between the objects that hold the same.
+constexpr quint32 kMaxSharedLength = 24;
+
+bool sameLatin1(const QString& text, const char* bytes, qsizetype length)
+{
+    if (text.isNull() || text.size() != length)
+        return false;
+    const QChar* chars = text.constData();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (chars[i].unicode() != quint8(bytes[i]))
+            return false;
+    }
+    return true;
+}
+
+template<size_t N>
+bool isClass(QByteArrayView name, const char (&className)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), className, N - 1) == 0;
+}
 
 } // namespace
 
@@ -41,31 +61,9 @@ void ArchiveReader::fail(const QString& why)
         m_error = QStringLiteral("at byte %1: %2").arg(m_pos).arg(why);
 }
 
-bool ArchiveReader::take(void* out, qsizetype size)
+void ArchiveReader::failTooShort()
 {
-    if (!ok())
-        return false;
-    if (size > m_data.size() - m_pos) {
-        fail(QStringLiteral("the archive ends too early"));
-        return false;
-    }
-    std::memcpy(out, m_data.constData() + m_pos, size_t(size));
-    m_pos += size;
-    return true;
-}
-
-bool ArchiveReader::readU8(quint8* out)
-{
-    return take(out, 1);
-}
-
-bool ArchiveReader::readU32(quint32* out)
-{
-    char raw[4];
-    if (!take(raw, 4))
-        return false;
-    *out = qFromLittleEndian<quint32>(raw);
-    return true;
+    fail(QStringLiteral("the archive ends too early"));
 }
 
 QByteArrayView ArchiveReader::readTypeCode()
@@ -250,8 +248,23 @@ QString ArchiveReader::readStringBody()
     const char* bytes = m_bytes + m_pos;
     QString text;
     // Most texts of a dock (labels, paths, links) are ASCII: they need no UTF-8 decoder.
-    if (std::all_of(bytes, bytes + length, [](char c) { return (c & 0x80) == 0; })) {
-        text = QString::fromLatin1(bytes, length);
+    quint32 hash = length;
+    char seen = 0;
+    for (quint32 i = 0; i < length; ++i) {
+        seen |= bytes[i];
+        hash = hash * 31 + quint8(bytes[i]);
+    }
+    if ((seen & 0x80) == 0) {
+        if (length > kMaxSharedLength) {
+            text = QString::fromLatin1(bytes, length);
+        } else {
+            // Short texts repeat from object to object (types, choices, versions): the same
+            // text read again shares the string read before instead of a new copy.
+            QString& recent = m_recentStrings[hash % kRecentStrings];
+            if (!sameLatin1(recent, bytes, length))
+                recent = QString::fromLatin1(bytes, length);
+            text = recent;
+        }
     } else {
         QStringDecoder decoder(QStringConverter::Utf8,
                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
@@ -269,7 +282,7 @@ QString ArchiveReader::readStringBody()
 const ArchiveReader::KnownClass* ArchiveReader::knownClass(QByteArrayView name)
 {
     for (const KnownClass& known : std::as_const(m_known)) {
-        if (known.name == name)
+        if (known.name.size() == name.size() && std::memcmp(known.name.constData(), name.data(), size_t(name.size())) == 0)
             return &known;
     }
     KnownClass known;
@@ -297,20 +310,20 @@ QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
     } guard(m_depth);
 
     QVariant result;
-    if (name == ArchiveFormat::kString) {
+    if (isClass(name, ArchiveFormat::kString)) {
         QString text = readStringBody();
         if (!ok())
             return {};
         result = std::move(text);
-    } else if (name == ArchiveFormat::kData) {
+    } else if (isClass(name, ArchiveFormat::kData)) {
         quint32 length = 0;
         if (!readLength(&length))
             return {};
         result = QByteArray(m_bytes + m_pos, length);
         m_pos += length;
-    } else if (name == ArchiveFormat::kNumber) {
+    } else if (isClass(name, ArchiveFormat::kNumber)) {
         result = readNumberBody();
-    } else if (name == ArchiveFormat::kArray) {
+    } else if (isClass(name, ArchiveFormat::kArray)) {
         quint32 count = 0;
         if (!readCount(&count, kSmallestObject))
             return {};
@@ -319,7 +332,7 @@ QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
         for (quint32 i = 0; i < count && ok(); ++i)
             list.append(decodeObject());
         result = list;
-    } else if (name == ArchiveFormat::kDictionary) {
+    } else if (isClass(name, ArchiveFormat::kDictionary)) {
         quint32 count = 0;
         if (!readCount(&count, kSmallestPair))
             return {};
@@ -377,7 +390,7 @@ void ArchiveReader::decodeObjectArray(const std::function<void(qsizetype)>& rese
     QByteArrayView name;
     if (!readObjectHead(&name) || name.isEmpty())
         return;
-    if (name != ArchiveFormat::kArray) {
+    if (!isClass(name, ArchiveFormat::kArray)) {
         // Read as any object, for the message naming its class.
         m_pos = start;
         decodeObject();
@@ -416,7 +429,7 @@ QString ArchiveReader::decodeString()
     QByteArrayView name;
     if (!readObjectHead(&name) || name.isEmpty())
         return {};
-    if (name == ArchiveFormat::kString) {
+    if (isClass(name, ArchiveFormat::kString)) {
         QString text = readStringBody();
         if (!ok())
             return {};

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtEndian>
 
+#include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -130,9 +133,29 @@ private:
         bool allowed = false;
     };
 
-    bool take(void* out, qsizetype size);
-    bool readU8(quint8* out);
-    bool readU32(quint32* out);
+    // The next bytes, in place; false (with the reader failed) when the archive ends first.
+    bool take(void* out, qsizetype size)
+    {
+        if (!ok())
+            return false;
+        if (size > m_data.size() - m_pos) {
+            failTooShort();
+            return false;
+        }
+        std::memcpy(out, m_bytes + m_pos, size_t(size));
+        m_pos += size;
+        return true;
+    }
+    bool readU8(quint8* out) { return take(out, 1); }
+    bool readU32(quint32* out)
+    {
+        char raw[4];
+        if (!take(raw, 4))
+            return false;
+        *out = qFromLittleEndian<quint32>(raw);
+        return true;
+    }
+    void failTooShort();
     QByteArrayView readTypeCode();
     bool expectTypeCode(const char* code);
     // A one-byte type code; false (with the reader failed) when another is found.
@@ -163,6 +186,8 @@ private:
     qsizetype m_pos = 0;
     QSet<QString> m_allowed;
     QList<KnownClass> m_known;
+    static constexpr int kRecentStrings = 64;
+    std::array<QString, kRecentStrings> m_recentStrings;
     QString m_error;
     QByteArrayView m_lastClass; // class of the last object decoded (in the data), for messages
     int m_depth = 0;

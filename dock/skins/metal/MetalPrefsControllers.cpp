@@ -44,6 +44,12 @@ const QStringList& NocturnePrefsController::patternFileTypes()
     return types;
 }
 
+void NocturnePrefsController::loadData(const KavelSkinDataPtr& skinData)
+{
+    KavelSkinPrefsController::loadData(skinData);
+    setUpColorPanel();
+}
+
 void NocturnePrefsController::setUpColorPanel()
 {
     ColorPanel& panel = ColorPanel::shared();

@@ -44,6 +44,8 @@ public:
     // The picture files a pattern for the well may come from.
     static const QStringList& patternFileTypes();
 
+    // The core's values, then the shared colour panel sends its changes to the well.
+    void loadData(const KavelSkinDataPtr& skinData) override;
     // The shared colour panel sends its changes to the well (not continuously).
     void setUpColorPanel();
     // Actions.

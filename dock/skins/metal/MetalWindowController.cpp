@@ -341,6 +341,7 @@ void MetalWindowController::windowDidLoad()
         });
         m_open = false;
     }
+    applyTabFont();
     layoutWindow();
 
     buildTabs();
@@ -358,6 +359,7 @@ void MetalWindowController::windowDidLoad()
     while (MetalPlacement::canScrollTowardsStart(m_firstRow))
         scrollTop();
     saveIfEdited();
+    m_built = true;
 }
 
 void MetalWindowController::didCreateTab(TabViewItem* item)
@@ -408,7 +410,7 @@ void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
         markShownButton();
     }
     // Fitted to its view, a docked panel keeps to its edge.
-    if (!isStartup() && MetalPlacement::isDocked(m_location)) {
+    if (m_built && MetalPlacement::isDocked(m_location)) {
         if (const std::optional<QRectF> pinned =
                 MetalPlacement::slideFrame(m_location, m_open, panelFrame(), panelScreen()))
             setPanelFrame(*pinned);
@@ -417,8 +419,23 @@ void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
 
 void MetalWindowController::updateSkinData(const KavelSkinDataPtr&)
 {
+    applyTabFont();
     setAllToRedraw();
-    rebuildSelectedView();
+    // Shown again, the tab fits the panel to its new layout; then it is built for the panel's size.
+    if (TabViewItem* selected = tabView() ? tabView()->selectedTabViewItem() : nullptr) {
+        tabViewDidSelectTabViewItem(selected);
+        rebuildSelectedView();
+    }
+}
+
+void MetalWindowController::applyTabFont()
+{
+    if (!m_buttonMatrix || !m_windowData)
+        return;
+    // The tabs' labels are the buttons' titles.
+    const std::optional<QFont> font = m_windowData->getTabViewLabelFont();
+    m_buttonMatrix->setFont(font.value_or(QFont()));
+    markShownButton();
 }
 
 void MetalWindowController::addTabData(const KavelViewDataPtr& tabData)
@@ -988,13 +1005,6 @@ void MetalWindowController::setFileName()
 }
 
 // ---- sheets of the metal skins
-
-void MetalWindowController::openSkinPrefs()
-{
-    KavelSkinController::openSkinPrefs();
-    if (auto* sheet = qobject_cast<NocturnePrefsController*>(skinPrefsController()))
-        sheet->setUpColorPanel();
-}
 
 std::unique_ptr<KavelItemPrefsController> MetalWindowController::makeItemPrefsController(QObject* viewController,
                                                                                         const KavelViewDataPtr& viewData)

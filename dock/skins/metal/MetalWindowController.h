@@ -48,7 +48,6 @@ public:
     void openTabDataPref(const KavelViewDataPtr& tabData) override;
     void openItemDataPref(const KavelItemDataPtr& itemData) override;
     void openSkinDataPref(QObject* sender) override;
-    void openSkinPrefs() override;
 
     Q_INVOKABLE QString getLocation() const { return MetalPlacement::toString(m_location); }
     Location location() const { return m_location; }
@@ -122,6 +121,7 @@ private:
     void layoutStrip();
     void placeMatrix();
     void markShownButton();
+    void applyTabFont();
     void holdOpenWhileSheetShows();
     void rebuildSelectedView();
     QImage bundleImage(const QString& name, const QString& type) const;
@@ -133,6 +133,8 @@ private:
     bool m_panelOpen = false;
     QPointF m_endMovePoint;
     bool m_startupActivation = true;
+    // The window build is over: from then on a docked panel keeps to its edge whatever fits it.
+    bool m_built = false;
 
     QPointer<MetalWindow> m_window;
     QPointer<MetalBox> m_metalWindowBox;

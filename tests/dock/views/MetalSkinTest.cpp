@@ -736,6 +736,18 @@ TEST_F(MetalSkinTest, TheDockSheetsColourWellAndOkLayingTheEdgeTabOutAgain)
     EXPECT_EQ(tab.left(), 0);
     EXPECT_NEAR(tab.center().y(), windowOf(dock)->height() / 2, 1);
     EXPECT_NE(apps->getTabColor(), QColor(10, 120, 30));
+
+    // The tab font is the font of the tab buttons' titles; the shown tab's stays bold.
+    QFont font = tabMatrix(dock)->font();
+    font.setPointSize(font.pointSize() + 3);
+    dock->getWindowData()->setTabViewLabelFont(font);
+    skinOf(dock)->updateSkinData(dock->getWindowData());
+    EXPECT_EQ(tabMatrix(dock)->font().pointSize(), font.pointSize());
+    const std::optional<QFont> shown = tabMatrix(dock)->cellAt(0, 0)->font();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->bold());
+    EXPECT_EQ(shown->pointSize(), font.pointSize());
+    EXPECT_EQ(frame(dock).x() + frame(dock).width(), screen().width());
 }
 
 TEST_F(MetalSkinTest, TabsWearTheSkinsMetalUnlessTheUserGaveThemABackgroundOfTheirOwn)

@@ -117,6 +117,84 @@ TEST_F(ArchiveTest, BuiltInValuesRoundTripWithTheirTypes)
     EXPECT_EQ(read(archived(QStringList{"a", "b"}))->toList(), (QVariantList{"a", "b"}));
 }
 
+// Short texts are shared between the objects that hold the same text, and ASCII is copied
+// without a converter: neither may change a text, whatever its length, characters or repeats.
+TEST_F(ArchiveTest, TextsReadBackExactlyWhateverTheirLengthsAndRepeats)
+{
+    QVariantList texts;
+    // Hundreds of short texts, each several times and in turn, so that they meet in the reader.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i)
+            texts.append(QString::number(i * 7919 % 1000) + (i % 2 ? "" : "x"));
+    }
+    const QString accented = QString::fromUtf8("\xc3\xa9");
+    for (const QString& text : {QString(""), QString(24, 'a'), QString(25, 'a'), QString(23, 'a') + accented,
+                                accented + QString(23, 'a'), QString("File"), QString("Fil") + accented,
+                                QString::fromUtf8("\xf0\x9f\x8e\xb5"), QString(3 << 20, 'z') + accented}) {
+        texts.append(text);
+        texts.append(text);
+    }
+    const QByteArray bytes = archived(texts);
+    const std::optional<QVariant> back = read(bytes);
+    ASSERT_TRUE(back);
+    const QVariantList list = back->toList();
+    ASSERT_EQ(list.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(list.at(i).metaType().id(), QMetaType::QString) << i;
+        ASSERT_EQ(list.at(i).toString(), texts.at(i).toString()) << i;
+    }
+    // The stored bytes are the texts' UTF-8.
+    for (const QString& text : {accented + QString(23, 'a'), QString("Fil") + accented})
+        EXPECT_TRUE(bytes.contains(text.toUtf8()));
+}
+
+// A list of objects reads back only when every element is an object of the class asked for.
+TEST_F(ArchiveTest, ArraysOfObjectsHoldOnlyTheClassAskedFor)
+{
+    const auto stream = [](const QVariant& value) {
+        ArchiveWriter writer;
+        writer.encodeObject(value);
+        return writer.data();
+    };
+    const QVariant two = QVariantList{QVariant::fromValue(ArchiveObjectPtr(sample(1, "a"))),
+                                      QVariant::fromValue(ArchiveObjectPtr(sample(2, "b")))};
+    {
+        ArchiveReader reader(stream(two), {"Sample"});
+        const QList<std::shared_ptr<Sample>> samples = reader.decodeArrayOf<Sample>();
+        ASSERT_TRUE(reader.ok()) << reader.errorString().toStdString();
+        ASSERT_EQ(samples.size(), 2);
+        EXPECT_EQ(samples.at(1)->text, "b");
+    }
+    {
+        ArchiveReader reader(stream(QVariant()), {"Sample"});
+        EXPECT_TRUE(reader.decodeArrayOf<Sample>().isEmpty());
+        EXPECT_TRUE(reader.ok());
+    }
+    struct Case
+    {
+        const char* name;
+        QVariant value;
+        const char* mentioned;
+    };
+    const Case cases[] = {
+        {"a text among the objects", QVariantList{QVariant::fromValue(ArchiveObjectPtr(sample(1, "a"))), "b"}, "wrong class"},
+        {"nil among the objects", QVariantList{QVariant(), QVariant::fromValue(ArchiveObjectPtr(sample(1, "a")))}, "wrong class"},
+        {"a text instead of the array", QString("list"), "String"},
+        {"an object instead of the array", QVariant::fromValue(ArchiveObjectPtr(sample(1, "a"))), "Sample"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveReader reader(stream(c.value), {"Sample"});
+        EXPECT_TRUE(reader.decodeArrayOf<Sample>().isEmpty());
+        EXPECT_FALSE(reader.ok());
+        EXPECT_TRUE(reader.errorString().contains(c.mentioned)) << reader.errorString().toStdString();
+    }
+    // An object class the caller did not allow is not made, inside a list too.
+    ArchiveReader reader(stream(two), {});
+    EXPECT_TRUE(reader.decodeArrayOf<Sample>().isEmpty());
+    EXPECT_TRUE(reader.errorString().contains("not allowed")) << reader.errorString().toStdString();
+}
+
 TEST_F(ArchiveTest, TheLayoutIsTypeCodedAndStable)
 {
     const QByteArray bytes = archived(QVariantList{QString("Hi"), 7, QVariant()});
