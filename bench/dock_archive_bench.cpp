@@ -1,6 +1,7 @@
 // A dock document of 50 tabs x 200 items written to and read from its ".kldock" bytes, per item,
 // with the file size as a counter; with every twentieth item holding its own icon, and without.
-// The goals: write plus read at most 100 ms, and at most 60 ms without custom icons.
+// The goals: write plus read at most 100 ms, and at most 60 ms without custom icons (the last
+// benchmark times the two together and shows its goal beside it).
 #include "BenchMain.h"
 #include "KLSkinManager.h"
 #include "KavelDocument.h"
@@ -105,6 +106,22 @@ void BM_ReadDock(benchmark::State& state)
     state.counters["file_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_ReadDock)->ArgName("own_icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The figure the goals are about: the dock written, then read back into an open document.
+void BM_WriteAndReadDock(benchmark::State& state)
+{
+    const bool withIcons = state.range(0) != 0;
+    Dock& dock = ::dock(withIcons);
+    KavelDocument reader(dock.host);
+    for (auto _ : state) {
+        const std::optional<QByteArray> bytes = dock.document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+        const bool loaded = reader.loadDataRepresentation(*bytes, KavelDocument::kDocumentType, nullptr);
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["goal_ms"] = withIcons ? 100 : 60;
+}
+BENCHMARK(BM_WriteAndReadDock)->ArgName("own_icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
