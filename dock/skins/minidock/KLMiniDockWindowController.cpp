@@ -589,6 +589,7 @@ void KLMiniDockWindowController::openTabDataPref(const KavelViewDataPtr& tabData
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openTabDataPref(tabData);
+    keepSheetOnScreen();
 }
 
 void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
@@ -597,6 +598,7 @@ void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemDa
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openItemDataPref(itemData);
+    keepSheetOnScreen();
 }
 
 void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
@@ -605,6 +607,7 @@ void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
         return;
     sheetWillOpen(true);
     KLDrawerSkinController::openSkinDataPref(sender);
+    keepSheetOnScreen();
 }
 
 std::unique_ptr<KavelItemPrefsController>
