@@ -1,12 +1,14 @@
 // Times Tallyo's start: from the moment a process is started to the first paint of its keypad
 // window, headless (offscreen platform). Each run is a new process; the first series starts with an
 // empty HOME each time, the second with the settings the first start wrote. A bare Qt program
-// (an application showing one empty window) is started in the same run, and the ratio printed.
+// (an application showing one empty window) is started in the same run, and the ratio printed; so is
+// the same program with one text field, whose first paint also needs the fonts set up.
 //
 //   tallyo_start_bench [runs]      (10 runs per series unless given)
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -71,6 +73,21 @@ int runBareProgram(int argc, char** argv)
     return app.exec();
 }
 
+// The bare program with one line of text: a read-only field showing "0", as the keypad's display.
+// Its first paint needs the fonts set up, which the empty window's does not.
+int runBareTextProgram(int argc, char** argv)
+{
+    watchedClass = "QWidget";
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(223, 264);
+    auto* field = new QLineEdit(QStringLiteral("0"), &window);
+    field->setReadOnly(true);
+    field->setGeometry(8, 8, 176, 16);
+    window.show();
+    return app.exec();
+}
+
 // One start of Tallyo in a child process; milliseconds to the first paint, nothing on failure.
 std::optional<double> timeOneStart(const QString& home, const char* mode = "--child")
 {
@@ -129,6 +146,11 @@ int main(int argc, char** argv)
         argv[1] = argv[0];
         return runBareProgram(argc - 1, argv + 1);
     }
+    if (argc > 1 && std::strcmp(argv[1], "--bare-text-child") == 0) {
+        qAddPreRoutine(watchForFirstPaint);
+        argv[1] = argv[0];
+        return runBareTextProgram(argc - 1, argv + 1);
+    }
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
@@ -140,27 +162,34 @@ int main(int argc, char** argv)
     std::vector<double> first;
     std::vector<double> later;
     std::vector<double> bare;
+    std::vector<double> bareText;
     QTemporaryDir keptHome;
     if (!keptHome.isValid())
         return 1;
     // One start that is not counted, so the files the series read are in the cache.
-    if (!timeOneStart(keptHome.path()) || !timeOneStart(keptHome.path(), "--bare-child"))
+    if (!timeOneStart(keptHome.path()) || !timeOneStart(keptHome.path(), "--bare-child")
+        || !timeOneStart(keptHome.path(), "--bare-text-child"))
         return 1;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir emptyHome;
         const std::optional<double> fresh = timeOneStart(emptyHome.path());
         const std::optional<double> again = timeOneStart(keptHome.path());
         const std::optional<double> plain = timeOneStart(emptyHome.path(), "--bare-child");
-        if (!fresh || !again || !plain)
+        const std::optional<double> plainText = timeOneStart(emptyHome.path(), "--bare-text-child");
+        if (!fresh || !again || !plain || !plainText)
             return 1;
         first.push_back(*fresh);
         later.push_back(*again);
         bare.push_back(*plain);
+        bareText.push_back(*plainText);
     }
     report("start with an empty HOME", first);
     report("start with settings from before", later);
     report("bare Qt program", bare);
+    report("bare Qt program with a text field", bareText);
     std::printf("Tallyo / bare Qt program: %.2f (empty HOME), %.2f (settings from before)\n",
                 meanOf(first) / meanOf(bare), meanOf(later) / meanOf(bare));
+    std::printf("Tallyo / bare Qt program with a text field: %.2f (empty HOME), %.2f (settings from before)\n",
+                meanOf(first) / meanOf(bareText), meanOf(later) / meanOf(bareText));
     return 0;
 }

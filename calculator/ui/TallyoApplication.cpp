@@ -2,6 +2,7 @@
 
 #include "CommandGatherer.h"
 #include "Constants.h"
+#include "DeferredIconStyle.h"
 #include "ConstantsWindow.h"
 #include "Conversions.h"
 #include "Drawer.h"
@@ -140,6 +141,7 @@ void TallyoApplication::start()
 int TallyoApplication::run(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tallyo"));

@@ -261,7 +261,7 @@ void TapeTextView::takeChange(qsizetype position, qsizetype removed, const QStri
     // Only the touched lines are measured, and a line already cut beyond the change not again.
     const qsizetype firstLine = lineOf(position);
     const qsizetype lastLine = lineOf(position + added.size());
-    for (qsizetype line = firstLine; line <= lastLine; ++line)
+    for (qsizetype line = firstLine; line <= lastLine && m_measured; ++line)
         if (line > firstLine || position - lineStart(line) <= kShownLine)
             measureLine(line);
 
@@ -299,7 +299,8 @@ void TapeTextView::takeAll()
     } else {
         m_anchor = m_cursor = 0;
     }
-    measureAll();
+    // Measured when first needed: a tape view that is never shown measures nothing.
+    m_measured = false;
     markDirty(0, kToTheEnd);
     m_scrollToCursor = true;
     scheduleFollow();
@@ -308,6 +309,7 @@ void TapeTextView::takeAll()
 
 void TapeTextView::measureAll()
 {
+    m_measured = true;
     m_widest = 0;
     for (qsizetype line = 0; line < lineCount(); ++line)
         measureLine(line);
@@ -329,6 +331,9 @@ void TapeTextView::scheduleFollow()
 void TapeTextView::follow()
 {
     m_followQueued = false;
+    // A hidden view catches up when shown.
+    if (!isVisible())
+        return;
     updateScrollBars();
     if (std::exchange(m_scrollToCursor, false))
         ensureCursorVisible();
@@ -343,6 +348,8 @@ void TapeTextView::follow()
 
 void TapeTextView::updateScrollBars()
 {
+    if (!m_measured)
+        measureAll();
     const int shown = visibleLineCount();
     QScrollBar* vertical = verticalScrollBar();
     vertical->setPageStep(shown);
@@ -519,6 +526,12 @@ void TapeTextView::paintEvent(QPaintEvent* event)
         painter.fillRect(cursorRect(), colours.color(QPalette::Text));
 }
 
+void TapeTextView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    follow();
+}
+
 void TapeTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -675,7 +688,7 @@ void TapeTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        measureAll();
+        m_measured = false;
         updateScrollBars();
         viewport()->update();
     }

@@ -70,6 +70,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -110,6 +111,7 @@ private:
     TapeManager* m_tape = nullptr;
     std::vector<qsizetype> m_starts{0}; // where each line starts, in tape order
     int m_widest = 0;                   // the widest line's pixels, as far as known
+    bool m_measured = false;
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
     bool m_followQueued = false;

@@ -1,4 +1,5 @@
 #include "ConstantsWindow.h"
+#include "DeferredIconStyle.h"
 #include "Drawer.h"
 #include "KeypadWindow.h"
 #include "ListManager.h"
@@ -10,6 +11,11 @@
 #include "TestEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QMenu>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -70,4 +76,24 @@ TEST(TallyoApplication, ViewMenuOpensWindowsBuiltOnFirstUse)
     ASSERT_NE(script, nullptr);
     script->trigger();
     EXPECT_TRUE(app.scriptWindow()->isVisible());
+}
+
+// The style Tallyo runs with reads the extension icons only when drawn, and then they are the
+// base style's own; every other icon comes as before.
+TEST(TallyoApplication, TheStyleDefersTheExtensionIconsAndDrawsThemUnchanged)
+{
+    QStyle* base = QStyleFactory::create(QApplication::style()->name());
+    ASSERT_NE(base, nullptr);
+    DeferredIconStyle style(QStyleFactory::create(QApplication::style()->name()));
+    for (const QStyle::StandardPixmap icon : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                              QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_DialogOkButton}) {
+        const QIcon deferred = style.standardIcon(icon);
+        const QIcon direct = base->standardIcon(icon);
+        ASSERT_EQ(deferred.isNull(), direct.isNull()) << int(icon);
+        for (const int size : {8, 16}) {
+            EXPECT_EQ(deferred.pixmap(size).toImage(), direct.pixmap(size).toImage()) << int(icon) << " " << size;
+            EXPECT_EQ(deferred.actualSize(QSize(size, size)), direct.actualSize(QSize(size, size)));
+        }
+    }
+    delete base;
 }
