@@ -154,6 +154,8 @@ void KLDrawerSkinController::loadButtonMatrix()
         KavelTabButtonMatrix::setTabItem(cell, items.at(i));
         cell->setBordered(true);
         cell->setBezelStyle(2);
+        // Shaded buttons show the pressed-in look of the open tab's button plainly.
+        cell->setGradientType(4);
         if (!previous.isEmpty() && cell->title() == previous)
             m_selectedCell = cell;
     }

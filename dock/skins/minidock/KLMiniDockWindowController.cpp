@@ -524,6 +524,22 @@ void KLMiniDockWindowController::autoclose()
     cancelAutocloseTimer();
 }
 
+void KLMiniDockWindowController::addTabData(const KavelViewDataPtr& tabData)
+{
+    if (tabData && getTabViewItem(tabData->getLabel())) {
+        setPanelOpen(true);
+        QPointer<KLMiniDockWindowController> self(this);
+        Sheet::beginAlertSheet(localized(QStringLiteral("Warning")), QStringLiteral("OK"), QString(), QString(), window(),
+                               [self](int returnCode) {
+                                   if (self)
+                                       self->sheetDidEnd(returnCode);
+                               },
+                               localized(QStringLiteral("That tab label is already in use.")));
+        return;
+    }
+    KLDrawerSkinController::addTabData(tabData);
+}
+
 void KLMiniDockWindowController::updateTabOrder(const KavelViewDataPtr& tabData, qint32 index)
 {
     KLDrawerSkinController::updateTabOrder(tabData, index);

@@ -530,6 +530,53 @@ TEST_F(SkinDrawersTest, ATabDraggedAlongTheStripMovesToTheColumnUnderThePointer)
     }
 }
 
+TEST_F(SkinDrawersTest, AnotherDocksTabIsCopiedOntoTheStripAndATakenLabelKeepsTheStripOutWhileAsking)
+{
+    KavelDocument* dock = newSkinDock("KLMiniDock", {tabData("A"), tabData("B")});
+    KLMiniDockWindowController* mini = miniOf(dock);
+    QWidget otherDock;
+    dragObject(&otherDock, tabData("C"), "C", mini->buttonMatrix(), buttonCentre(mini, 1));
+    EXPECT_EQ(verdict, "Don't Delete") << "the other dock keeps its tab";
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(buttonLabels(mini), QStringList({"A", "B", "C"}));
+
+    dragObject(&otherDock, tabData("B"), "B", mini->buttonMatrix(), buttonCentre(mini, 0));
+    EXPECT_EQ(sheetMessage(dock), "That tab label is already in use.");
+    EXPECT_TRUE(mini->panelOpen());
+    const QRectF before = frameOf(dock);
+    call(mini, "openClose");
+    EXPECT_EQ(frameOf(dock), before) << "the strip stays out while the alert is up";
+    answerSheet(dock, "OK");
+    EXPECT_FALSE(mini->panelOpen());
+    EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Floating);
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B", "C"}));
+}
+
+TEST_F(SkinDrawersTest, AHoveringDragLightsTheButtonUnderItAndLeavesOnlyTheOpenTabsButtonLit)
+{
+    for (const char* skin : {"KLMiniDock", "KLDrawer"}) {
+        SCOPED_TRACE(skin);
+        KavelDocument* dock = newSkinDock(skin, {tabData("A"), tabData("B"), tabData("C")});
+        auto* controller = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        toggle(controller, "A");
+        flush();
+        ButtonMatrix* matrix = controller->buttonMatrix();
+        DragPasteboard::dragPasteboard().declareTypes({}, nullptr);
+        QMimeData mime;
+        mime.setText("some words");
+        for (int index : {1, 2}) {
+            QDragEnterEvent move(buttonCentre(controller, index), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(matrix, &move);
+            EXPECT_TRUE(move.isAccepted());
+            EXPECT_EQ(highlightedLabels(controller), QStringList({"A", index == 1 ? "B" : "C"}));
+        }
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(matrix, &leave);
+        EXPECT_EQ(highlightedLabels(controller), QStringList({"A"}));
+        EXPECT_EQ(shownTab(controller), "A");
+    }
+}
+
 TEST_F(SkinDrawersTest, ATabDraggedDownTheColumnMovesAndTheDrawerFollowsIt)
 {
     struct Case
