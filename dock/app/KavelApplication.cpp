@@ -3,6 +3,7 @@
 #include "KavelArchiving.h"
 #include "KavelController.h"
 #include "KavelDocument.h"
+#include "KavelStartWarmup.h"
 #include "SettingsAlert.h"
 #include "UserDefaults.h"
 
@@ -28,6 +29,8 @@ int run(int argc, char** argv)
     const QStringList files = app.arguments().mid(1);
     if (controller.handOverToRunningInstance(files))
         return 0;
+    // Fonts, image plug-ins and file types get ready while the docks are read.
+    const KavelStartWarmup warmup;
     controller.applicationDidFinishLaunching();
 
     for (const QString& file : files)

@@ -1,7 +1,5 @@
 #include "ArchiveReader.h"
 
-#include <algorithm>
-
 #include "ArchiveFormat.h"
 #include "ArchiveRegistry.h"
 
@@ -19,6 +17,20 @@ constexpr qsizetype kSmallestObject = 3;               // type code "@" (2 bytes
 constexpr qsizetype kSmallestPair = 2 * kSmallestObject;
 // Texts up to this many bytes are shared between the objects that hold the same.
 constexpr quint32 kMaxSharedLength = 24;
+
+bool isAscii(const char* bytes, qsizetype length)
+{
+    quint64 seen = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        seen |= word;
+    }
+    for (; i < length; ++i)
+        seen |= quint8(bytes[i]);
+    return (seen & 0x8080808080808080ull) == 0;
+}
 
 bool sameLatin1(const QString& text, const char* bytes, qsizetype length)
 {
@@ -248,18 +260,15 @@ QString ArchiveReader::readStringBody()
     const char* bytes = m_bytes + m_pos;
     QString text;
     // Most texts of a dock (labels, paths, links) are ASCII: they need no UTF-8 decoder.
-    quint32 hash = length;
-    char seen = 0;
-    for (quint32 i = 0; i < length; ++i) {
-        seen |= bytes[i];
-        hash = hash * 31 + quint8(bytes[i]);
-    }
-    if ((seen & 0x80) == 0) {
+    if (isAscii(bytes, length)) {
         if (length > kMaxSharedLength) {
             text = QString::fromLatin1(bytes, length);
         } else {
             // Short texts repeat from object to object (types, choices, versions): the same
             // text read again shares the string read before instead of a new copy.
+            quint32 hash = length;
+            for (quint32 i = 0; i < length; ++i)
+                hash = hash * 31 + quint8(bytes[i]);
             QString& recent = m_recentStrings[hash % kRecentStrings];
             if (!sameLatin1(recent, bytes, length))
                 recent = QString::fromLatin1(bytes, length);

@@ -131,14 +131,15 @@ QImage imageFromRawData(const QByteArray& data, QString* why)
         *why = QStringLiteral("an Image holds more or fewer pixels than its size");
         return {};
     }
-    QImage image(width, height, QImage::Format_RGBA8888);
-    if (image.isNull()) {
+    // The pixels are converted straight from the archive's bytes into a picture of their own.
+    const QImage pixels(reinterpret_cast<const uchar*>(data.constData() + header), width, height, qsizetype(width) * 4,
+                        QImage::Format_RGBA8888);
+    QImage image = pixels.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull() || image.constBits() == pixels.constBits()) {
         *why = QStringLiteral("an Image could not be made");
         return {};
     }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), data.constData() + header + qsizetype(y) * width * 4, size_t(width) * 4);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image;
 }
 
 QImage imageFromPng(QByteArray png, QString* why)

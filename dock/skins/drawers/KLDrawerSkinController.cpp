@@ -3,11 +3,15 @@
 #include "KLButtonManager.h"
 #include "KavelSkinPrefs.h"
 #include "KavelTabButtonMatrix.h"
+#include "Sheet.h"
 #include "TabView.h"
 #include "ViewController.h"
 
 #include <QLayout>
 #include <QPalette>
+#include <QScreen>
+
+#include <algorithm>
 
 KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelSkinController(skinName)
 {
@@ -150,6 +154,8 @@ void KLDrawerSkinController::loadButtonMatrix()
         KavelTabButtonMatrix::setTabItem(cell, items.at(i));
         cell->setBordered(true);
         cell->setBezelStyle(2);
+        // Shaded buttons show the pressed-in look of the open tab's button plainly.
+        cell->setGradientType(4);
         if (!previous.isEmpty() && cell->title() == previous)
             m_selectedCell = cell;
     }
@@ -258,4 +264,18 @@ void KLDrawerSkinController::closeDrawer()
 void KLDrawerSkinController::drawerDidClose()
 {
     unhighlightAll();
+}
+
+void KLDrawerSkinController::keepSheetOnScreen()
+{
+    QDialog* sheet = window() ? Sheet::attachedSheet(window()) : nullptr;
+    QScreen* screen = window() ? window()->screen() : nullptr;
+    if (!sheet || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = sheet->frameGeometry();
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y())
+        sheet->move(sheet->pos() + QPoint(x - frame.x(), y - frame.y()));
 }

@@ -446,6 +446,7 @@ void KLDrawerWindowController::openTabDataPref(const KavelViewDataPtr& tabData)
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openTabDataPref(tabData);
+    keepSheetOnScreen();
 }
 
 void KLDrawerWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
@@ -454,6 +455,7 @@ void KLDrawerWindowController::openItemDataPref(const KavelItemDataPtr& itemData
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openItemDataPref(itemData);
+    keepSheetOnScreen();
 }
 
 void KLDrawerWindowController::openSkinDataPref(QObject* sender)
@@ -462,6 +464,7 @@ void KLDrawerWindowController::openSkinDataPref(QObject* sender)
         return;
     sheetWillOpen(true);
     KLDrawerSkinController::openSkinDataPref(sender);
+    keepSheetOnScreen();
 }
 
 std::unique_ptr<KavelItemPrefsController>

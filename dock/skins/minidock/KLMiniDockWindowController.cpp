@@ -524,6 +524,22 @@ void KLMiniDockWindowController::autoclose()
     cancelAutocloseTimer();
 }
 
+void KLMiniDockWindowController::addTabData(const KavelViewDataPtr& tabData)
+{
+    if (tabData && getTabViewItem(tabData->getLabel())) {
+        setPanelOpen(true);
+        QPointer<KLMiniDockWindowController> self(this);
+        Sheet::beginAlertSheet(localized(QStringLiteral("Warning")), QStringLiteral("OK"), QString(), QString(), window(),
+                               [self](int returnCode) {
+                                   if (self)
+                                       self->sheetDidEnd(returnCode);
+                               },
+                               localized(QStringLiteral("That tab label is already in use.")));
+        return;
+    }
+    KLDrawerSkinController::addTabData(tabData);
+}
+
 void KLMiniDockWindowController::updateTabOrder(const KavelViewDataPtr& tabData, qint32 index)
 {
     KLDrawerSkinController::updateTabOrder(tabData, index);
@@ -589,6 +605,7 @@ void KLMiniDockWindowController::openTabDataPref(const KavelViewDataPtr& tabData
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openTabDataPref(tabData);
+    keepSheetOnScreen();
 }
 
 void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
@@ -597,6 +614,7 @@ void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemDa
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openItemDataPref(itemData);
+    keepSheetOnScreen();
 }
 
 void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
@@ -605,6 +623,7 @@ void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
         return;
     sheetWillOpen(true);
     KLDrawerSkinController::openSkinDataPref(sender);
+    keepSheetOnScreen();
 }
 
 std::unique_ptr<KavelItemPrefsController>

@@ -47,6 +47,8 @@ public:
     ~KLMiniDockWindowController() override;
 
     QObject* initWithData(const KavelSkinDataPtr& windowData) override;
+    // A tab whose label is taken is refused with an alert that keeps the strip out while it is up.
+    void addTabData(const KavelViewDataPtr& tabData) override;
     void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
     void resetWindowLocation() override;

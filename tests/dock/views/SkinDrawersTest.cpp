@@ -23,8 +23,11 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -527,6 +530,53 @@ TEST_F(SkinDrawersTest, ATabDraggedAlongTheStripMovesToTheColumnUnderThePointer)
     }
 }
 
+TEST_F(SkinDrawersTest, AnotherDocksTabIsCopiedOntoTheStripAndATakenLabelKeepsTheStripOutWhileAsking)
+{
+    KavelDocument* dock = newSkinDock("KLMiniDock", {tabData("A"), tabData("B")});
+    KLMiniDockWindowController* mini = miniOf(dock);
+    QWidget otherDock;
+    dragObject(&otherDock, tabData("C"), "C", mini->buttonMatrix(), buttonCentre(mini, 1));
+    EXPECT_EQ(verdict, "Don't Delete") << "the other dock keeps its tab";
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(buttonLabels(mini), QStringList({"A", "B", "C"}));
+
+    dragObject(&otherDock, tabData("B"), "B", mini->buttonMatrix(), buttonCentre(mini, 0));
+    EXPECT_EQ(sheetMessage(dock), "That tab label is already in use.");
+    EXPECT_TRUE(mini->panelOpen());
+    const QRectF before = frameOf(dock);
+    call(mini, "openClose");
+    EXPECT_EQ(frameOf(dock), before) << "the strip stays out while the alert is up";
+    answerSheet(dock, "OK");
+    EXPECT_FALSE(mini->panelOpen());
+    EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Floating);
+    EXPECT_EQ(dataLabels(dock), QStringList({"A", "B", "C"}));
+}
+
+TEST_F(SkinDrawersTest, AHoveringDragLightsTheButtonUnderItAndLeavesOnlyTheOpenTabsButtonLit)
+{
+    for (const char* skin : {"KLMiniDock", "KLDrawer"}) {
+        SCOPED_TRACE(skin);
+        KavelDocument* dock = newSkinDock(skin, {tabData("A"), tabData("B"), tabData("C")});
+        auto* controller = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        toggle(controller, "A");
+        flush();
+        ButtonMatrix* matrix = controller->buttonMatrix();
+        DragPasteboard::dragPasteboard().declareTypes({}, nullptr);
+        QMimeData mime;
+        mime.setText("some words");
+        for (int index : {1, 2}) {
+            QDragEnterEvent move(buttonCentre(controller, index), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(matrix, &move);
+            EXPECT_TRUE(move.isAccepted());
+            EXPECT_EQ(highlightedLabels(controller), QStringList({"A", index == 1 ? "B" : "C"}));
+        }
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(matrix, &leave);
+        EXPECT_EQ(highlightedLabels(controller), QStringList({"A"}));
+        EXPECT_EQ(shownTab(controller), "A");
+    }
+}
+
 TEST_F(SkinDrawersTest, ATabDraggedDownTheColumnMovesAndTheDrawerFollowsIt)
 {
     struct Case
@@ -733,6 +783,10 @@ TEST_F(SkinDrawersTest, EverySkinSheetOffersTheOtherSkins)
         skinOf(dock)->openSkinDataPref(nullptr);
         QDialog* sheet = sheetOf(dock);
         ASSERT_NE(sheet, nullptr);
+        if (QString(skin) != "Quillon") {
+            EXPECT_TRUE(windowOf(dock)->screen()->availableGeometry().contains(sheet->frameGeometry()))
+                << "a sheet of a window at the screen's edge stays on the screen";
+        }
         auto* popup = control<QComboBox>(sheet, "SkinPopup");
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->currentText(), skin);
@@ -745,6 +799,54 @@ TEST_F(SkinDrawersTest, EverySkinSheetOffersTheOtherSkins)
         EXPECT_EQ(dataLabels(dock), QStringList({"A"}));
         EXPECT_TRUE(dock->isDocumentEdited());
     }
+}
+
+// Pictures of the three skins on a real display, for a person to look at (and for the chooser's
+// pictures): DRAWER_SHOTS names the folder.
+TEST_F(SkinDrawersTest, ScreenshotsWhenAskedFor)
+{
+    const QString shots = qEnvironmentVariable("DRAWER_SHOTS");
+    if (shots.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "DRAWER_SHOTS names no folder or there is no display";
+    QDir().mkpath(shots);
+    auto shoot = [&](const QString& name) {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/" + name}), 0) << name.toStdString();
+    };
+    auto filledTabs = [&]() {
+        QList<KavelViewDataPtr> tabs;
+        for (const char* label : {"Apps", "Documents", "Mail", "Web"})
+            tabs << tabData(label);
+        for (const char* name : {"Report.txt", "Budget.ods", "Letter.odt", "Notes.md", "Photo.png", "Plan.pdf",
+                                 "Song.ogg"})
+            tabs.first()->getItemData().append(fileItem(makeFile(name)));
+        return tabs;
+    };
+    for (const char* skin : {"KLMiniDock", "KLDrawer"}) {
+        KavelDocument* dock = newSkinDock(skin, filledTabs());
+        auto* controller = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        if (QString(skin) == "KLDrawer")
+            ScreenGeometry::setFrameOrigin(windowOf(dock), {screenWidth() - 85, 150});
+        else
+            ScreenGeometry::setFrameOrigin(windowOf(dock), {frameOf(dock).x(), 600});
+        flush();
+        toggle(controller, "Apps");
+        flush();
+        shoot(QString(skin) + "-drawer-open.png");
+        skinOf(dock)->openSkinDataPref(nullptr);
+        ASSERT_NE(sheetOf(dock), nullptr);
+        shoot(QString(skin) + "-sheet.png");
+        press(sheetOf(dock), "Cancel");
+        documents.clear();
+        flush();
+    }
+    KavelDocument* dock = newSkinDock("Quillon", filledTabs());
+    auto* quillon = static_cast<QuillonWindowController*>(controllerOf(dock));
+    call(quillon, "showQuote");
+    shoot("Quillon-balloon.png");
 }
 
 } // namespace
