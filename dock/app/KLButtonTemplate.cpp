@@ -144,12 +144,16 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
     if (allowCustom) {
         cell.setFont(item.getCustomFont() ? item.getLabelFont() : tab.getDefaultFont());
 
+        // The application's strings do not change while it runs; a tab dresses hundreds of buttons.
+        static const QString soundDefault = KavelArchiving::localized(QStringLiteral("Default"));
+        static const QString soundCustom = KavelArchiving::localized(QStringLiteral("Custom"));
+        static const QString soundNone = KavelArchiving::localized(QStringLiteral("None"));
         const QString choice = item.getSoundChoice();
-        if (choice == KavelArchiving::localized(QStringLiteral("Default")))
+        if (choice == soundDefault)
             cell.setSound(tab.getDefaultSound());
-        if (choice == KavelArchiving::localized(QStringLiteral("Custom")))
+        if (choice == soundCustom)
             cell.setSound(item.getClickSound());
-        if (choice == KavelArchiving::localized(QStringLiteral("None")))
+        if (choice == soundNone)
             cell.setSound(ArchivedSound());
 
         if (item.getCustomIcon())

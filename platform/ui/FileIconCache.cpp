@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFileIconProvider>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,21 +36,23 @@ void FileIconCache::clear()
 
 QString FileIconCache::typeOfFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    // One stat answers whether the file is there, whether it is a folder and when it changed: a
+    // dock's tab asks this for each of its items.
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0) {
         m_files.remove(path);
         return kMissing;
     }
-    const QDateTime modified = info.lastModified();
+    const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     const auto found = m_files.constFind(path);
     if (found != m_files.cend() && found->modified == modified)
         return found->type;
     QString type;
-    if (info.isDir()) {
+    if (S_ISDIR(status.st_mode)) {
         type = kFolder;
     } else {
         static const QMimeDatabase types;
-        type = types.mimeTypeForFile(info).name();
+        type = types.mimeTypeForFile(QFileInfo(path)).name();
     }
     if (m_files.size() >= kMaxFiles)
         m_files.clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QIcon>
 #include <QString>
@@ -29,7 +28,7 @@ private:
 
     struct FileEntry
     {
-        QDateTime modified;
+        qint64 modified = 0; // nanoseconds since the epoch
         QString type;
     };
     QHash<QString, FileEntry> m_files;

@@ -40,7 +40,8 @@ QIcon WorkspaceIcons::iconForFileType(const QString& extension) const
 QImage WorkspaceIcons::iconImage(const QString& key, const QSize& size, const std::function<QIcon()>& icon) const
 {
     const QSize pixels = size.isEmpty() ? QSize(32, 32) : size;
-    const QString sizedKey = key + QStringLiteral("\n%1x%2").arg(pixels.width()).arg(pixels.height());
+    const QString sizedKey =
+        key + QLatin1Char('\n') + QString::number(pixels.width()) + QLatin1Char('x') + QString::number(pixels.height());
     const auto found = m_iconImages.constFind(sizedKey);
     if (found != m_iconImages.cend())
         return *found;

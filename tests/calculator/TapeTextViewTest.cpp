@@ -271,13 +271,20 @@ TEST_F(TapeDrawerTest, CopyInTheTapeCopiesTheSelectionElseTheDisplay)
     KeypadWindow* w = shell->window.get();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_Plus, Qt::Key_3, Qt::Key_Return})
-        QTest::keyClick(w->windowHandle(), key);
+    // Written while the drawer is closed: more lines than the tape shows at once.
+    for (int line = 0; line < 30; ++line)
+        for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_Plus, Qt::Key_3, Qt::Key_Return})
+            QTest::keyClick(w->windowHandle(), key);
     w->tapeAction()->trigger();
     QWidget* drawer = w->rightDrawer()->drawerWindow();
     drawer->windowHandle()->requestActivate();
     QTRY_VERIFY(QApplication::activeWindow() == drawer);
     TapeTextView* view = w->tapeView();
+    QCoreApplication::processEvents();
+    // Opened, the tape shows its end.
+    ASSERT_GT(view->lineCount(), view->visibleLineCount());
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->firstVisibleLine() + view->visibleLineCount(), view->lineCount());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(view->hasFocus());
 

@@ -552,6 +552,31 @@ TEST_F(SkinDrawersTest, AnotherDocksTabIsCopiedOntoTheStripAndATakenLabelKeepsTh
     EXPECT_EQ(dataLabels(dock), QStringList({"A", "B", "C"}));
 }
 
+TEST_F(SkinDrawersTest, AHoveringDragLightsTheButtonUnderItAndLeavesOnlyTheOpenTabsButtonLit)
+{
+    for (const char* skin : {"KLMiniDock", "KLDrawer"}) {
+        SCOPED_TRACE(skin);
+        KavelDocument* dock = newSkinDock(skin, {tabData("A"), tabData("B"), tabData("C")});
+        auto* controller = static_cast<KLDrawerSkinController*>(controllerOf(dock));
+        toggle(controller, "A");
+        flush();
+        ButtonMatrix* matrix = controller->buttonMatrix();
+        DragPasteboard::dragPasteboard().declareTypes({}, nullptr);
+        QMimeData mime;
+        mime.setText("some words");
+        for (int index : {1, 2}) {
+            QDragEnterEvent move(buttonCentre(controller, index), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(matrix, &move);
+            EXPECT_TRUE(move.isAccepted());
+            EXPECT_EQ(highlightedLabels(controller), QStringList({"A", index == 1 ? "B" : "C"}));
+        }
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(matrix, &leave);
+        EXPECT_EQ(highlightedLabels(controller), QStringList({"A"}));
+        EXPECT_EQ(shownTab(controller), "A");
+    }
+}
+
 TEST_F(SkinDrawersTest, ATabDraggedDownTheColumnMovesAndTheDrawerFollowsIt)
 {
     struct Case
