@@ -24,10 +24,11 @@ KLButtonTemplatePtr KLButtonManager::getButtonTemplate(const QString& name, cons
 }
 
 void KLButtonManager::updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
-                                   const QString& templateName, const QString& skinName, bool allowCustom) const
+                                   const QString& templateName, const QString& skinName, bool allowCustom,
+                                   bool withFileIcon) const
 {
     if (const KLButtonTemplatePtr t = getButtonTemplate(templateName, skinName))
-        t->updateButton(cell, item, tab, allowCustom);
+        t->updateButton(cell, item, tab, allowCustom, withFileIcon);
 }
 
 bool KLButtonManager::addButtonTemplate(const KLButtonTemplatePtr& buttonTemplate)

@@ -128,7 +128,7 @@ QImage KLButtonTemplate::sizedIcon(const QImage& icon) const
 }
 
 void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
-                                    bool allowCustom)
+                                    bool allowCustom, bool withFileIcon)
 {
     // Every button of a kind shares its icon: the workspace makes it once per file type.
     const WorkspaceIcons& icons = WorkspaceIcons::shared();
@@ -141,6 +141,7 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
     };
 
     QImage icon;
+    bool fromFile = false;
     if (allowCustom) {
         cell.setFont(item.getCustomFont() ? item.getLabelFont() : tab.getDefaultFont());
 
@@ -165,20 +166,24 @@ void KLButtonTemplate::updateButton(KLButtonCell& cell, const KavelItemData& ite
         else if (linkType == KavelLinkType::Email)
             icon = KavelResources::image(QStringLiteral("email"));
         else
-            icon = fileIcon();
+            fromFile = true;
     } else {
         cell.setFont(m_font);
         cell.setSound(m_sound);
         if (linkType == KavelLinkType::WebLink)
             icon = icons.iconImageForFileType(QStringLiteral("html"), iconSize);
         else
-            icon = fileIcon();
+            fromFile = true;
     }
 
-    // A scaled copy: the named images stay as they are for every other cell.
-    m_image = sizedIcon(icon);
-
-    cell.setImage(m_image);
+    // A missing file shows the question mark, which costs no look at the file.
+    if (!fromFile || withFileIcon || item.getNotFound()) {
+        if (fromFile)
+            icon = fileIcon();
+        // A scaled copy: the named images stay as they are for every other cell.
+        m_image = sizedIcon(icon);
+        cell.setImage(m_image);
+    }
     cell.setTransparent(false);
     cell.setGradientType(m_gradient);
     cell.setBordered(m_bordered);

@@ -30,7 +30,8 @@ public:
     // Dresses the cell with the template found as getButtonTemplate finds it; a template private
     // to another skin leaves the cell as it is.
     void updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
-                      const QString& templateName, const QString& skinName, bool allowCustom) const;
+                      const QString& templateName, const QString& skinName, bool allowCustom,
+                      bool withFileIcon = true) const;
     // Registers the template under its name; false, registering nothing, when the name is taken.
     bool addButtonTemplate(const KLButtonTemplatePtr& buttonTemplate);
     // Removes the template of that name; "Default" stays.

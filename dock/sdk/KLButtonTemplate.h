@@ -71,9 +71,11 @@ public:
 
     // Dresses the cell for the item of the tab: font, sound and icon (the item's own ones only
     // when allowCustom), the icon scaled to the image size, then the template's looks and the
-    // item's label as title.
+    // item's label as title. Without withFileIcon the icon of a file item (the one that costs a
+    // look at the file) is left as the cell has it: views dress buttons out of sight that way and
+    // give them their icons a moment later.
     virtual void updateButton(KLButtonCell& cell, const KavelItemData& item, const KavelViewData& tab,
-                              bool allowCustom);
+                              bool allowCustom, bool withFileIcon = true);
 
     // Writes the template into "<folder>/<template name>.klbutton"; false when it cannot (also
     // for a name that is not a plain file name).

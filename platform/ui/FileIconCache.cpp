@@ -32,6 +32,7 @@ void FileIconCache::clear()
 {
     m_files.clear();
     m_icons.clear();
+    m_genericFile = QIcon();
 }
 
 QString FileIconCache::typeOfFile(const QString& path)
@@ -71,7 +72,10 @@ QIcon FileIconCache::iconForType(const QString& typeName)
     if (typeName == kFolder) {
         icon = provider.icon(QAbstractFileIconProvider::Folder);
     } else {
-        const QIcon generic = provider.icon(QAbstractFileIconProvider::File);
+        // The style makes its file icon anew (reading its pictures) on every call: once is enough.
+        if (m_genericFile.isNull())
+            m_genericFile = provider.icon(QAbstractFileIconProvider::File);
+        const QIcon& generic = m_genericFile;
         static const QMimeDatabase types;
         const QMimeType type = typeName.isEmpty() ? QMimeType() : types.mimeTypeForName(typeName);
         icon = type.isValid() ? QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic))

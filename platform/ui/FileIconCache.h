@@ -33,5 +33,6 @@ private:
     };
     QHash<QString, FileEntry> m_files;
     QHash<QString, QIcon> m_icons;
+    QIcon m_genericFile;
     int m_themeLookups = 0;
 };

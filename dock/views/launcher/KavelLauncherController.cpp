@@ -21,6 +21,7 @@
 
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -143,8 +144,20 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
     m_adjustment = QSizeF(widthAdjustment, heightAdjustment);
 
     makeMatrix(rows, columns, available.toSize().expandedTo(QSize(0, 0)));
+    // The buttons in sight (with the row cut by the bottom edge) get their file icons now; those
+    // further down right after the first paint, so a long tab opens without looking at every file.
+    const qsizetype inSight = qsizetype(rows + 1) * qMax(columns, 1);
+    qsizetype placed = 0;
     for (const KavelItemDataPtr& item : std::as_const(list()))
-        place(item);
+        place(item, placed++ < inSight);
+    if (placed > inSight) {
+        QPointer<KavelLauncherController> self(this);
+        QPointer<KavelLauncherMatrix> matrix(m_matrix);
+        m_matrix->afterNextPaint([self, matrix] {
+            if (self && matrix && self->m_matrix == matrix)
+                self->giveFileIcons();
+        });
+    }
     resizeMarginView();
 
     m_view->setDocumentView(m_margin);
@@ -247,17 +260,30 @@ void KavelLauncherController::updateLinks(KavelItemData& item) const
     }
 }
 
-void KavelLauncherController::setButtonAppearance(KavelLauncherCell* cell)
+void KavelLauncherController::setButtonAppearance(KavelLauncherCell* cell, bool withFileIcon)
 {
     if (!cell || !cell->item())
         return;
     KavelItemData& item = *cell->item();
     updateLinks(item);
     if (KLButtonManager* manager = buttonManager())
-        manager->updateButton(*cell, item, *m_tab, m_tab->getButtonSizeName(), QString(), true);
+        manager->updateButton(*cell, item, *m_tab, m_tab->getButtonSizeName(), QString(), true, withFileIcon);
 }
 
-void KavelLauncherController::place(const KavelItemDataPtr& item)
+void KavelLauncherController::giveFileIcons()
+{
+    if (!m_matrix)
+        return;
+    const QList<ButtonCell*> cells = m_matrix->cells();
+    for (ButtonCell* each : cells) {
+        auto* cell = static_cast<KavelLauncherCell*>(each);
+        if (!cell->isTransparent() && cell->item() && cell->image().isNull())
+            setButtonAppearance(cell);
+    }
+    m_matrix->update();
+}
+
+void KavelLauncherController::place(const KavelItemDataPtr& item, bool withFileIcon)
 {
     KavelLauncherCell* cell = getNextOpenButton();
     if (!cell) {
@@ -266,7 +292,7 @@ void KavelLauncherController::place(const KavelItemDataPtr& item)
         return;
     }
     cell->setItem(item);
-    setButtonAppearance(cell);
+    setButtonAppearance(cell, withFileIcon);
 }
 
 bool KavelLauncherController::validateFileButton(const QString& rawLink) const

@@ -71,11 +71,13 @@ private:
     std::shared_ptr<KLButtonTemplate> tabTemplate() const;
 
     KavelLauncherCell* getNextOpenButton();
-    void setButtonAppearance(KavelLauncherCell* cell);
+    void setButtonAppearance(KavelLauncherCell* cell, bool withFileIcon = true);
+    // The file icons of the buttons dressed without them.
+    void giveFileIcons();
     void updateLinks(KavelItemData& item) const;
     bool validateFileButton(const QString& rawLink) const;
     void saveLauncherData(const KavelItemDataPtr& item);
-    void place(const KavelItemDataPtr& item);
+    void place(const KavelItemDataPtr& item, bool withFileIcon = true);
     void resizeMarginView();
     void ensureView();
     void makeMatrix(int rows, int columns, const QSize& size);

@@ -13,8 +13,10 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 using namespace KavelDropRules;
 
@@ -55,6 +57,19 @@ KavelLauncherMatrix::KavelLauncherMatrix(QWidget* parent)
 }
 
 KavelLauncherMatrix::~KavelLauncherMatrix() = default;
+
+void KavelLauncherMatrix::afterNextPaint(std::function<void()> work)
+{
+    m_afterPaint = std::move(work);
+    update();
+}
+
+void KavelLauncherMatrix::paintEvent(QPaintEvent* event)
+{
+    ButtonMatrix::paintEvent(event);
+    if (m_afterPaint)
+        QTimer::singleShot(0, this, std::exchange(m_afterPaint, {}));
+}
 
 void KavelLauncherMatrix::setController(KavelLauncherController* controller)
 {

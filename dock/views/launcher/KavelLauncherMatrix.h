@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class KLPoofWindow;
@@ -46,6 +47,9 @@ public:
     // What a drop does: sorts it, chooses the operation and performs it; false when nothing was done.
     bool performDrop(QDropEvent* event);
 
+    // Work that waits until the matrix has been painted once more (then runs from the event loop).
+    void afterNextPaint(std::function<void()> work);
+
     bool isDraggingItem() const { return m_draggingItem; }
     bool optionKey() const { return m_optionKey; }
     bool commandKey() const { return m_commandKey; }
@@ -59,6 +63,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int draggingUpdated(QDropEvent* event);
@@ -76,6 +81,7 @@ private:
     QPointer<KavelLauncherController> m_controller;
     std::unique_ptr<KavelViewDragProcessor> m_dragProcessor;
     std::unique_ptr<KLPoofWindow> m_poofWindow;
+    std::function<void()> m_afterPaint;
     QPointF m_startDragPoint;
     KavelLauncherCell* m_pressedCell = nullptr;
     bool m_draggingItem = false;

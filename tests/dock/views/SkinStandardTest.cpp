@@ -195,6 +195,29 @@ TEST_F(SkinStandardTest, ATabsViewIsMadeWhenFirstSelectedAndOnce)
     EXPECT_EQ(buttonTitles(matrixOf(dock, "Three")), QStringList({"Three", "example.org/index"}));
 }
 
+// A tab longer than its window looks at the files of the buttons in sight before the first paint
+// and at the others right after it: every button ends with its file's icon.
+TEST_F(SkinStandardTest, ButtonsOutOfSightGetTheirFileIconsAfterTheFirstPaint)
+{
+    KavelViewDataPtr tab = tabData("Long");
+    for (int i = 0; i < 60; ++i)
+        tab->getItemData().append(fileItem(makeFile(QStringLiteral("file%1.txt").arg(i))));
+    KavelDocument* dock = newDock({tab});
+    ButtonMatrix* matrix = matrixOf(dock, "Long");
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_EQ(buttonTitles(matrix).size(), 60);
+    const QList<ButtonCell*> cells = matrix->cells();
+    EXPECT_FALSE(cells.first()->image().isNull()) << "a button in sight has its icon before the paint";
+
+    matrix->repaint();
+    for (int wait = 0; wait < 50 && cells.at(59)->image().isNull(); ++wait)
+        QTest::qWait(10);
+    for (ButtonCell* cell : matrix->cells()) {
+        if (!cell->isTransparent())
+            EXPECT_FALSE(cell->image().isNull()) << cell->title().toStdString();
+    }
+}
+
 // Long labels are cut at their end, never in their middle, and show whole in the tooltip.
 TEST_F(SkinStandardTest, LongLabelsKeepTheirStartAndShowWholeInTheTooltip)
 {
