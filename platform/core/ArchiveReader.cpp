@@ -288,11 +288,11 @@ QString ArchiveReader::readStringBody()
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-const ArchiveReader::KnownClass* ArchiveReader::knownClass(QByteArrayView name)
+const ArchiveReader::KnownClass& ArchiveReader::knownClass(QByteArrayView name)
 {
     for (const KnownClass& known : std::as_const(m_known)) {
         if (known.name.size() == name.size() && std::memcmp(known.name.constData(), name.data(), size_t(name.size())) == 0)
-            return &known;
+            return known;
     }
     KnownClass known;
     known.name = name.toByteArray();
@@ -306,7 +306,7 @@ const ArchiveReader::KnownClass* ArchiveReader::knownClass(QByteArrayView name)
     // A reader stops at the first class it cannot make, so only the names of a well-formed
     // archive are kept: a handful.
     m_known.append(known);
-    return &m_known.last();
+    return m_known.last();
 }
 
 QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
@@ -366,21 +366,25 @@ QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
         }
         result = map;
     } else {
-        const KnownClass* known = knownClass(name);
-        if (!known->allowed) {
+        // Taken out at once: reading the object may add names to the list.
+        const KnownClass& known = knownClass(name);
+        const bool allowed = known.allowed;
+        const ArchiveRegistry::ObjectFactory* factory = known.factory;
+        const ArchiveRegistry::ValueClass* valueClass = known.valueClass;
+        if (!allowed) {
             fail(QStringLiteral("objects of class %1 are not allowed here").arg(QString::fromLatin1(name)));
             return {};
         }
-        if (known->factory) {
-            ArchiveObjectPtr object = (*known->factory)();
+        if (factory) {
+            ArchiveObjectPtr object = (*factory)();
             if (!object) {
                 fail(QStringLiteral("no object of class %1 could be made").arg(QString::fromLatin1(name)));
                 return {};
             }
             object->initWithArchiver(*this);
             result = QVariant::fromValue(std::move(object));
-        } else if (known->valueClass) {
-            result = known->valueClass->decode(*this);
+        } else if (valueClass) {
+            result = valueClass->decode(*this);
         } else {
             fail(QStringLiteral("the class %1 is unknown").arg(QString::fromLatin1(name)));
             return {};

@@ -158,7 +158,8 @@ private:
     void failTooShort();
     QByteArrayView readTypeCode();
     bool expectTypeCode(const char* code);
-    // A one-byte type code; false (with the reader failed) when another is found.
+    // A one-byte type code, checked in place when it and a body of bodySize bytes are there;
+    // otherwise expectTypeCode() names what was found (or that the archive ended).
     bool expectCode(char code, qsizetype bodySize)
     {
         if (ok() && m_data.size() - m_pos >= 2 + bodySize && m_bytes[m_pos] == 1 && m_bytes[m_pos + 1] == code) {
@@ -170,11 +171,13 @@ private:
     }
     bool readLength(quint32* out);
     bool readCount(quint32* out, qsizetype smallestElement);
-    // The start of an object: nil (true, empty name) or an object and its class name (true).
+    // The start of an object: true with an empty name for nil, with the class name for an
+    // object; false on a fault.
     bool readObjectHead(QByteArrayView* name);
     QVariant decodeObjectBody(QByteArrayView name);
     QString readStringBody();
-    const KnownClass* knownClass(QByteArrayView name);
+    // Valid until the next name is added.
+    const KnownClass& knownClass(QByteArrayView name);
     void decodeObjectArray(const std::function<void(qsizetype)>& reserve,
                            const std::function<bool(const ArchiveObjectPtr&)>& add);
     QVariant readNumberBody();
