@@ -13,6 +13,7 @@
 #include "PreferencesPanel.h"
 #include "ScriptingThingie.h"
 #include "SettingsAlert.h"
+#include "SingleInstance.h"
 #include "TapeManager.h"
 #include "UserDefaults.h"
 #include "WindowController.h"
@@ -148,7 +149,21 @@ int TallyoApplication::run(int argc, char** argv)
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Tallyo"));
     SettingsAlert::install();
 
+    // A second start brings the running Tallyo forward instead of opening another keypad.
+    SingleInstance instance(QStringLiteral("org.desksuite.Tallyo"));
+    if (!instance.claim() && instance.handOver({}))
+        return 0;
+
     TallyoApplication tallyo;
+    QObject::connect(&instance, &SingleInstance::filesHandedOver, &tallyo, &TallyoApplication::bringForward);
     tallyo.start();
     return app.exec();
+}
+
+void TallyoApplication::bringForward()
+{
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }

@@ -28,6 +28,8 @@ public:
 
     // Applies the settings and shows the keypad.
     void start();
+    // Another start asked for Tallyo: the keypad comes to the front.
+    void bringForward();
 
     KeypadWindow* window() const { return m_window.get(); }
     WindowController* controller() const { return m_controller.get(); }

@@ -1,5 +1,6 @@
 #include "PictavoController.h"
 #include "PictavoWindow.h"
+#include "SingleInstance.h"
 #include "SoundService.h"
 #include "UserDefaults.h"
 
@@ -16,6 +17,11 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.Pictavo"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Pictavo"));
 
+    // A second start brings the running show forward instead of starting another.
+    SingleInstance instance(QStringLiteral("org.desksuite.Pictavo"));
+    if (!instance.claim() && instance.handOver({}))
+        return 0;
+
     QtSlideshowTimer timer;
     PictavoController controller(UserDefaults::standard(), timer);
     controller.awake();
@@ -23,6 +29,11 @@ int main(int argc, char** argv)
     QObject::connect(&window, &PictavoWindow::quitRequested, &app, &QApplication::quit);
     QObject::connect(&app, &QApplication::aboutToQuit, [&controller] { controller.applicationWillTerminate(); });
     QObject::connect(&controller, &PictavoController::beeped, [] { SoundService::shared().beep(); });
+    QObject::connect(&instance, &SingleInstance::filesHandedOver, &window, [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.makeWindow();
     // The folder panel opens as soon as the window is up.
     QTimer::singleShot(0, &window, &PictavoWindow::load);

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,9 +59,16 @@ void present(QWidget* window, const PendingSheet& pending)
                 Sheet::endSheet(dialog, code);
         });
     }
+    dialog->ensurePolished();
     dialog->adjustSize();
-    dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top()));
+    const QScreen* screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top(), area));
     dialog->show();
+    // Showing can still settle its size (and a frame may come with it): placed again by what it is.
+    const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
+    if (settled != dialog->frameGeometry().topLeft())
+        dialog->move(settled);
     dialog->raise();
     dialog->activateWindow();
 }
@@ -100,14 +110,20 @@ QWidget* windowShowing(QDialog* dialog, bool* isCurrent)
 
 } // namespace
 
-QPoint Sheet::placement(const QSize& sheet, const QRect& windowFrame, int contentTop)
+QPoint Sheet::placement(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea)
 {
     // The sheet drops down from the top of the window, centred, as the old platform's did; one
     // wider or taller than its window would hang over its edges and is centred on it instead.
     const int x = windowFrame.center().x() - sheet.width() / 2;
+    QPoint place(x, contentTop);
     if (sheet.width() > windowFrame.width() || contentTop + sheet.height() > windowFrame.bottom() + 1)
-        return {x, windowFrame.center().y() - sheet.height() / 2};
-    return {x, contentTop};
+        place.setY(windowFrame.center().y() - sheet.height() / 2);
+    if (screenArea.isValid()) {
+        // Its left and top edges win when the sheet is larger than the screen.
+        place.setX(std::max(screenArea.left(), std::min(place.x(), screenArea.right() + 1 - sheet.width())));
+        place.setY(std::max(screenArea.top(), std::min(place.y(), screenArea.bottom() + 1 - sheet.height())));
+    }
+    return place;
 }
 
 void Sheet::beginSheet(QDialog* sheet, QWidget* window, EndHandler didEnd)

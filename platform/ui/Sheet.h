@@ -37,8 +37,9 @@ public:
                                         QWidget* window, EndHandler didEnd, const QString& message);
 
     // Where a sheet of that (frame) size goes on a window: at the top of its content, centred
-    // across; one that would not fit inside the window is centred on it as a dialog.
-    static QPoint placement(const QSize& sheet, const QRect& windowFrame, int contentTop);
+    // across; one that would not fit inside the window is centred on it as a dialog. Given the
+    // screen's area, the sheet is kept inside it (a window at a screen edge).
+    static QPoint placement(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea = QRect());
 
     // The sheet up on the window, nullptr when none.
     static QDialog* attachedSheet(QWidget* window);

@@ -97,3 +97,19 @@ TEST(TallyoApplication, TheStyleDefersTheExtensionIconsAndDrawsThemUnchanged)
     }
     delete base;
 }
+
+// What another start asks for: the keypad shown, in front, even after it was minimised or hidden.
+TEST(TallyoApplication, BringingForwardShowsTheKeypadAgain)
+{
+    TestEnvironment::freshHome();
+    TallyoApplication app;
+    app.start();
+    KeypadWindow* window = app.window();
+    window->showMinimized();
+    app.bringForward();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    window->hide();
+    app.bringForward();
+    EXPECT_TRUE(window->isVisible());
+}

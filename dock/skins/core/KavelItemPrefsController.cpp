@@ -27,13 +27,6 @@ namespace {
 
 constexpr int kIconSide = 64;
 
-QPushButton* smallButton(const QString& key, QWidget* parent)
-{
-    auto* button = new QPushButton(KavelSkinController::localized(key), parent);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 KavelItemPrefsController::KavelItemPrefsController(KavelSkinController* skinController, QObject* viewController,
@@ -67,17 +60,17 @@ KavelItemPrefsController::KavelItemPrefsController(KavelSkinController* skinCont
     m_soundPopup = new QComboBox(sheet);
     m_soundPopup->setObjectName(QStringLiteral("SoundPopup"));
 
-    QPushButton* iconButton = smallButton(QStringLiteral("Choose Icon…"), sheet);
+    QPushButton* iconButton = sheetButton(QStringLiteral("Choose Icon…"), sheet);
     iconButton->setObjectName(QStringLiteral("SetIconButton"));
-    QPushButton* defaultIconButton = smallButton(QStringLiteral("Default Icon"), sheet);
+    QPushButton* defaultIconButton = sheetButton(QStringLiteral("Default Icon"), sheet);
     defaultIconButton->setObjectName(QStringLiteral("DefaultIconButton"));
-    QPushButton* fontButton = smallButton(QStringLiteral("Set Font…"), sheet);
+    QPushButton* fontButton = sheetButton(QStringLiteral("Set Font…"), sheet);
     fontButton->setObjectName(QStringLiteral("FontButton"));
-    QPushButton* playButton = smallButton(QStringLiteral("Play"), sheet);
+    QPushButton* playButton = sheetButton(QStringLiteral("Play"), sheet);
     playButton->setObjectName(QStringLiteral("PlayButton"));
-    m_setAppButton = smallButton(QStringLiteral("Choose…"), sheet);
+    m_setAppButton = sheetButton(QStringLiteral("Choose…"), sheet);
     m_setAppButton->setObjectName(QStringLiteral("SetAppButton"));
-    QPushButton* resetButton = smallButton(QStringLiteral("Reset to Defaults…"), sheet);
+    QPushButton* resetButton = sheetButton(QStringLiteral("Reset to Defaults…"), sheet);
     resetButton->setObjectName(QStringLiteral("ResetButton"));
 
     auto* iconColumn = new QVBoxLayout;

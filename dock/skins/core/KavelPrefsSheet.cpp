@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 KavelPrefsSheet::KavelPrefsSheet(KavelSkinController* skinController, const QString& interfaceName)
     : m_skinController(skinController)
@@ -45,6 +46,15 @@ QString KavelPrefsSheet::soundDefault()
 QString KavelPrefsSheet::soundCustom()
 {
     return KavelSkinController::localized(QStringLiteral("Custom"));
+}
+
+QPushButton* KavelPrefsSheet::sheetButton(const QString& key, QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(KavelSkinController::localized(key), parent);
+    if (!name.isEmpty())
+        button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
 }
 
 QString KavelPrefsSheet::fontDescription(const QFont& font)

@@ -14,6 +14,7 @@
 class KavelSkinController;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 // What the item, tab and skin sheets share: the sheet window (named after the skin's interface
 // file), the dock's library folders, the sound pop-up, the font field and the shared panels.
@@ -33,6 +34,9 @@ public:
     static QString soundNone();
     static QString soundDefault();
     static QString soundCustom();
+
+    // A sheet's side button (Colors…, Set Font…): the localized title, never the Return key's.
+    static QPushButton* sheetButton(const QString& key, QWidget* parent, const QString& name = QString());
 
     // The text a font field shows: family and size.
     static QString fontDescription(const QFont& font);

@@ -20,18 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* smallButton(const QString& key, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(KavelSkinController::localized(key), parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 KavelTabPrefsController::KavelTabPrefsController(KavelSkinController* skinController, QObject* tabController,
                                                  const QString& interfaceName)
     : KavelPrefsSheet(skinController, interfaceName), m_tabController(tabController)
@@ -54,11 +42,11 @@ KavelTabPrefsController::KavelTabPrefsController(KavelSkinController* skinContro
     m_soundPopup = new QComboBox(sheet);
     m_soundPopup->setObjectName(QStringLiteral("SoundPopup"));
 
-    QPushButton* colorButton = smallButton(QStringLiteral("Colors…"), QStringLiteral("ColorButton"), sheet);
-    QPushButton* patternButton = smallButton(QStringLiteral("Pattern…"), QStringLiteral("PatternButton"), sheet);
-    QPushButton* fontButton = smallButton(QStringLiteral("Set Font…"), QStringLiteral("FontButton"), sheet);
-    QPushButton* playButton = smallButton(QStringLiteral("Play"), QStringLiteral("PlayButton"), sheet);
-    QPushButton* resetButton = smallButton(QStringLiteral("Reset Buttons…"), QStringLiteral("ResetButton"), sheet);
+    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
+    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
+    QPushButton* fontButton = sheetButton(QStringLiteral("Set Font…"), sheet, QStringLiteral("FontButton"));
+    QPushButton* playButton = sheetButton(QStringLiteral("Play"), sheet, QStringLiteral("PlayButton"));
+    QPushButton* resetButton = sheetButton(QStringLiteral("Reset Buttons…"), sheet, QStringLiteral("ResetButton"));
 
     auto* form = new QFormLayout;
     form->addRow(KavelSkinController::localized(QStringLiteral("Label:")), m_tabLabelTextField);

@@ -9,9 +9,6 @@
 
 #include <QLayout>
 #include <QPalette>
-#include <QScreen>
-
-#include <algorithm>
 
 KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelSkinController(skinName)
 {
@@ -264,18 +261,4 @@ void KLDrawerSkinController::closeDrawer()
 void KLDrawerSkinController::drawerDidClose()
 {
     unhighlightAll();
-}
-
-void KLDrawerSkinController::keepSheetOnScreen()
-{
-    QDialog* sheet = window() ? Sheet::attachedSheet(window()) : nullptr;
-    QScreen* screen = window() ? window()->screen() : nullptr;
-    if (!sheet || !screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = sheet->frameGeometry();
-    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
-    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-    if (x != frame.x() || y != frame.y())
-        sheet->move(sheet->pos() + QPoint(x - frame.x(), y - frame.y()));
 }

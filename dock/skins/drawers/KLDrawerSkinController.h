@@ -63,10 +63,6 @@ public:
     // Rebuilds the tab's view for the drawer's present size (after the drawer was resized).
     void rebuildViewForDrawer(TabViewItem* item);
     Q_INVOKABLE void closeDrawer();
-    // A sheet centred on a window at the screen's edge would hang off the screen: it is moved
-    // back onto it.
-    void keepSheetOnScreen();
-
     // The background a stored "background" stands for: a colour or a pattern colour; white for
     // anything else.
     static PatternColor backgroundFromPreference(const QVariant& value);

@@ -16,14 +16,6 @@ namespace {
 const QString kBackground = QStringLiteral("background");
 const QString kStayOpen = QStringLiteral("stayOpen");
 
-QPushButton* smallButton(const QString& key, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(KavelSkinController::localized(key), parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 QStringList KLDrawerSkinTabPrefsController::patternFileTypes() const
@@ -50,8 +42,8 @@ KLDrawerSkinPrefsSheet::KLDrawerSkinPrefsSheet(KLDrawerSkinController* controlle
     // The well opens the shared colour panel, which stays beside the sheet.
     disconnect(m_well, &QAbstractButton::clicked, m_well, &ColorWell::chooseColor);
     connect(m_well, &QAbstractButton::clicked, this, &KLDrawerSkinPrefsSheet::getColorPanel);
-    QPushButton* colorButton = smallButton(QStringLiteral("Colors…"), QStringLiteral("ColorButton"), sheet);
-    QPushButton* patternButton = smallButton(QStringLiteral("Pattern…"), QStringLiteral("PatternButton"), sheet);
+    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
+    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
     connect(colorButton, &QPushButton::clicked, this, &KLDrawerSkinPrefsSheet::getColorPanel);
     connect(patternButton, &QPushButton::clicked, this, &KLDrawerSkinPrefsSheet::getPatternSelectionPanel);
 

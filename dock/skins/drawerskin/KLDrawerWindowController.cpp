@@ -446,7 +446,6 @@ void KLDrawerWindowController::openTabDataPref(const KavelViewDataPtr& tabData)
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openTabDataPref(tabData);
-    keepSheetOnScreen();
 }
 
 void KLDrawerWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
@@ -455,7 +454,6 @@ void KLDrawerWindowController::openItemDataPref(const KavelItemDataPtr& itemData
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openItemDataPref(itemData);
-    keepSheetOnScreen();
 }
 
 void KLDrawerWindowController::openSkinDataPref(QObject* sender)
@@ -464,7 +462,6 @@ void KLDrawerWindowController::openSkinDataPref(QObject* sender)
         return;
     sheetWillOpen(true);
     KLDrawerSkinController::openSkinDataPref(sender);
-    keepSheetOnScreen();
 }
 
 std::unique_ptr<KavelItemPrefsController>

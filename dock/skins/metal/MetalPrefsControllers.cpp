@@ -18,14 +18,8 @@ NocturnePrefsController::NocturnePrefsController(MetalWindowController* skin, co
     // A click opens the shared colour panel, which stays beside the sheet.
     disconnect(m_buttonMatrixColorWell, &QAbstractButton::clicked, m_buttonMatrixColorWell, &ColorWell::chooseColor);
     connect(m_buttonMatrixColorWell, &QAbstractButton::clicked, this, &NocturnePrefsController::getColorPanel);
-    auto smallButton = [sheet](const QString& text, const QString& name) {
-        auto* button = new QPushButton(KavelSkinController::localized(text), sheet);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        return button;
-    };
-    QPushButton* colorButton = smallButton(QStringLiteral("Colors…"), QStringLiteral("ColorButton"));
-    QPushButton* patternButton = smallButton(QStringLiteral("Pattern…"), QStringLiteral("PatternButton"));
+    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
+    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
     connect(colorButton, &QPushButton::clicked, this, &NocturnePrefsController::getColorPanel);
     connect(patternButton, &QPushButton::clicked, this, &NocturnePrefsController::getPatternSelectionPanel);
     auto* row = new QHBoxLayout;

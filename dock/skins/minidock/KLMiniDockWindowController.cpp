@@ -605,7 +605,6 @@ void KLMiniDockWindowController::openTabDataPref(const KavelViewDataPtr& tabData
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openTabDataPref(tabData);
-    keepSheetOnScreen();
 }
 
 void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
@@ -614,7 +613,6 @@ void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemDa
         return;
     sheetWillOpen(false);
     KLDrawerSkinController::openItemDataPref(itemData);
-    keepSheetOnScreen();
 }
 
 void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
@@ -623,7 +621,6 @@ void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
         return;
     sheetWillOpen(true);
     KLDrawerSkinController::openSkinDataPref(sender);
-    keepSheetOnScreen();
 }
 
 std::unique_ptr<KavelItemPrefsController>

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -126,9 +127,37 @@ TEST(SheetPlacementTest, ASheetNeverHangsOverItsWindow)
     }
 }
 
+// A window at a screen edge keeps its sheet on the screen.
+TEST(SheetPlacementTest, ASheetStaysOnTheScreen)
+{
+    const QRect screen(0, 30, 1280, 770);
+    struct Case
+    {
+        const char* what;
+        QRect window;
+        QSize sheet;
+        QPoint expected;
+    };
+    const QList<Case> cases = {
+        {"inside", {400, 200, 375, 300}, {200, 100}, {487, 230}},
+        {"narrow window at the right edge", {1230, 200, 50, 500}, {300, 200}, {980, 349}},
+        {"narrow window at the left edge", {0, 200, 50, 500}, {300, 200}, {0, 349}},
+        {"short window at the bottom", {400, 700, 375, 100}, {200, 300}, {487, 500}},
+        {"short window over the top band", {400, 0, 375, 60}, {200, 300}, {487, 30}},
+        {"sheet larger than the screen", {400, 200, 375, 300}, {1400, 900}, {0, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Sheet::placement(c.sheet, c.window, c.window.top() + 30, screen), c.expected);
+    }
+}
+
 TEST_F(SheetTest, AWideSheetOnANarrowWindowIsCentredOnIt)
 {
     window.resize(260, 300);
+    // Away from the screen's edges, which would push the sheet back onto the screen.
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.center() - QPoint(130, 150));
     QDialog sheet;
     sheet.setMinimumWidth(500);
     Sheet::beginSheet(&sheet, &window, {});
