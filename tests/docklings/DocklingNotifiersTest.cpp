@@ -1,4 +1,5 @@
 #include "CDocklingNotifiers.h"
+#include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "TestBundles.h"
 
@@ -34,6 +35,8 @@ QString unique(const char* name)
 
 TEST(CDocklingNotifiers, ObserversReceiveMatchingNotificationsWithTheirUserInfo)
 {
+    // Notices of tests running beside this one stay on their own bus.
+    ASSERT_TRUE(usePrivateSessionBus());
     CDocklingNotifiers notifiers;
     Observer any, only, other;
     const QString name = unique("Changed");
@@ -61,6 +64,7 @@ TEST(CDocklingNotifiers, ObserversReceiveMatchingNotificationsWithTheirUserInfo)
 
 TEST(CDocklingNotifiers, RemovedObservationsReceiveNothing)
 {
+    ASSERT_TRUE(usePrivateSessionBus());
     CDocklingNotifiers notifiers;
     Observer observer;
     const QString first = unique("First");
@@ -82,6 +86,7 @@ TEST(CDocklingNotifiers, RemovedObservationsReceiveNothing)
 
 TEST(CDocklingNotifiers, AnObserverMayStopObservingWhileItIsCalled)
 {
+    ASSERT_TRUE(usePrivateSessionBus());
     static CDocklingNotifiers notifiers;
     struct Quitter
     {
@@ -107,6 +112,7 @@ TEST(CDocklingNotifiers, AnObserverMayStopObservingWhileItIsCalled)
 // The test dockling in a dock host of its own answers a ping with a pong.
 TEST(CDocklingNotifiers, NotificationsCrossBetweenProcesses)
 {
+    ASSERT_TRUE(usePrivateSessionBus());
     if (!carbon::DistributedNotifications::center().isOnBus())
         GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
     QProcess host;

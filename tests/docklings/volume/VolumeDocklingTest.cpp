@@ -4,6 +4,7 @@
 #include "DockServer.h"
 #include "EventLoopTimers.h"
 #include "LoudbarSupport.h"
+#include "PrivateBus.h"
 #include "PropertyList.h"
 #include "PulseServer.h"
 #include "TestEnvironment.h"
@@ -39,6 +40,8 @@ class VolumeDocklingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Settings notices of other tests would make the dockling read its stored settings again.
+        ASSERT_TRUE(usePrivateSessionBus());
         home = TestEnvironment::freshHome();
         ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
         audio = std::make_unique<AudioService>();

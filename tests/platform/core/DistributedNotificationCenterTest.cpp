@@ -1,4 +1,5 @@
 #include "DistributedNotificationCenter.h"
+#include "PrivateBus.h"
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ struct Recorder
 
 TEST(DistributedNotificationCenter, PostsReachObserversOfTheirNameAndObjectWithTheUserInfo)
 {
+    // Notices of tests running beside this one stay on their own bus.
+    ASSERT_TRUE(usePrivateSessionBus());
     DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
     Recorder any, only, other, everything;
     const QString name = unique("Changed");
@@ -54,6 +57,7 @@ TEST(DistributedNotificationCenter, PostsReachObserversOfTheirNameAndObjectWithT
 
 TEST(DistributedNotificationCenter, UserInfoWithoutAPropertyListFormIsNotPosted)
 {
+    ASSERT_TRUE(usePrivateSessionBus());
     DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
     Recorder r;
     const QString name = unique("Unposted");
@@ -67,6 +71,7 @@ TEST(DistributedNotificationCenter, UserInfoWithoutAPropertyListFormIsNotPosted)
 // Another process's signal on the session bus arrives as a notification.
 TEST(DistributedNotificationCenter, SignalsFromOtherProcessesArrive)
 {
+    ASSERT_TRUE(usePrivateSessionBus());
     DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
     if (!center.isOnBus())
         GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
