@@ -20,10 +20,6 @@ target_compile_definitions(dock_tests PRIVATE DOCK_TEST_SKIN_BUNDLE="${dock_test
 suite_test_area(dock_views_tests dock/views KavelDockCore)
 set(dock_views_host ${CMAKE_BINARY_DIR}/tests/DockViewsHost.app/Contents)
 set_target_properties(dock_views_tests PROPERTIES ENABLE_EXPORTS ON RUNTIME_OUTPUT_DIRECTORY ${dock_views_host}/Linux)
-target_sources(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelLauncherRules.cpp
-                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelAddressParsers.cpp
-                                        ${CMAKE_SOURCE_DIR}/dock/views/launcher/KavelDropRules.cpp
-                                        ${CMAKE_SOURCE_DIR}/dock/skins/metal/MetalPlacement.cpp)
 target_include_directories(dock_views_tests PRIVATE ${CMAKE_SOURCE_DIR}/dock/views ${CMAKE_SOURCE_DIR}/dock/views/launcher
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/core
                                                     ${CMAKE_SOURCE_DIR}/dock/skins/metal
@@ -41,6 +37,8 @@ target_link_libraries(dock_views_tests PRIVATE KavelSkinCore)
 add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer Nocturne Saffra Carmine Azurel Ferrule)
 # The quote store's file functions, for checking what the quotation skin wrote.
 target_link_libraries(dock_views_tests PRIVATE QuillonQuotes KLDrawerGeometry)
+# The view's rules and the metal panels' arithmetic, tested on their own.
+target_link_libraries(dock_views_tests PRIVATE FlingerRules KavelMetalPlacement)
 # Where every test program is looked for; the link keeps the bundle as the program's home.
 add_custom_command(TARGET dock_views_tests POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:dock_views_tests>
