@@ -42,9 +42,12 @@ TEST(DistributedNotificationCenter, PostsReachObserversOfTheirNameAndObjectWithT
     ASSERT_TRUE(QTest::qWaitFor([&] { return any.received.size() == 2; }, 5000));
     QTest::qWait(50);
 
-    EXPECT_EQ(any.received[0].object, "disc1");
-    EXPECT_EQ(any.received[0].userInfo, info);
-    EXPECT_TRUE(any.received[1].userInfo.isEmpty());
+    // Each notice with its own object and user info, whichever came first.
+    const qsizetype first = any.received[0].object == "disc1" ? 0 : 1;
+    EXPECT_EQ(any.received[first].object, "disc1");
+    EXPECT_EQ(any.received[first].userInfo, info);
+    EXPECT_EQ(any.received[1 - first].object, "disc2");
+    EXPECT_TRUE(any.received[1 - first].userInfo.isEmpty());
     ASSERT_EQ(only.received.size(), 1);
     EXPECT_EQ(only.received[0].name, name);
     EXPECT_TRUE(other.received.isEmpty());
