@@ -35,7 +35,8 @@ CDDBLimits shortLimits()
 {
     CDDBLimits limits;
     limits.connectTimeoutMs = 2000;
-    limits.readTimeoutMs = 600;
+    // Well under the test server's delay, yet long enough for a loaded machine.
+    limits.readTimeoutMs = 1000;
     limits.totalTimeoutMs = 10000;
     return limits;
 }

@@ -22,6 +22,16 @@ void sendAll(int fd, const QByteArray& bytes)
     }
 }
 
+// Made once per process, before any client waits for it.
+const QByteArray& hugeRecord()
+{
+    static const QByteArray record = [] {
+        const QByteArray filler = "EXTD=" + QByteArray(70, 'y') + "\r\n";
+        return filler.repeated(10 * 1024 * 1024 / int(filler.size()) + 1);
+    }();
+    return record;
+}
+
 } // namespace
 
 CDDBTestServer::CDDBTestServer()
@@ -48,6 +58,13 @@ CDDBTestServer::~CDDBTestServer()
     for (std::thread& talk : m_talks)
         talk.join();
     ::close(m_listener);
+}
+
+void CDDBTestServer::setMode(Mode mode)
+{
+    if (mode == Mode::HugeRecord)
+        hugeRecord();
+    m_mode = mode;
 }
 
 void CDDBTestServer::addMatch(const QString& discKey, const QByteArray& matchLine)
@@ -165,13 +182,8 @@ void CDDBTestServer::talk(int fd)
                 const QByteArray head = "210 " + words[2] + ' ' + words[3] + " CD database entry follows (until terminating `.')\r\n";
                 if (mode == Mode::Overlong)
                     record = "# xmcd\r\nDTITLE=" + QByteArray(4000, 'x') + "\r\n";
-                if (mode == Mode::HugeRecord) {
-                    QByteArray huge;
-                    const QByteArray filler = "EXTD=" + QByteArray(70, 'y') + "\r\n";
-                    while (huge.size() < 10 * 1024 * 1024)
-                        huge += filler;
-                    record = huge;
-                }
+                if (mode == Mode::HugeRecord)
+                    record = hugeRecord();
                 if (mode == Mode::CloseMidReply) {
                     reply(head + record.left(record.size() / 2));
                     ::shutdown(fd, SHUT_RDWR);

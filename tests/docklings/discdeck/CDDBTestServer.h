@@ -31,7 +31,7 @@ public:
     ~CDDBTestServer();
 
     uint16_t port() const { return m_port; }
-    void setMode(Mode mode) { m_mode = mode; }
+    void setMode(Mode mode);
     void setDelayMs(int ms) { m_delayMs = ms; }
     // Matches of a disc identifier ("%08lx") as "category id title" and the records by "category id".
     void addMatch(const QString& discKey, const QByteArray& matchLine);
