@@ -4,6 +4,7 @@
 #include "KavelController.h"
 #include "KavelDocument.h"
 #include "KavelStartWarmup.h"
+#include "LargePageHeap.h"
 #include "SettingsAlert.h"
 #include "UserDefaults.h"
 
@@ -14,6 +15,8 @@ namespace KavelApplication {
 
 int run(int argc, char** argv)
 {
+    // A dock of thousands of items is megabytes of fresh memory, touched at once when it opens.
+    LargePageHeap::enable();
     QApplication app(argc, argv);
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");

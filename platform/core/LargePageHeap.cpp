@@ -1,0 +1,56 @@
+#include "LargePageHeap.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace LargePageHeap {
+
+namespace {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+// glibc refuses larger values for the threshold of allocations served by their own mapping.
+constexpr int kLargestHeapAllocation = 32 << 20;
+
+std::uintptr_t roundUp(std::uintptr_t value, std::uintptr_t step)
+{
+    return (value + step - 1) / step * step;
+}
+
+} // namespace
+
+Reserve enable(std::size_t reserveBytes)
+{
+    Reserve result;
+    if (reserveBytes == 0 || reserveBytes > std::size_t(INT_MAX) / 2)
+        return result;
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // Big buffers (file contents, pictures) come from the heap too, and the heap is neither grown
+    // nor given back in small steps.
+    if (mallopt(M_MMAP_THRESHOLD, kLargestHeapAllocation) != 1 || mallopt(M_TOP_PAD, int(reserveBytes)) != 1
+        || mallopt(M_TRIM_THRESHOLD, int(reserveBytes) * 2) != 1)
+        return result;
+    // Asking for more than the free top of the heap makes it grow by the request and the pad.
+    const std::size_t top = mallinfo2().keepcost;
+    if (top < std::size_t(kLargestHeapAllocation) / 2) {
+        // Kept in a volatile so the compiler cannot drop the pair.
+        void* volatile grow = std::malloc(top + 4096);
+        std::free(grow);
+    }
+    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (before == std::uintptr_t(-1) || after == std::uintptr_t(-1) || after <= before)
+        return result;
+
+    const std::uintptr_t start = roundUp(before, kLargePage);
+    if (after <= start)
+        return result;
+    result.bytes = after - start;
+    result.advised = madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE) == 0;
+    return result;
+}
+
+} // namespace LargePageHeap
