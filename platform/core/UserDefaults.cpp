@@ -368,6 +368,17 @@ void UserDefaults::removeObjectForKey(const QString& key)
 
 void UserDefaults::change(const QString& key, const QVariant& value)
 {
+    // Setting what the file already holds writes nothing: programs store their settings at every
+    // start, and a write waits for the disk. What the file holds now, that is: another program
+    // may have changed it.
+    if (!(stampOf(m_path) == m_stamp))
+        load();
+    const auto held = m_values.constFind(key);
+    const bool unchanged = held == m_values.cend()
+        ? !value.isValid()
+        : value.isValid() && held->metaType() == value.metaType() && *held == value;
+    if (unchanged && !m_pending.contains(key))
+        return;
     if (value.isValid())
         m_values.insert(key, value);
     else

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kDomain = "org.example.Tallyo";
@@ -361,6 +363,32 @@ TEST_F(UserDefaultsTest, SynchronizePicksUpOtherWritersAndKeepsEveryonesChanges)
     second.synchronize();
     EXPECT_EQ(second.stringForKey("Edited"), "by hand");
     EXPECT_FALSE(second.objectForKey("Shared").isValid());
+}
+
+TEST_F(UserDefaultsTest, SettingWhatTheFileHoldsWritesNothing)
+{
+    UserDefaults defaults(kDomain);
+    defaults.setInteger("Count", 3);
+    defaults.setObject("Name", QString("Tallyo"));
+    const auto fileIdentity = [this] {
+        struct stat info{};
+        ::stat(QFile::encodeName(prefsFile()).constData(), &info);
+        return info.st_ino;
+    };
+    const auto before = fileIdentity();
+
+    // The same values (an atomic write would give the file a new inode), and a removal of nothing.
+    defaults.setInteger("Count", 3);
+    defaults.setObject("Name", QString("Tallyo"));
+    defaults.removeObjectForKey("Absent");
+    EXPECT_EQ(fileIdentity(), before);
+
+    // The same number as another kind is a change, and so is a value another program replaced.
+    defaults.setDouble("Count", 3.0);
+    EXPECT_EQ(onDisk().value("Count").metaType(), QMetaType::fromType<double>());
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Count", 3.0}, {"Name", "Other"}}, prefsFile()));
+    defaults.setObject("Name", QString("Tallyo"));
+    EXPECT_EQ(onDisk().value("Name").toString(), "Tallyo");
 }
 
 TEST_F(UserDefaultsTest, FailedWritesArePendingUntilTheyCanBeWritten)
