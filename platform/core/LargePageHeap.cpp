@@ -29,10 +29,9 @@ Reserve enable(std::size_t reserveBytes)
     if (reserveBytes == 0 || reserveBytes > std::size_t(INT_MAX) / 2)
         return result;
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    // Big buffers (file contents, pictures) come from the heap too, and the heap is neither grown
-    // nor given back in small steps.
-    if (mallopt(M_MMAP_THRESHOLD, kLargestHeapAllocation) != 1 || mallopt(M_TOP_PAD, int(reserveBytes)) != 1
-        || mallopt(M_TRIM_THRESHOLD, int(reserveBytes) * 2) != 1)
+    // Big buffers (file contents, pictures) come from the heap too, and the heap grows in large
+    // steps; it still gives back whatever lies free beyond one reserve at its top.
+    if (mallopt(M_MMAP_THRESHOLD, kLargestHeapAllocation) != 1 || mallopt(M_TOP_PAD, int(reserveBytes)) != 1)
         return result;
     // Asking for more than the free top of the heap makes it grow by the request and the pad.
     const std::size_t top = mallinfo2().keepcost;
