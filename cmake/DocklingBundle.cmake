@@ -34,7 +34,7 @@ function(suite_dockling_bundle target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${version_script})
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${version_script}" "LINKER:-z,defs")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${version_script}" ${SUITE_LINK_NO_UNDEFINED})
 
   set(info_entries "")
   set(pending_key "")
