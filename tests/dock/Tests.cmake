@@ -34,6 +34,11 @@ file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns ${dock_vie
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/Resources ${dock_views_host}/Resources SYMBOLIC)
 # The skin core is linked too, for skins made by the tests themselves (the real skins carry their own copy).
 target_link_libraries(dock_views_tests PRIVATE KavelSkinCore)
+if(SUITE_FUZZ)
+  # The skins' classes are known here by their headers only; their type information stays in the
+  # plug-ins, where the sanitizer's vptr check cannot reach it from this program.
+  target_compile_options(dock_views_tests PRIVATE -fno-sanitize=vptr)
+endif()
 add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer Nocturne Saffra Carmine Azurel Ferrule)
 # The quote store's file functions, for checking what the quotation skin wrote.
 target_link_libraries(dock_views_tests PRIVATE QuillonQuotes KLDrawerGeometry)

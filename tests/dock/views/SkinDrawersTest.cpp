@@ -33,6 +33,13 @@
 
 namespace {
 
+// Calls through the skin protocol, as KavelDock makes them: the skin's own class lives in its
+// plug-in, which this program does not link.
+SkinController* asSkin(SkinController* controller)
+{
+    return controller;
+}
+
 // The skins' classes live in their bundles: the tests read them through inline accessors and
 // reach their code through virtual calls and the meta-object.
 class SkinDrawersTest : public SkinFixture
@@ -298,7 +305,7 @@ TEST_F(SkinDrawersTest, WhileASheetIsUpTheStripDoesNotSlide)
     KavelDocument* dock = newSkinDock("KLMiniDock", {tabData("A")});
     KLMiniDockWindowController* mini = miniOf(dock);
     const QRectF before = frameOf(dock);
-    static_cast<SkinController*>(mini)->openSkinDataPref(nullptr);
+    asSkin(mini)->openSkinDataPref(nullptr);
     ASSERT_TRUE(mini->panelOpen());
     dock->updateChangeCount(DocumentBase::ChangeCleared);
     call(mini, "openClose");
@@ -354,7 +361,7 @@ TEST_F(SkinDrawersTest, ANewDrawerDockIsAColumnAtTheRightEdge)
                                                      {"background", QColor(Qt::white)}}));
     EXPECT_TRUE(dock->isDocumentEdited());
 
-    static_cast<SkinController*>(column)->resetWindowLocation();
+    asSkin(column)->resetWindowLocation();
     EXPECT_EQ(frameOf(dock).x(), screenWidth() - 86);
 }
 
@@ -415,7 +422,7 @@ TEST_F(SkinDrawersTest, AfterTheSkinSheetTheDrawerReopensOnItsTab)
     toggle(column, "B");
     flush();
     ASSERT_TRUE(column->drawer()->isOpen());
-    static_cast<SkinController*>(column)->openSkinDataPref(nullptr);
+    asSkin(column)->openSkinDataPref(nullptr);
     flush();
     EXPECT_FALSE(column->drawer()->isOpen());
     QDialog* sheet = Sheet::attachedSheet(windowOf(dock));
@@ -717,7 +724,7 @@ TEST_F(SkinDrawersTest, TheSkinSheetsPatternFontAndPlaceAreKeptOnOkAndCancelPuts
         dock->updateChangeCount(DocumentBase::ChangeCleared);
 
         // Cancel: the pattern showed at once and goes again; nothing is stored.
-        static_cast<SkinController*>(controller)->openSkinDataPref(nullptr);
+        asSkin(controller)->openSkinDataPref(nullptr);
         QDialog* sheet = sheetOf(dock);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->objectName(), QString(c.skin) + "SkinPrefs");
@@ -734,7 +741,7 @@ TEST_F(SkinDrawersTest, TheSkinSheetsPatternFontAndPlaceAreKeptOnOkAndCancelPuts
         EXPECT_FALSE(dock->isDocumentEdited());
 
         // OK: the pattern, the font and the place are kept, and saved.
-        static_cast<SkinController*>(controller)->openSkinDataPref(nullptr);
+        asSkin(controller)->openSkinDataPref(nullptr);
         sheet = sheetOf(dock);
         press(sheet, "PatternButton");
         press(sheet, "FontButton");

@@ -18,6 +18,13 @@
 
 namespace {
 
+// Calls through the skin protocol, as KavelDock makes them: the skin's own class lives in its
+// plug-in, which this program does not link.
+SkinController* asSkin(SkinController* controller)
+{
+    return controller;
+}
+
 class SkinQuillonTest : public SkinFixture
 {
 public:
@@ -128,7 +135,7 @@ TEST_F(SkinQuillonTest, TheCompanionCarriesTheDockOnEitherSide)
     EXPECT_EQ(d.y() + d.height(), c.y() + 250);
 
     // The settings sheet puts the dock on the left.
-    static_cast<SkinController*>(quillon)->openSkinDataPref(nullptr);
+    asSkin(quillon)->openSkinDataPref(nullptr);
     QuillonPrefsController* sheet = quillon->skinPrefsController();
     ASSERT_TRUE(sheet);
     sheet->directionPopup()->setCurrentIndex(1);
@@ -210,7 +217,7 @@ TEST_F(SkinQuillonTest, TheSheetEditsTheUsersOwnQuotes)
 {
     KavelDocument* dock = newQuillonDock({tabData("A")});
     QuillonWindowController* quillon = quillonOf(dock);
-    static_cast<SkinController*>(quillon)->openSkinDataPref(nullptr);
+    asSkin(quillon)->openSkinDataPref(nullptr);
     QuillonPrefsController* sheet = quillon->skinPrefsController();
     EXPECT_TRUE(sheet->quotesDefaultsCheckbox()->isChecked());
     EXPECT_FALSE(sheet->quotesAddButton()->isEnabled());
