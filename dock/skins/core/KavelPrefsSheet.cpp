@@ -1,6 +1,7 @@
 #include "KavelPrefsSheet.h"
 
 #include "ColorPanel.h"
+#include "ColorWell.h"
 #include "FontPanel.h"
 #include "KavelSkinController.h"
 #include "LibraryPaths.h"
@@ -8,6 +9,7 @@
 #include "SoundPicker.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -55,6 +57,24 @@ QPushButton* KavelPrefsSheet::sheetButton(const QString& key, QWidget* parent, c
         button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QHBoxLayout* KavelPrefsSheet::backgroundRow(ColorWell* well, const std::function<void()>& showColors,
+                                            const std::function<void()>& choosePattern)
+{
+    QWidget* sheet = well->parentWidget();
+    disconnect(well, &QAbstractButton::clicked, well, &ColorWell::chooseColor);
+    connect(well, &QAbstractButton::clicked, this, showColors);
+    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
+    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
+    connect(colorButton, &QPushButton::clicked, this, showColors);
+    connect(patternButton, &QPushButton::clicked, this, choosePattern);
+    auto* row = new QHBoxLayout;
+    row->addWidget(well);
+    row->addWidget(colorButton);
+    row->addWidget(patternButton);
+    row->addStretch();
+    return row;
 }
 
 QString KavelPrefsSheet::fontDescription(const QFont& font)

@@ -11,8 +11,10 @@
 #include <functional>
 #include <optional>
 
+class ColorWell;
 class KavelSkinController;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -47,6 +49,10 @@ protected:
 
     // Fills the pop-up with "None", "Default", "Custom".
     static void fillSoundPopup(QComboBox* popup);
+    // A background row: the well (whose click now opens the shared colour panel, which stays
+    // beside the sheet, instead of a dialog of its own), then "Colors…" and "Pattern…".
+    QHBoxLayout* backgroundRow(ColorWell* well, const std::function<void()>& showColors,
+                               const std::function<void()>& choosePattern);
     // Asks the sound picker for a sound of the Sounds folder (or anywhere); nothing when cancelled
     // or when the file cannot be a sound. current only selects among the sounds found.
     std::optional<ArchivedSound> chooseSound(const QString& current);

@@ -30,9 +30,7 @@ KavelTabPrefsController::KavelTabPrefsController(KavelSkinController* skinContro
     m_tabLabelTextField->setObjectName(QStringLiteral("LabelField"));
     m_tabColorWell = new ColorWell(sheet);
     m_tabColorWell->setObjectName(QStringLiteral("ColorWell"));
-    // The well shows the tab's background; a click opens the shared colour panel, which stays.
-    disconnect(m_tabColorWell, &QAbstractButton::clicked, m_tabColorWell, &ColorWell::chooseColor);
-    connect(m_tabColorWell, &QAbstractButton::clicked, this, &KavelTabPrefsController::getColorPanel);
+    // The well shows the tab's background.
     m_notesTextArea = new QPlainTextEdit(sheet);
     m_notesTextArea->setObjectName(QStringLiteral("NotesField"));
     m_notesTextArea->setFixedHeight(64);
@@ -42,19 +40,14 @@ KavelTabPrefsController::KavelTabPrefsController(KavelSkinController* skinContro
     m_soundPopup = new QComboBox(sheet);
     m_soundPopup->setObjectName(QStringLiteral("SoundPopup"));
 
-    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
-    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
+    QHBoxLayout* colorRow = backgroundRow(m_tabColorWell, [this] { getColorPanel(); },
+                                          [this] { getPatternSelectionPanel(); });
     QPushButton* fontButton = sheetButton(QStringLiteral("Set Font…"), sheet, QStringLiteral("FontButton"));
     QPushButton* playButton = sheetButton(QStringLiteral("Play"), sheet, QStringLiteral("PlayButton"));
     QPushButton* resetButton = sheetButton(QStringLiteral("Reset Buttons…"), sheet, QStringLiteral("ResetButton"));
 
     auto* form = new QFormLayout;
     form->addRow(KavelSkinController::localized(QStringLiteral("Label:")), m_tabLabelTextField);
-    auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(m_tabColorWell);
-    colorRow->addWidget(colorButton);
-    colorRow->addWidget(patternButton);
-    colorRow->addStretch();
     form->addRow(KavelSkinController::localized(QStringLiteral("Background:")), colorRow);
     form->addRow(KavelSkinController::localized(QStringLiteral("Notes:")), m_notesTextArea);
     auto* fontRow = new QHBoxLayout;
@@ -76,8 +69,6 @@ KavelTabPrefsController::KavelTabPrefsController(KavelSkinController* skinContro
     layout->addWidget(buttons);
     sheet->setMinimumWidth(420);
 
-    connect(colorButton, &QPushButton::clicked, this, &KavelTabPrefsController::getColorPanel);
-    connect(patternButton, &QPushButton::clicked, this, &KavelTabPrefsController::getPatternSelectionPanel);
     connect(fontButton, &QPushButton::clicked, this, &KavelTabPrefsController::getFontPanel);
     connect(playButton, &QPushButton::clicked, this, &KavelTabPrefsController::playClickSound);
     connect(resetButton, &QPushButton::clicked, this, &KavelTabPrefsController::setButtonsToDefault);

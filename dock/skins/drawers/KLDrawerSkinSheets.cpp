@@ -39,21 +39,10 @@ KLDrawerSkinPrefsSheet::KLDrawerSkinPrefsSheet(KLDrawerSkinController* controlle
     m_autoclose->setObjectName(QStringLiteral("AutocloseSwitch"));
     m_well = new ColorWell(sheet);
     m_well->setObjectName(QStringLiteral("ColorWell"));
-    // The well opens the shared colour panel, which stays beside the sheet.
-    disconnect(m_well, &QAbstractButton::clicked, m_well, &ColorWell::chooseColor);
-    connect(m_well, &QAbstractButton::clicked, this, &KLDrawerSkinPrefsSheet::getColorPanel);
-    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
-    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
-    connect(colorButton, &QPushButton::clicked, this, &KLDrawerSkinPrefsSheet::getColorPanel);
-    connect(patternButton, &QPushButton::clicked, this, &KLDrawerSkinPrefsSheet::getPatternSelectionPanel);
+    QHBoxLayout* colorRow = backgroundRow(m_well, [this] { getColorPanel(); }, [this] { getPatternSelectionPanel(); });
 
     QFormLayout* rows = form();
     rows->addRow(KavelSkinController::localized(QStringLiteral("Place:")), m_location);
-    auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(m_well);
-    colorRow->addWidget(colorButton);
-    colorRow->addWidget(patternButton);
-    colorRow->addStretch();
     rows->addRow(KavelSkinController::localized(QStringLiteral("Background:")), colorRow);
 }
 

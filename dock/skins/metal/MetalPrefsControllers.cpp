@@ -15,18 +15,8 @@ NocturnePrefsController::NocturnePrefsController(MetalWindowController* skin, co
     QDialog* sheet = m_window;
     m_buttonMatrixColorWell = new ColorWell(sheet);
     m_buttonMatrixColorWell->setObjectName(QStringLiteral("ButtonMatrixColorWell"));
-    // A click opens the shared colour panel, which stays beside the sheet.
-    disconnect(m_buttonMatrixColorWell, &QAbstractButton::clicked, m_buttonMatrixColorWell, &ColorWell::chooseColor);
-    connect(m_buttonMatrixColorWell, &QAbstractButton::clicked, this, &NocturnePrefsController::getColorPanel);
-    QPushButton* colorButton = sheetButton(QStringLiteral("Colors…"), sheet, QStringLiteral("ColorButton"));
-    QPushButton* patternButton = sheetButton(QStringLiteral("Pattern…"), sheet, QStringLiteral("PatternButton"));
-    connect(colorButton, &QPushButton::clicked, this, &NocturnePrefsController::getColorPanel);
-    connect(patternButton, &QPushButton::clicked, this, &NocturnePrefsController::getPatternSelectionPanel);
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_buttonMatrixColorWell);
-    row->addWidget(colorButton);
-    row->addWidget(patternButton);
-    row->addStretch(1);
+    QHBoxLayout* row = backgroundRow(m_buttonMatrixColorWell, [this] { getColorPanel(); },
+                                     [this] { getPatternSelectionPanel(); });
     form()->addRow(KavelSkinController::localized(QStringLiteral("Tab Buttons:")), row);
 }
 
