@@ -3,9 +3,8 @@
 // the tape shown against the same statistic with no tape.
 #include "BenchMain.h"
 #include "ListManager.h"
+#include "ShownTape.h"
 #include "TapeManager.h"
-#include "TapeTextView.h"
-#include "TapeView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,25 +22,6 @@
 namespace {
 
 constexpr int kItems = 100000;
-
-// The tape in its view as the drawer shows it: a text view and the message field, on screen.
-struct ShownTape {
-    QWidget window;
-    TapeTextView* tapeView = new TapeTextView(&window);
-    QLineEdit* message = new QLineEdit(&window);
-    TapeManager tape;
-    TapeView view{&tape, tapeView, &window, message};
-
-    ShownTape()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(tapeView);
-        layout->addWidget(message);
-        window.resize(260, 400);
-        window.show();
-        tape.clear();
-    }
-};
 
 // A list over a shown tape, filled with values of every size and some repeats.
 struct Bench {

@@ -5,15 +5,10 @@
 //
 //   tape_bench [Google Benchmark options]
 #include "BenchMain.h"
-#include "TapeManager.h"
-#include "TapeTextView.h"
-#include "TapeView.h"
+#include "ShownTape.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QLineEdit>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -36,24 +31,11 @@ protected:
     }
 };
 
-// The tape window as the drawer shows it: the text view and the message field, on screen.
-struct ShownTape {
-    QWidget window;
-    TapeTextView* tapeView = new TapeTextView(&window);
-    QLineEdit* message = new QLineEdit(&window);
-    TapeManager tape;
-    TapeView view{&tape, tapeView, &window, message};
+// The shown tape with its paints counted.
+struct CountedTape : ShownTape {
     PaintCounter counter;
 
-    ShownTape()
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(tapeView);
-        layout->addWidget(message);
-        window.resize(260, 400);
-        window.show();
-        tapeView->viewport()->installEventFilter(&counter);
-    }
+    CountedTape() { tapeView->viewport()->installEventFilter(&counter); }
 
     // A new tape holding `lines` lines (the title among them), shown.
     void fill(int lines)
@@ -94,7 +76,7 @@ int refillAfter(int lines)
 void append(benchmark::State& state)
 {
     const int lines = int(state.range(0));
-    ShownTape shown;
+    CountedTape shown;
     shown.fill(lines);
     int added = 0;
     for (auto _ : state) {
@@ -125,7 +107,7 @@ struct Cost {
 // CPU microseconds per appended line with `lines` on the tape.
 Cost appendCost(int lines)
 {
-    ShownTape shown;
+    CountedTape shown;
     constexpr int kRounds = 7;
     constexpr int kLinesPerRound = 600;
     double best = 1e9;
