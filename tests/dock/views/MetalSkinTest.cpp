@@ -124,18 +124,6 @@ public:
     static ButtonMatrix* tabMatrix(KavelDocument* dock) { return part<ButtonMatrix>(dock, "TabButtonMatrix"); }
     static QPoint buttonCentre(KavelDocument* dock, int row) { return tabMatrix(dock)->cellFrame(row, 0).center(); }
     static bool panelHeld(KavelDocument* dock) { return call<bool>(dock, "panelOpen"); }
-    static QDialog* sheetOf(KavelDocument* dock) { return Sheet::attachedSheet(windowOf(dock)); }
-    static void press(QDialog* sheet, const QString& title)
-    {
-        ASSERT_NE(sheet, nullptr);
-        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-            if (button->text() == title || button->objectName() == title) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        FAIL() << "no button " << title.toStdString();
-    }
 
     // Presses on a tab button and moves the pointer with the button held: a tab drag.
     static void dragTabButton(KavelDocument* dock, int row, const QPoint& offset = {0, 6})
@@ -146,30 +134,6 @@ public:
         QTest::mouseMove(matrix, start + offset);
         QTest::mouseRelease(matrix, Qt::LeftButton, {}, start + offset);
     }
-    // The next drag ends on target at a point; the verdict it left is kept.
-    void dropNextDragOn(QWidget* target, const QPoint& at)
-    {
-        verdict.clear();
-        drags.session->onDrag = [this, target, at](QWidget*, QMimeData* mime) {
-            const int operation = ScriptedDragSession::dropOn(target, at, mime, Qt::CopyAction | Qt::MoveAction);
-            verdict = DragPasteboard::dragPasteboard().stringForType("KLDockInfo");
-            return operation;
-        };
-    }
-    // A drag of an archived dock object from source (a tab's buttons, or another dock).
-    void dragObject(QWidget* source, const ArchiveObjectPtr& object, const QString& fromTab, QWidget* target,
-                    const QPoint& at)
-    {
-        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-        pasteboard.declareTypes({"KLDockPboardType", "KLDockInfo", "KLDockTab"}, source);
-        pasteboard.setData(ArchiveWriter::archive(object).value(), "KLDockPboardType");
-        pasteboard.setString("Delete", "KLDockInfo");
-        pasteboard.setString(fromTab, "KLDockTab");
-        dropNextDragOn(target, at);
-        pasteboard.runDrag(source, QPixmap(8, 8), {}, 15);
-    }
-
-    QString verdict;
 };
 
 TEST_F(MetalSkinTest, EachSkinIsItsOwnBundleAndTwoLoadedTogetherKeepTheirClassesApart)

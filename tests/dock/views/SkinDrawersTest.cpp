@@ -133,47 +133,7 @@ public:
         QTest::mouseMove(matrix, start + QPoint(0, 6));
         QTest::mouseRelease(matrix, Qt::LeftButton, {}, start + QPoint(0, 6));
     }
-    // A drag of an archived tab or item from source onto target.
-    void dragObject(QWidget* source, const ArchiveObjectPtr& object, const QString& fromTab, QWidget* target,
-                    const QPoint& at)
-    {
-        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-        pasteboard.declareTypes({"KLDockPboardType", "KLDockInfo", "KLDockTab"}, source);
-        pasteboard.setData(ArchiveWriter::archive(object).value(), "KLDockPboardType");
-        pasteboard.setString("Delete", "KLDockInfo");
-        pasteboard.setString(fromTab, "KLDockTab");
-        dropNextDragOn(target, at);
-        pasteboard.runDrag(source, QPixmap(8, 8), {}, 15);
-    }
-    void dropNextDragOn(QWidget* target, const QPoint& at)
-    {
-        verdict.clear();
-        drags.session->onDrag = [this, target, at](QWidget*, QMimeData* mime) {
-            const int operation = ScriptedDragSession::dropOn(target, at, mime, Qt::CopyAction | Qt::MoveAction);
-            verdict = DragPasteboard::dragPasteboard().stringForType("KLDockInfo");
-            return operation;
-        };
-    }
 
-    static QDialog* sheetOf(KavelDocument* dock) { return Sheet::attachedSheet(windowOf(dock)); }
-    template <typename T = QWidget>
-    static T* control(QDialog* sheet, const QString& name)
-    {
-        T* found = sheet ? sheet->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    static void press(QDialog* sheet, const QString& title)
-    {
-        ASSERT_NE(sheet, nullptr);
-        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-            if (button->text() == title || button->objectName() == title) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        FAIL() << "no button " << title.toStdString();
-    }
     static void choose(QComboBox* popup, const QString& text)
     {
         ASSERT_NE(popup, nullptr);
@@ -206,7 +166,6 @@ public:
         return again;
     }
 
-    QString verdict;
     FakeFilePanelInstaller files;
 };
 
@@ -462,7 +421,6 @@ TEST_F(SkinDrawersTest, ADockKeepsItsTabsItemsAndSettingsThroughEverySkin)
             remembered.insert(skin, dock->getWindowData()->getSkinPrefsData(skin).value_or(QVariantMap()));
     }
 }
-
 
 TEST_F(SkinDrawersTest, NeitherSkinsDrawerShowsTabsOfItsOwn)
 {

@@ -86,24 +86,6 @@ public:
         };
     }
 
-    template <typename T = QWidget>
-    static T* control(QDialog* sheet, const QString& name)
-    {
-        T* found = sheet ? sheet->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    static void press(QDialog* sheet, const QString& title)
-    {
-        ASSERT_NE(sheet, nullptr);
-        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-            if (button->text() == title || button->objectName() == title) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        FAIL() << "no button " << title.toStdString();
-    }
     static void chooseInPopup(QComboBox* popup, const QString& text)
     {
         const int index = popup->findText(text);

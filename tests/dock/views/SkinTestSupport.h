@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveWriter.h"
 #include "ButtonMatrix.h"
 #include "DockTestSupport.h"
 #include "DragPasteboard.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,6 +91,50 @@ public:
     static SkinController* skinOf(KavelDocument* document) { return qobject_cast<SkinController*>(controllerOf(document)); }
     static QWidget* windowOf(KavelDocument* document) { return controllerOf(document)->window(); }
     static TabView* tabViewOf(KavelDocument* document) { return windowOf(document)->findChild<TabView*>(); }
+    static QDialog* sheetOf(KavelDocument* document) { return Sheet::attachedSheet(windowOf(document)); }
+    // A control of a sheet by its name; a missing one fails the test.
+    template <typename T = QWidget>
+    static T* control(QDialog* sheet, const QString& name)
+    {
+        T* found = sheet ? sheet->findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // Clicks the sheet's button with that title or name.
+    static void press(QDialog* sheet, const QString& title)
+    {
+        ASSERT_NE(sheet, nullptr);
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (button->text() == title || button->objectName() == title) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no button " << title.toStdString();
+    }
+
+    // The next drag ends on target at a point; the verdict it left is kept.
+    void dropNextDragOn(QWidget* target, const QPoint& at)
+    {
+        verdict.clear();
+        drags.session->onDrag = [this, target, at](QWidget*, QMimeData* mime) {
+            const int operation = ScriptedDragSession::dropOn(target, at, mime, Qt::CopyAction | Qt::MoveAction);
+            verdict = DragPasteboard::dragPasteboard().stringForType("KLDockInfo");
+            return operation;
+        };
+    }
+    // A drag of an archived tab or item from source, as a dock's drag declares it, onto target.
+    void dragObject(QWidget* source, const ArchiveObjectPtr& object, const QString& fromTab, QWidget* target,
+                    const QPoint& at)
+    {
+        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+        pasteboard.declareTypes({"KLDockPboardType", "KLDockInfo", "KLDockTab"}, source);
+        pasteboard.setData(ArchiveWriter::archive(object).value(), "KLDockPboardType");
+        pasteboard.setString("Delete", "KLDockInfo");
+        pasteboard.setString(fromTab, "KLDockTab");
+        dropNextDragOn(target, at);
+        pasteboard.runDrag(source, QPixmap(8, 8), {}, 15);
+    }
 
     static QStringList tabLabels(KavelDocument* document)
     {
@@ -190,6 +237,8 @@ public:
     SoundRecorder sounds;
     PanelsInstaller panels;
     ScriptedDragInstaller drags;
+    // What the last scripted drop left as its verdict.
+    QString verdict;
     std::unique_ptr<FakeDocumentHost> host;
     std::vector<std::unique_ptr<KavelDocument>> documents;
 };

@@ -120,30 +120,6 @@ public:
         QTest::mouseRelease(skin->matrix, Qt::LeftButton, {}, start + offset);
     }
 
-    // Runs a drag of an archived dock object from source; the drop lands on target at a point and
-    // the verdict it left is kept.
-    void dragObject(QWidget* source, const ArchiveObjectPtr& object, const QString& fromTab, QWidget* target,
-                    const QPoint& at)
-    {
-        DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-        pasteboard.declareTypes({"KLDockPboardType", "KLDockInfo", "KLDockTab"}, source);
-        pasteboard.setData(ArchiveWriter::archive(object).value(), "KLDockPboardType");
-        pasteboard.setString("Delete", "KLDockInfo");
-        pasteboard.setString(fromTab, "KLDockTab");
-        dropNextDragOn(target, at);
-        pasteboard.runDrag(source, QPixmap(8, 8), {}, 15);
-    }
-
-    void dropNextDragOn(QWidget* target, const QPoint& at)
-    {
-        verdict.clear();
-        drags.session->onDrag = [this, target, at](QWidget*, QMimeData* mime) {
-            const int operation = ScriptedDragSession::dropOn(target, at, mime, Qt::CopyAction | Qt::MoveAction);
-            verdict = DragPasteboard::dragPasteboard().stringForType("KLDockInfo");
-            return operation;
-        };
-    }
-
     static QStringList buttonTitles(KavelTabButtonMatrix* matrix)
     {
         QStringList titles;
@@ -153,7 +129,6 @@ public:
     }
 
     KavelDocument* dock = nullptr;
-    QString verdict;
 };
 
 TEST_F(TabButtonMatrixTest, AClickSwitchesOnReleaseAndAMoveOfFourPointsStartsATabDragInstead)
