@@ -33,12 +33,6 @@
 
 namespace {
 
-// Calls through the skin protocol, as KavelDock makes them: the skin's own class lives in its
-// plug-in, which this program does not link.
-SkinController* asSkin(SkinController* controller)
-{
-    return controller;
-}
 
 // The skins' classes live in their bundles: the tests read them through inline accessors and
 // reach their code through virtual calls and the meta-object.

@@ -18,12 +18,6 @@
 
 namespace {
 
-// Calls through the skin protocol, as KavelDock makes them: the skin's own class lives in its
-// plug-in, which this program does not link.
-SkinController* asSkin(SkinController* controller)
-{
-    return controller;
-}
 
 class SkinQuillonTest : public SkinFixture
 {

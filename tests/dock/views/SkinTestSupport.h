@@ -89,6 +89,9 @@ public:
         return document->windowControllers().value(0);
     }
     static SkinController* skinOf(KavelDocument* document) { return qobject_cast<SkinController*>(controllerOf(document)); }
+    // Calls through the skin protocol, as KavelDock makes them: a skin's own class lives in its
+    // plug-in, which the test program does not link.
+    static SkinController* asSkin(SkinController* controller) { return controller; }
     static QWidget* windowOf(KavelDocument* document) { return controllerOf(document)->window(); }
     static TabView* tabViewOf(KavelDocument* document) { return windowOf(document)->findChild<TabView*>(); }
     static QDialog* sheetOf(KavelDocument* document) { return Sheet::attachedSheet(windowOf(document)); }
