@@ -153,6 +153,21 @@ void KavelSkinPrefsController::finishOk(const Changes& changes)
         controller->changeSkins();
 }
 
+void KavelSkinPrefsController::finishOkAfterSheet(const Changes& changes)
+{
+    QPointer<KavelSkinController> controller(m_skinController);
+    if (changes.tabDefaults && controller)
+        controller->updateTabDefaults();
+    endSheet(QDialog::Accepted);
+    if (changes.any && controller) {
+        controller->updateSkinData(m_skinData);
+        controller->needToSave();
+    }
+    // The document replaces the window (and this sheet with it) once the sheet is gone.
+    if (changes.skin && controller)
+        controller->changeSkins();
+}
+
 void KavelSkinPrefsController::ok()
 {
     if (!m_skinData) {

@@ -53,6 +53,10 @@ protected:
     // OK's last steps in the standard order: updateSkinData and needToSave when anything
     // changed, updateTabDefaults, the sheet ends, then the document changes skins.
     virtual void finishOk(const Changes& changes);
+    // The same steps with the sheet ended first, for skins that lay their window out again when
+    // the skin data changes: updateTabDefaults, the sheet ends, updateSkinData and needToSave,
+    // then the document changes skins.
+    void finishOkAfterSheet(const Changes& changes);
     // Where a skin adds rows (the edge-panel skins' colour well).
     QFormLayout* form() const { return m_form; }
 

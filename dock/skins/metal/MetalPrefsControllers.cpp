@@ -64,23 +64,14 @@ void NocturnePrefsController::getPatternSelectionPanel()
 void NocturnePrefsController::finishOk(const Changes& changes)
 {
     QPointer<KavelSkinController> controller(m_skinController);
-    if (changes.tabDefaults && controller)
-        controller->updateTabDefaults();
-    endSheet(QDialog::Accepted);
-    if (changes.any && controller) {
-        controller->updateSkinData(m_skinData);
-        controller->needToSave();
-        // The same skin lays its edge tabs and corners out again for the new settings.
-        if (!changes.skin) {
-            if (auto* metal = qobject_cast<MetalWindowController*>(controller.data())) {
-                metal->loadTabs(metal->location());
-                metal->loadResize();
-            }
+    finishOkAfterSheet(changes);
+    // The same skin lays its edge tabs and corners out again for the new settings.
+    if (changes.any && !changes.skin && controller) {
+        if (auto* metal = qobject_cast<MetalWindowController*>(controller.data())) {
+            metal->loadTabs(metal->location());
+            metal->loadResize();
         }
     }
-    // The document replaces the window (and this sheet with it) once the sheet is gone.
-    if (changes.skin && controller)
-        controller->changeSkins();
     if (controller)
         controller->setPanelOpen(false);
 }
