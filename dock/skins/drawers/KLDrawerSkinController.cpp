@@ -262,3 +262,27 @@ void KLDrawerSkinController::drawerDidClose()
 {
     unhighlightAll();
 }
+
+void KLDrawerSkinController::openTabDataPref(const KavelViewDataPtr& tabData)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(false);
+    KavelSkinController::openTabDataPref(tabData);
+}
+
+void KLDrawerSkinController::openItemDataPref(const KavelItemDataPtr& itemData)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(false);
+    KavelSkinController::openItemDataPref(itemData);
+}
+
+void KLDrawerSkinController::openSkinDataPref(QObject* sender)
+{
+    if (Sheet::attachedSheet(window()))
+        return;
+    sheetWillOpen(true);
+    KavelSkinController::openSkinDataPref(sender);
+}

@@ -26,6 +26,10 @@ public:
     void addTabData(const KavelViewDataPtr& tabData) override;
     void deleteTabData(const KavelViewDataPtr& tabData) override;
     void tabViewDidSelectTabViewItem(TabViewItem* item) override;
+    // One sheet at a time; the skin gets its window ready first (sheetWillOpen).
+    void openTabDataPref(const KavelViewDataPtr& tabData) override;
+    void openItemDataPref(const KavelItemDataPtr& itemData) override;
+    void openSkinDataPref(QObject* sender) override;
 
     Drawer* drawer() const { return m_drawer; }
     ButtonMatrix* buttonMatrix() const { return m_matrix; }
@@ -70,6 +74,9 @@ public:
     static QVariant backgroundPreference(const PatternColor& background);
 
 protected:
+    // Before a sheet comes up: the skin sheet (closingDrawer) also shuts the drawer.
+    virtual void sheetWillOpen(bool closingDrawer) = 0;
+
     // The matrix's cells run along a row (mini-dock) or down a column (drawer).
     virtual bool tabsInRows() const = 0;
     // A click on an opaque tab button.

@@ -440,30 +440,6 @@ void KLDrawerWindowController::sheetDidEnd(int)
     });
 }
 
-void KLDrawerWindowController::openTabDataPref(const KavelViewDataPtr& tabData)
-{
-    if (Sheet::attachedSheet(window()))
-        return;
-    sheetWillOpen(false);
-    KLDrawerSkinController::openTabDataPref(tabData);
-}
-
-void KLDrawerWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
-{
-    if (Sheet::attachedSheet(window()))
-        return;
-    sheetWillOpen(false);
-    KLDrawerSkinController::openItemDataPref(itemData);
-}
-
-void KLDrawerWindowController::openSkinDataPref(QObject* sender)
-{
-    if (Sheet::attachedSheet(window()))
-        return;
-    sheetWillOpen(true);
-    KLDrawerSkinController::openSkinDataPref(sender);
-}
-
 std::unique_ptr<KavelItemPrefsController>
 KLDrawerWindowController::makeItemPrefsController(QObject* viewController, const KavelViewDataPtr& viewData)
 {

@@ -31,9 +31,6 @@ public:
     void resetWindowLocation() override;
     // The sheets run at the normal level and, once ended, the drawer opens again on the tab it
     // showed; the skin sheet closes the drawer while it is up.
-    void openTabDataPref(const KavelViewDataPtr& tabData) override;
-    void openItemDataPref(const KavelItemDataPtr& itemData) override;
-    void openSkinDataPref(QObject* sender) override;
 
     Q_INVOKABLE void openDrawer();
     Q_INVOKABLE void toggleTab(const QString& label);
@@ -71,7 +68,7 @@ private:
     void applyDrawerSize(TabViewItem* item);
     void applyLocation(DrawerGeometry::Column::Location location);
     void fitWindowToButtons();
-    void sheetWillOpen(bool closingDrawer);
+    void sheetWillOpen(bool closingDrawer) override;
 
     bool m_autoclose = true;
     bool m_needToOpenDrawer = false;

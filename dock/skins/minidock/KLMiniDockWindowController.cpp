@@ -599,30 +599,6 @@ void KLMiniDockWindowController::sheetWillOpen(bool closingDrawer)
     setPanelOpen(true);
 }
 
-void KLMiniDockWindowController::openTabDataPref(const KavelViewDataPtr& tabData)
-{
-    if (Sheet::attachedSheet(window()))
-        return;
-    sheetWillOpen(false);
-    KLDrawerSkinController::openTabDataPref(tabData);
-}
-
-void KLMiniDockWindowController::openItemDataPref(const KavelItemDataPtr& itemData)
-{
-    if (Sheet::attachedSheet(window()))
-        return;
-    sheetWillOpen(false);
-    KLDrawerSkinController::openItemDataPref(itemData);
-}
-
-void KLMiniDockWindowController::openSkinDataPref(QObject* sender)
-{
-    if (Sheet::attachedSheet(window()))
-        return;
-    sheetWillOpen(true);
-    KLDrawerSkinController::openSkinDataPref(sender);
-}
-
 std::unique_ptr<KavelItemPrefsController>
 KLMiniDockWindowController::makeItemPrefsController(QObject* viewController, const KavelViewDataPtr& viewData)
 {

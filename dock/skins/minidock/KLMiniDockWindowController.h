@@ -53,9 +53,6 @@ public:
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
     void resetWindowLocation() override;
     // The sheets run at the normal level with the drawer closed and the strip kept out.
-    void openTabDataPref(const KavelViewDataPtr& tabData) override;
-    void openItemDataPref(const KavelItemDataPtr& itemData) override;
-    void openSkinDataPref(QObject* sender) override;
 
     Q_INVOKABLE void openClose();
     Q_INVOKABLE void scrollLt();
@@ -109,7 +106,7 @@ private:
     void applyDrawerSize(TabViewItem* item);
     void applyEdge();
     void placeAtEdge();
-    void sheetWillOpen(bool closingDrawer);
+    void sheetWillOpen(bool closingDrawer) override;
     // The application's menu bar has no room in a strip 30 points high: its menus move to a
     // menu button in the strip.
     void adoptMenuBar();
