@@ -324,10 +324,8 @@ QList<AudioCDEntry> AudioCDVolumes::entries(const AudioCDVolume& volume) const
         const int fd = ::dirfd(dir);
         // A disc's folder does not change while it is mounted: the last listing stands while the
         // folder is the same and unchanged.
-        struct stat folder{};
-        const bool known = ::fstat(fd, &folder) == 0;
-        const FolderStamp stamp{quint64(folder.st_dev), quint64(folder.st_ino), qint64(folder.st_mtim.tv_sec),
-                                qint64(folder.st_mtim.tv_nsec), qint64(folder.st_ctim.tv_sec), qint64(folder.st_ctim.tv_nsec)};
+        const FileStamp stamp = FileStamp::ofDescriptor(fd);
+        const bool known = stamp.exists;
         if (known) {
             const auto cached = m_listings.constFind(volume.root);
             if (cached != m_listings.constEnd() && cached->stamp == stamp) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioService.h"
+#include "FileStamp.h"
 
 #include <QHash>
 #include <QObject>
@@ -101,15 +102,9 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_poll = nullptr;
 
-    struct FolderStamp
-    {
-        quint64 device = 0, inode = 0;
-        qint64 modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
-        bool operator==(const FolderStamp&) const = default;
-    };
     struct FolderListing
     {
-        FolderStamp stamp;
+        FileStamp stamp;
         QList<AudioCDEntry> entries;
     };
     mutable QHash<QString, FolderListing> m_listings; // folder volumes' last listings, by root

@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sys/stat.h>
 
 namespace {
 
@@ -91,30 +90,6 @@ qint64 integerFromDouble(double value)
 
 } // namespace
 
-bool UserDefaults::FileStamp::operator==(const FileStamp& other) const
-{
-    if (exists != other.exists)
-        return false;
-    if (!exists)
-        return true;
-    return device == other.device && inode == other.inode && size == other.size
-        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
-UserDefaults::FileStamp UserDefaults::stampOf(const QString& path)
-{
-    FileStamp stamp;
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified = info.st_mtim;
-    return stamp;
-}
-
 QString UserDefaults::pathFor(const QString& domain)
 {
     return LibraryPaths::preferences() + QLatin1Char('/') + domain + QStringLiteral(".plist");
@@ -172,7 +147,7 @@ void UserDefaults::bind(const QString& domain)
 
 void UserDefaults::load()
 {
-    m_stamp = stampOf(m_path);
+    m_stamp = FileStamp::of(m_path);
     m_values.clear();
     if (m_stamp.exists) {
         QString error;
@@ -182,7 +157,7 @@ void UserDefaults::load()
         } else {
             // Kept for the user rather than written over by the next change.
             DamagedFiles::setAside(m_path, root ? QObject::tr("it holds no dictionary") : error);
-            m_stamp = stampOf(m_path);
+            m_stamp = FileStamp::of(m_path);
         }
     }
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
@@ -195,7 +170,7 @@ void UserDefaults::load()
 
 bool UserDefaults::synchronize()
 {
-    if (!(stampOf(m_path) == m_stamp))
+    if (!(FileStamp::of(m_path) == m_stamp))
         load();
     if (m_pending.isEmpty())
         return true;
@@ -211,7 +186,7 @@ bool UserDefaults::synchronize()
     }
     m_writeFailureReported = false;
     m_pending.clear();
-    m_stamp = stampOf(m_path);
+    m_stamp = FileStamp::of(m_path);
     return true;
 }
 
@@ -371,7 +346,7 @@ void UserDefaults::change(const QString& key, const QVariant& value)
     // Setting what the file already holds writes nothing: programs store their settings at every
     // start, and a write waits for the disk. What the file holds now, that is: another program
     // may have changed it.
-    if (!(stampOf(m_path) == m_stamp))
+    if (!(FileStamp::of(m_path) == m_stamp))
         load();
     const auto held = m_values.constFind(key);
     const bool unchanged = held == m_values.cend()

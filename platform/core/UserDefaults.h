@@ -1,13 +1,12 @@
 #pragma once
 
+#include "FileStamp.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-
-#include <sys/types.h>
-#include <ctime>
 
 // One user-defaults domain: the user's settings in $HOME/Library/Preferences/<domain>.plist (XML),
 // over a registration domain of defaults that is kept in memory and never written.
@@ -100,17 +99,6 @@ public:
     };
 
 private:
-    struct FileStamp
-    {
-        bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        bool operator==(const FileStamp& other) const;
-    };
-
-    static FileStamp stampOf(const QString& path);
     static QString pathFor(const QString& domain);
 
     void bind(const QString& domain);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Tells a file or folder apart from its earlier self without reading it: which file it is, its
+// size and the times of its last change of content and of status. Stamps of missing files are
+// all equal.
+struct FileStamp
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
+
+    // Following symbolic links.
+    static FileStamp of(const QString& path);
+    static FileStamp ofDescriptor(int fd);
+
+    bool operator==(const FileStamp&) const = default;
+};
