@@ -214,24 +214,31 @@ void Drawer::showIfOpen()
 
 bool Drawer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_parentWindow) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (m_open)
-                place();
-            break;
-        case QEvent::Show: showIfOpen(); break;
-        case QEvent::Hide: m_window->hide(); break;
-        default: break;
-        }
-    } else if (watched == m_window && event->type() == QEvent::Close) {
+    // The event type is looked at first: the guarded pointers are compared only for events a
+    // whole widget receives, never for those sent while one is being destroyed.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_open && watched == m_parentWindow)
+            place();
+        break;
+    case QEvent::Show:
+        if (watched == m_parentWindow)
+            showIfOpen();
+        break;
+    case QEvent::Hide:
+        if (watched == m_parentWindow)
+            m_window->hide();
+        break;
+    case QEvent::Close:
         // Closed by the window manager rather than by us: it is shut, not waiting for the window.
-        if (m_open) {
+        if (watched == m_window && m_open) {
             m_open = false;
             emit openChanged(false);
             noticeLater(false);
         }
+        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
