@@ -4,8 +4,9 @@
 #include <QtGlobal>
 
 // Tells a file or folder apart from its earlier self without reading it: which file it is, its
-// size and the times of its last change of content and of status. Stamps of missing files are
-// all equal.
+// size and the times of its last change of content and of status, to the nanosecond (a file
+// replaced twice within one clock tick can keep its time, but an atomic save always gives it a
+// new inode). Stamps of missing files are all equal.
 struct FileStamp
 {
     bool exists = false;
