@@ -92,6 +92,20 @@ QByteArray stageBackup(const QByteArray& target, const QByteArray& backup)
     return staged;
 }
 
+// Renames temp to name only while name is free, in one step of the kernel; where the file system
+// has no such rename, a hard link claims the name as atomically.
+bool claimName(const QByteArray& temp, const QByteArray& name)
+{
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(temp.constData(), name.constData()) != 0)
+        return false;
+    ::unlink(temp.constData());
+    return true;
+}
+
 } // namespace
 
 AtomicFile::FaultForTesting::FaultForTesting(Step step, int error)
@@ -197,6 +211,14 @@ bool AtomicFile::commit()
         if (stagedBackup.isEmpty())
             qWarning().noquote() << "AtomicFile: could not keep a backup of" << m_target << "as" << m_backupPath;
     }
+    if (!m_replaceExisting) {
+        const QByteArray name = QFile::encodeName(m_path);
+        if (faultAt(Step::Rename) || !claimName(m_tempName, name))
+            return fail(QString(), errno);
+        m_tempName.clear();
+        syncFolder(QFile::encodeName(QFileInfo(m_path).absolutePath()));
+        return true;
+    }
     if (faultAt(Step::Rename) || ::rename(m_tempName.constData(), target.constData()) != 0) {
         const int error = errno;
         if (!stagedBackup.isEmpty())
@@ -235,7 +257,7 @@ bool AtomicFile::writeFile(const QString& path, const QByteArray& bytes, QString
     return false;
 }
 
-bool AtomicFile::copyFile(const QString& from, const QString& to, QString* error)
+bool AtomicFile::copyFile(const QString& from, const QString& to, QString* error, bool replaceExisting)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -244,6 +266,7 @@ bool AtomicFile::copyFile(const QString& from, const QString& to, QString* error
         return false;
     }
     AtomicFile file(to);
+    file.setReplaceExisting(replaceExisting);
     if (!file.open()) {
         if (error)
             *error = file.errorString();
@@ -265,14 +288,14 @@ bool AtomicFile::copyFile(const QString& from, const QString& to, QString* error
             return false;
         }
     }
+    // A copy keeps the source's permissions (an executable stays one).
+    struct stat info{};
+    if (::fstat(source.handle(), &info) == 0)
+        ::fchmod(file.m_fd, info.st_mode & 07777);
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    // A copy keeps the source's permissions (an executable stays one).
-    struct stat info{};
-    if (::stat(QFile::encodeName(from).constData(), &info) == 0)
-        ::chmod(QFile::encodeName(file.m_target).constData(), info.st_mode & 07777);
     return true;
 }

@@ -22,6 +22,9 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void setBackupPath(const QString& path) { m_backupPath = path; }
+    // Off: the commit claims the name only while nothing is there (a file, link or folder that
+    // appeared meanwhile makes it fail with EEXIST and stays as it is); links are not followed.
+    void setReplaceExisting(bool replace) { m_replaceExisting = replace; }
 
     bool open();
     bool write(const char* data, qsizetype size);
@@ -37,7 +40,9 @@ public:
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                           const QString& backupPath = QString());
     // Copies a regular file's contents the same way; the copy gets the source's permissions.
-    static bool copyFile(const QString& from, const QString& to, QString* error = nullptr);
+    // Without replaceExisting the copy never takes the place of something at `to`.
+    static bool copyFile(const QString& from, const QString& to, QString* error = nullptr,
+                         bool replaceExisting = true);
 
     // For tests: while one lives, every AtomicFile fails at the given step with the given errno,
     // as a full disk would (a write fails after half its bytes went out).
@@ -59,5 +64,6 @@ private:
     QByteArray m_tempName;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_replaceExisting = true;
     QString m_error;
 };

@@ -32,11 +32,13 @@ bool removeTree(const QString& path)
     return QFile::remove(path);
 }
 
-// Copies one entry to a path that must not exist yet: a folder is made (which fails when the
-// name was taken meanwhile), a symbolic link is copied as a link, a file's bytes go through the
-// atomic writer.
-bool copyEntry(const QString& from, const QString& to, int depth)
+// Copies one entry to a path that must not exist yet. Each kind claims the name in one step
+// that fails when the name is taken: mkdir for a folder, symlink for a link, a rename that never
+// replaces for a file's bytes (written aside first through the atomic writer). `made` tells
+// whether `to` is ours, so that a failure cleans up only what this copy made.
+bool copyEntry(const QString& from, const QString& to, int depth, bool* made)
 {
+    *made = false;
     if (depth > kMaxDepth)
         return false;
     const QFileInfo info(from);
@@ -46,14 +48,17 @@ bool copyEntry(const QString& from, const QString& to, int depth)
         if (length < 0)
             return false;
         target[length] = 0;
-        return ::symlink(target, QFile::encodeName(to).constData()) == 0;
+        *made = ::symlink(target, QFile::encodeName(to).constData()) == 0;
+        return *made;
     }
     if (info.isDir()) {
         if (::mkdir(QFile::encodeName(to).constData(), 0700) != 0)
             return false;
+        *made = true;
         const QStringList entries = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : entries) {
-            if (!copyEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, depth + 1))
+            bool inner = false;
+            if (!copyEntry(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, depth + 1, &inner))
                 return false;
         }
         struct stat st{};
@@ -61,22 +66,24 @@ bool copyEntry(const QString& from, const QString& to, int depth)
             ::chmod(QFile::encodeName(to).constData(), st.st_mode & 07777);
         return true;
     }
-    if (!info.isFile() || lexists(to))
+    if (!info.isFile())
         return false;
     QString error;
-    if (!AtomicFile::copyFile(from, to, &error)) {
+    if (!AtomicFile::copyFile(from, to, &error, false)) {
         qWarning().noquote() << "copy failed:" << error;
         return false;
     }
+    *made = true;
     return true;
 }
 
 bool copyInto(const QString& from, const QString& to)
 {
-    if (copyEntry(from, to, 0))
+    bool made = false;
+    if (copyEntry(from, to, 0, &made))
         return true;
-    // A copy that stopped half way is not left behind.
-    if (lexists(to))
+    // A copy that stopped half way is not left behind; what was at the name before is not ours.
+    if (made)
         removeTree(to);
     return false;
 }
