@@ -118,6 +118,11 @@ QDateTime dateValue(plist_t node)
 
 plist_t toNode(const QVariant& value, int depth, QString* error);
 
+QByteArray storableUtf8(const QString& text)
+{
+    return storableText(text).toUtf8();
+}
+
 plist_t dictNode(const QVariantMap& map, int depth, QString* error)
 {
     PlistPtr dict(plist_new_dict());
@@ -128,7 +133,7 @@ plist_t dictNode(const QVariantMap& map, int depth, QString* error)
                 *error = QStringLiteral("key \"%1\": %2").arg(it.key(), *error);
             return nullptr;
         }
-        plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), item);
+        plist_dict_set_item(dict.get(), storableUtf8(it.key()).constData(), item);
     }
     return dict.release();
 }
@@ -177,7 +182,7 @@ plist_t toNode(const QVariant& value, int depth, QString* error)
     case QMetaType::Double:
         return plist_new_real(value.toDouble());
     case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+        return plist_new_string(storableUtf8(value.toString()).constData());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
@@ -604,6 +609,29 @@ private:
 
 } // namespace
 
+QString storableText(const QString& text)
+{
+    const auto carried = [](char16_t c) {
+        return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    QString result;
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text.at(i).unicode();
+        bool keep = carried(c);
+        if (QChar::isHighSurrogate(c))
+            keep = i + 1 < length && QChar::isLowSurrogate(text.at(i + 1).unicode());
+        else if (QChar::isLowSurrogate(c))
+            keep = i > 0 && QChar::isHighSurrogate(text.at(i - 1).unicode());
+        if (keep && result.isNull())
+            continue;
+        if (result.isNull())
+            result = text.left(i);
+        result.append(keep ? QChar(c) : QChar(QChar::ReplacementCharacter));
+    }
+    return result.isNull() ? text : result;
+}
+
 std::optional<QVariant> fromData(const QByteArray& data, QString* error)
 {
     if (data.isEmpty()) {
@@ -665,6 +693,8 @@ std::optional<QByteArray> toXml(const QVariant& value, QString* error)
     }
     QByteArray result(xml, qsizetype(length));
     plist_to_xml_free(xml);
+    // libplist writes its own markup with line feeds only, so every carriage return is text.
+    result.replace('\r', "&#13;");
     return result;
 }
 

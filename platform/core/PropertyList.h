@@ -25,6 +25,16 @@ namespace PropertyList {
 std::optional<QVariant> read(const QString& path, QString* error = nullptr);
 std::optional<QVariant> fromData(const QByteArray& data, QString* error = nullptr);
 
+// Text a property list can carry, the one rule for every string and key the writer is given:
+// XML 1.0 cannot carry the C0 controls other than tab, line feed and carriage return, nor
+// U+FFFE, U+FFFF or a surrogate without its partner, so each of them becomes U+FFFD (the
+// replacement character); everything else, pairs outside the BMP included, is kept. The writer
+// applies it to XML and binary forms alike, so both read back equal, by our reader and by any
+// other. Text from peers is passed through it where it comes in, so what is shown is what is kept.
+QString storableText(const QString& text);
+
+// A carriage return is written as a character reference: XML readers turn a raw one into a line
+// feed.
 std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
 // Writes XML atomically: the old file stays whole until the new one is complete.
 bool write(const QVariant& value, const QString& path, QString* error = nullptr);

@@ -1,5 +1,7 @@
 #include "CAudioCDCDDB.h"
 
+#include "PropertyList.h"
+
 #include "CDDBRecord.h"
 #include "CDTableOfContents.h"
 
@@ -229,10 +231,12 @@ void CAudioCDCDDBThread::Run(void*)
     request.host = hostName();
     const CDDBResult result = CDDBLookup(request, [this] { return StopRequested(); }, Limits());
     if (result.outcome == CDDBOutcome::Found && mCDDBData.cache) {
-        // A record is text: decoded, stored and shown, nothing more.
+        // A record is text: decoded, stored and shown, nothing more. What a property list cannot
+        // hold (control characters) is marked as such here, so the cache keeps what is shown.
         QString text = QString::fromUtf8(result.record);
         if (text.contains(QChar::ReplacementCharacter))
             text = QString::fromLatin1(result.record);
+        text = PropertyList::storableText(text);
         mCDDBData.cache->store(CDDBDiscKey(mCDDBData.cddb_id), text);
     } else {
         const QByteArray message = CDDBOutcomeMessage(result.outcome);

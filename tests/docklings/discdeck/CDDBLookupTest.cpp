@@ -1,7 +1,9 @@
 #include "CDDBTestServer.h"
 #include "DiscdeckFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 
 namespace {
@@ -120,6 +122,64 @@ TEST_F(LookupTest, TwoDiscsLookedUpTogetherAreBothCached)
     EXPECT_TRUE(fresh.contains(keyOf("Left")));
     EXPECT_TRUE(fresh.contains(keyOf("Right")));
     EXPECT_EQ(discPart().mid(0, 2), QStringList({"Left Album [on]", "Right Album"}));
+}
+
+// A title with control characters is stored so that the cache file stays a property list: the
+// next menus show every disc from the cache and nobody is asked again.
+TEST_F(LookupTest, ATitleWithControlCharactersKeepsTheOtherDiscsCached)
+{
+    addDisc("Plain", {30});
+    addDisc("Noisy", {40, 41});
+    serve("Plain", "Plain Album");
+    serve("Noisy", "Noisy \x01\x02\x1b\x07" "Album");
+    discPart();
+    QTRY_VERIFY_WITH_TIMEOUT(cache->contains(keyOf("Plain")) && cache->contains(keyOf("Noisy")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(), 5000);
+    const int asked = server.connections();
+
+    std::mutex other;
+    CDDBCache fresh(other);
+    EXPECT_TRUE(fresh.contains(keyOf("Plain")));
+    const std::optional<QString> noisy = fresh.record(keyOf("Noisy"));
+    ASSERT_TRUE(noisy);
+    EXPECT_TRUE(noisy->contains(QStringLiteral("DTITLE=Noisy \uFFFD\uFFFD\uFFFD\uFFFDAlbum\r\n")));
+    const QStringList shown = discPart();
+    EXPECT_TRUE(shown.contains("Plain Album [on]") || shown.contains("Plain Album")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Noisy \uFFFD\uFFFD\uFFFD\uFFFDAlbum [on]"))
+                || shown.contains(QStringLiteral("Noisy \uFFFD\uFFFD\uFFFD\uFFFDAlbum")))
+        << shown.join('|').toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(server.connections(), asked);
+    EXPECT_TRUE(QDir(QFileInfo(CDDBCache::defaultPath()).absolutePath())
+                    .entryList({"*.damaged-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A cache file that cannot be read is kept aside for the user, never rewritten from empty.
+TEST_F(LookupTest, AnUnreadableCacheIsSetAsideAndTheCacheStartsEmpty)
+{
+    const QString path = CDDBCache::defaultPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist><dict><key>1</key><string>\x01</string></dict></plist>";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    addDisc("Anew", {30});
+    serve("Anew", "Anew Album");
+    discPart();
+    QTRY_VERIFY_WITH_TIMEOUT(cache->contains(keyOf("Anew")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(), 5000);
+
+    const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                  .entryList({QFileInfo(path).fileName() + ".damaged-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(path).absolutePath() + "/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    std::mutex other;
+    CDDBCache fresh(other);
+    EXPECT_TRUE(fresh.contains(keyOf("Anew")));
 }
 
 TEST_F(LookupTest, ABadReplyCachesNothingAndTheNextMenuTriesAgain)

@@ -1,5 +1,6 @@
 #include "CDDBCache.h"
 
+#include "DamagedFiles.h"
 #include "LibraryPaths.h"
 #include "PropertyList.h"
 
@@ -32,9 +33,16 @@ void CDDBCache::reloadIfChanged()
     m_stampTime = time;
     m_stampInode = quint64(info.st_ino);
     m_records.clear();
-    const std::optional<QVariant> plist = PropertyList::read(m_path);
-    if (!plist || plist->typeId() != QMetaType::QVariantMap)
+    QString reason;
+    const std::optional<QVariant> plist = PropertyList::read(m_path, &reason);
+    if (!plist || plist->typeId() != QMetaType::QVariantMap) {
+        // Kept for the user and started anew: a rewrite from the empty table would drop every
+        // other disc's titles.
+        DamagedFiles::setAside(m_path, plist ? QStringLiteral("it holds no dictionary") : reason);
+        m_stampSize = m_stampTime = -1;
+        m_stampInode = 0;
         return;
+    }
     const QVariantMap map = plist->toMap();
     for (auto it = map.begin(); it != map.end(); ++it)
         if (it.value().typeId() == QMetaType::QString)

@@ -11,7 +11,8 @@
 // ("%08lx") -> record text. The one object that reads and writes the file; every call holds the
 // lock given at construction (the one that also guards the running lookups), so a worker's store
 // never races a read on the main thread. The file is read again when someone else changed it.
-// Entries are never removed or replaced.
+// Entries are never removed or replaced. A file that cannot be read is set aside as
+// "<name>.damaged-<date>" and the cache starts empty.
 class CDDBCache
 {
 public:
