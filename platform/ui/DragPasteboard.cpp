@@ -1,5 +1,7 @@
 #include "DragPasteboard.h"
 
+#include "PropertyList.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
@@ -204,8 +206,11 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     QStringList paths;
     QString firstLink;
     for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile())
+        // A file whose name a property list cannot hold could not be found again once stored.
+        if (url.isLocalFile() && PropertyList::storableText(url.toLocalFile()) == url.toLocalFile())
             paths << url.toLocalFile();
+        else if (url.isLocalFile())
+            continue;
         else if (firstLink.isEmpty() && url.isValid())
             firstLink = url.toString();
     }
@@ -231,6 +236,8 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
         if (text.isEmpty())
             text = firstLink;
     }
+    // Another program's text is kept as a property list can hold it (the dock stores it so).
+    text = PropertyList::storableText(text);
     if (!text.isEmpty()) {
         types << StringType;
         contents.insert(StringType, text.toUtf8());
@@ -295,6 +302,25 @@ int DragPasteboard::narrowedOperationMask(int mask, Qt::KeyboardModifiers modifi
     if (command)
         return mask & OperationGeneric;
     return mask;
+}
+
+int DragPasteboard::dropOperationFor(const QDropEvent* event, int preferred)
+{
+    const int mask = sourceOperationMask(event);
+    if (preferred != OperationNone && (mask & preferred) == preferred)
+        return preferred;
+    for (const int each : {int(OperationCopy), int(OperationLink), int(OperationGeneric), int(OperationMove)}) {
+        if (mask & each)
+            return each;
+    }
+    return OperationNone;
+}
+
+int DragPasteboard::answerDrop(QDropEvent* event, int preferred)
+{
+    const int operation = dropOperationFor(event, preferred);
+    setDropOperation(event, operation);
+    return operation;
 }
 
 void DragPasteboard::setDropOperation(QDropEvent* event, int operation)

@@ -68,6 +68,8 @@ public:
     QMimeData* makeMimeData() const;
     // Takes a drag from another program: its file URLs as file names, its text as string, and
     // the MIME types of our own types. Does nothing while a drag of this program is under way.
+    // Text comes in as PropertyList::storableText makes it; a file whose name that would change
+    // is left out.
     void loadFromMimeData(const QMimeData* mime);
 
     // Runs a drag of the pasteboard's contents from source with the image under the pointer at
@@ -94,6 +96,13 @@ public:
     // drag of another program is answered with a copy where it offers one, so that it never
     // deletes what it dragged.
     static void setDropOperation(QDropEvent* event, int operation);
+    // The operation a target answers, decided here for every target: the one it prefers when the
+    // drag's key-narrowed mask (sourceOperationMask) holds it, else copy when the mask holds that,
+    // else the first the mask holds of link, generic and move; OperationNone when the keys leave
+    // nothing. So Option (Ctrl) always copies, and a target never answers what was not offered.
+    static int dropOperationFor(const QDropEvent* event, int preferred);
+    // chooses and answers in one call; returns the operation.
+    static int answerDrop(QDropEvent* event, int preferred);
 
     // How the last drag of this program ended: the target's operation, the pointer's place on
     // the screen (global coordinates), and whether the user cancelled it (Escape).

@@ -35,3 +35,31 @@ void clearPasteboard()
 }
 
 } // namespace KavelDockDrag
+
+namespace KavelDockDrag {
+
+void PassingVerdict::enter(DragPasteboard& pasteboard)
+{
+    m_inside = true;
+    m_before = pasteboard.dataForType(kInfoType);
+    pasteboard.setString(kDontDelete, kInfoType);
+}
+
+void PassingVerdict::hover(DragPasteboard& pasteboard)
+{
+    if (!m_inside) {
+        enter(pasteboard);
+        return;
+    }
+    pasteboard.setString(kDontDelete, kInfoType);
+}
+
+void PassingVerdict::leave(DragPasteboard& pasteboard)
+{
+    if (!m_inside)
+        return;
+    m_inside = false;
+    pasteboard.setData(m_before, kInfoType);
+}
+
+} // namespace KavelDockDrag

@@ -2,6 +2,7 @@
 
 #include "ArchiveObject.h"
 
+#include <QByteArray>
 #include <QPixmap>
 #include <QString>
 
@@ -28,5 +29,20 @@ QPixmap tabDragImage(const QWidget* widget);
 
 // The dock types declared again with no owner and no contents.
 void clearPasteboard();
+
+// The verdict of a target that a drag only passes over: "Don't Delete" while the drag is over it
+// (dropped there, the item stays), and on leaving, the verdict that stood before it came, so that
+// a passer-by never turns a kept item into a deleted one.
+class PassingVerdict
+{
+public:
+    void enter(DragPasteboard& pasteboard);
+    void hover(DragPasteboard& pasteboard);
+    void leave(DragPasteboard& pasteboard);
+
+private:
+    bool m_inside = false;
+    QByteArray m_before;
+};
 
 } // namespace KavelDockDrag

@@ -67,8 +67,7 @@ void KavelInfoButtonView::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     setHighlighted(true);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void KavelInfoButtonView::dragLeaveEvent(QDragLeaveEvent*)
@@ -93,6 +92,5 @@ void KavelInfoButtonView::dropEvent(QDropEvent* event)
     // Whatever it was, the source keeps it.
     pasteboard.setString(kDontDelete, kInfoType);
     setHighlighted(false);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }

@@ -268,13 +268,8 @@ void KavelTabButtonMatrix::hover(QDragMoveEvent* event)
     } else {
         unhighlightUnlessSelected();
     }
-    // Copy only for a drag from elsewhere that offers copy and none of link, generic and move.
-    const int offered = DragPasteboard::operationMaskFor(event->possibleActions());
-    const bool copy = pasteboard.dragSource() != this && (offered & DragPasteboard::OperationCopy)
-                      && !(offered & (DragPasteboard::OperationLink | DragPasteboard::OperationGeneric
-                                      | DragPasteboard::OperationMove));
-    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
+    // Generic, unless the keys or the source leave only copy (or less).
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void KavelTabButtonMatrix::dragEnterEvent(QDragEnterEvent* event)
@@ -298,6 +293,12 @@ void KavelTabButtonMatrix::dropEvent(QDropEvent* event)
     if (!pasteboard.dragSource())
         pasteboard.loadFromMimeData(event->mimeData());
     const QPointF point = event->position();
+    const int operation = DragPasteboard::dropOperationFor(event, DragPasteboard::OperationGeneric);
+    if (operation == DragPasteboard::OperationNone) {
+        concludeDragOperation();
+        event->ignore();
+        return;
+    }
     if (!pasteboard.hasType(kPboardType)) {
         // Files or text from elsewhere: a drop on the tab's own view.
         if (ViewController* view = KavelSkinController::viewControllerOf(tabItemOf(opaqueCellAt(point))))
@@ -315,9 +316,11 @@ void KavelTabButtonMatrix::dropEvent(QDropEvent* event)
             auto* source = qobject_cast<QWidget*>(pasteboard.dragSource());
             const bool ownTab = source && target && target->view()
                                 && (target->view() == source || target->view()->isAncestorOf(source));
-            // The source removes the item only when another tab took it: a drop on its own tab's
-            // button, beside the buttons or refused keeps it.
-            if (view && !ownTab && view->addDroppedItem(event))
+            // The source removes the item only when another tab took it by a move: a copy (Ctrl),
+            // a drop on its own tab's button, beside the buttons or refused keeps it.
+            const bool moved = operation & (DragPasteboard::OperationLink | DragPasteboard::OperationGeneric
+                                            | DragPasteboard::OperationMove);
+            if (view && !ownTab && view->addDroppedItem(event) && moved)
                 verdict = kLocalDelete;
         } else if (tab && m_controller) {
             // A tab from another dock is copied here, never moved.
@@ -326,6 +329,5 @@ void KavelTabButtonMatrix::dropEvent(QDropEvent* event)
         pasteboard.setString(verdict, kInfoType);
     }
     concludeDragOperation();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragPasteboard::setDropOperation(event, operation);
 }

@@ -42,7 +42,15 @@ BackgroundBox::BackgroundBox(QWidget* parent) : QWidget(parent)
 
 void BackgroundBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    dragMoveEvent(event);
+    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+    if (!pasteboard.dragSource())
+        pasteboard.loadFromMimeData(event->mimeData());
+    if (!pasteboard.hasType(kPboardType)) {
+        event->ignore();
+        return;
+    }
+    m_verdict.enter(pasteboard);
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void BackgroundBox::dragMoveEvent(QDragMoveEvent* event)
@@ -54,16 +62,13 @@ void BackgroundBox::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    pasteboard.setString(kDontDelete, kInfoType);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    m_verdict.hover(pasteboard);
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void BackgroundBox::dragLeaveEvent(QDragLeaveEvent*)
 {
-    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-    if (pasteboard.hasType(kPboardType))
-        pasteboard.setString(kDelete, kInfoType);
+    m_verdict.leave(DragPasteboard::dragPasteboard());
 }
 
 void BackgroundBox::dropEvent(QDropEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KLDrawerSkinMatrix.h"
+#include "KavelDockDrag.h"
 
 #include <QWidget>
 
@@ -31,4 +32,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    KavelDockDrag::PassingVerdict m_verdict;
 };

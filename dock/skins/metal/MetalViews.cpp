@@ -164,7 +164,14 @@ MetalButtonMatrixBox::MetalButtonMatrixBox(MetalWindowController* controller, QW
 
 void MetalButtonMatrixBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    dragMoveEvent(event);
+    DragPasteboard& pasteboard = pasteboardFor(event);
+    if (!pasteboard.hasType(kPboardType)) {
+        event->ignore();
+        return;
+    }
+    // Dropped back on its own column, a tab stays.
+    m_verdict.enter(pasteboard);
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void MetalButtonMatrixBox::dragMoveEvent(QDragMoveEvent* event)
@@ -174,17 +181,13 @@ void MetalButtonMatrixBox::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    // Dropped back on its own column, a tab stays.
-    pasteboard.setString(QStringLiteral("Don't Delete"), kInfoType);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    m_verdict.hover(pasteboard);
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void MetalButtonMatrixBox::dragLeaveEvent(QDragLeaveEvent*)
 {
-    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-    if (pasteboard.hasType(kPboardType))
-        pasteboard.setString(QStringLiteral("Delete"), kInfoType);
+    m_verdict.leave(DragPasteboard::dragPasteboard());
 }
 
 void MetalButtonMatrixBox::dropEvent(QDropEvent* event)
@@ -329,8 +332,7 @@ void MetalTabImageView::dragEnterEvent(QDragEnterEvent* event)
     }
     if (m_controller && m_controller->isOpen()) {
         m_useHighlight = false;
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+        DragPasteboard::answerDrop(event, DragPasteboard::OperationCopy);
     } else {
         event->ignore();
     }
@@ -339,8 +341,7 @@ void MetalTabImageView::dragEnterEvent(QDragEnterEvent* event)
 void MetalTabImageView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (m_controller && m_controller->isOpen()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+        DragPasteboard::answerDrop(event, DragPasteboard::OperationCopy);
     } else {
         event->ignore();
     }

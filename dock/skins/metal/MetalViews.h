@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KavelDockDrag.h"
 #include "KavelSkinWindow.h"
 #include "MetalPlacement.h"
 
@@ -81,6 +82,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    KavelDockDrag::PassingVerdict m_verdict;
 };
 
 // The window-buttons picture: lit while the pointer is over it; its close and minimise spots are

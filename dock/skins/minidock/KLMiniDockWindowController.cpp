@@ -1,5 +1,7 @@
 #include "KLMiniDockWindowController.h"
 
+#include "DragPasteboard.h"
+
 #include "KLMiniDockMatrix.h"
 #include "KLMiniDockPrefsControllers.h"
 #include "KavelInfoButtonView.h"
@@ -680,8 +682,7 @@ void MiniDockHandle::dragEnterEvent(QDragEnterEvent* event)
     if (!m_controller)
         return;
     if (m_controller->isOpen()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+        DragPasteboard::answerDrop(event, DragPasteboard::OperationCopy);
         return;
     }
     // A drag arriving over a shut strip opens it and goes on to the buttons.

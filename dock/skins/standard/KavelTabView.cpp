@@ -179,8 +179,7 @@ void KavelTabView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }
 
 void KavelTabView::dragMoveEvent(QDragMoveEvent* event)
@@ -189,8 +188,7 @@ void KavelTabView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
     // An item is carried to the tab under the pointer, to be dropped into that tab's view.
     const ArchiveObjectPtr dragged = unarchiveDragged(DragPasteboard::dragPasteboard());
     if (!std::dynamic_pointer_cast<KavelViewData>(dragged)) {
@@ -231,6 +229,5 @@ void KavelTabView::dropEvent(QDropEvent* event)
         }
     }
     pasteboard.setString(QStringLiteral("Don't Delete"), kInfoType);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
 }

@@ -274,7 +274,7 @@ TEST_F(TabButtonMatrixTest, DropsOnButtonsGoToThatButtonsTab)
     }
 }
 
-TEST_F(TabButtonMatrixTest, HoveringHighlightsTheButtonAndAsksForCopyOnlyWhenThatIsAllOffered)
+TEST_F(TabButtonMatrixTest, HoveringHighlightsTheButtonAndAsksAnotherProgramForCopyWhenOffered)
 {
     MatrixSkin* skin = openDock({tabData("A"), tabData("B")});
     QMimeData mime;
@@ -291,7 +291,9 @@ TEST_F(TabButtonMatrixTest, HoveringHighlightsTheButtonAndAsksForCopyOnlyWhenTha
     const QPoint b = buttonCentre(skin, 1);
     const Case cases[] = {
         {"copy alone", b, Qt::CopyAction, Qt::CopyAction, true},
-        {"copy or move", b, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, true},
+        {"copy or move: another program is told copy, so it keeps what it dragged", b,
+         Qt::CopyAction | Qt::MoveAction, Qt::CopyAction, true},
+        {"move alone", b, Qt::MoveAction, Qt::MoveAction, true},
         {"over a free place", buttonCentre(skin, 3), Qt::CopyAction, Qt::CopyAction, false},
         {"on the top edge", QPoint(b.x(), 0), Qt::CopyAction, Qt::CopyAction, false},
     };
