@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -65,4 +66,14 @@ void DialogConfigPanels::alert(QWidget* parent, const QString& title, const QStr
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
     box.setInformativeText(message);
     box.exec();
+}
+
+bool DialogConfigPanels::confirm(QWidget* parent, const QString& title, const QString& message, const QString& goOn)
+{
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box.setInformativeText(message);
+    QPushButton* go = box.addButton(goOn, QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    return box.clickedButton() == go;
 }

@@ -26,6 +26,8 @@ public:
     virtual std::optional<QString> chooseImage(QWidget* parent) = 0;
     // A short title and a message; returns when read.
     virtual void alert(QWidget* parent, const QString& title, const QString& message) = 0;
+    // A question with a destructive answer; true when the user chose to go on.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& message, const QString& goOn) = 0;
 
     // Where the item panel starts: the desktop's applications folder, else the home folder.
     static QString applicationsFolder();
@@ -38,6 +40,7 @@ public:
     std::optional<QString> chooseFolder(QWidget* parent) override;
     std::optional<QString> chooseImage(QWidget* parent) override;
     void alert(QWidget* parent, const QString& title, const QString& message) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& message, const QString& goOn) override;
 };
 
 // Answers at once with what the test set; nothing set means cancel.
@@ -48,6 +51,8 @@ public:
     std::optional<QString> folder;
     std::optional<QString> image;
     QStringList alerts; // "title: message"
+    QStringList questions; // "title: message"
+    bool goOn = false;
 
     std::optional<QStringList> chooseItems(QWidget*) override { return items; }
     std::optional<QString> chooseFolder(QWidget*) override { return folder; }
@@ -55,5 +60,10 @@ public:
     void alert(QWidget*, const QString& title, const QString& message) override
     {
         alerts.append(title + QStringLiteral(": ") + message);
+    }
+    bool confirm(QWidget*, const QString& title, const QString& message, const QString&) override
+    {
+        questions.append(title + QStringLiteral(": ") + message);
+        return goOn;
     }
 };

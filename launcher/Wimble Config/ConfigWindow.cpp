@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileSystemWatcher>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -126,6 +127,32 @@ ConfigWindow::ConfigWindow(ItemCollection& collection, QWidget* parent)
 
     resize(640, 440);
     updateApply();
+
+    m_known = FileStamp::of(ItemCollection::dataPath());
+    // The folder is watched: a save elsewhere replaces the file, which a watch on it would lose.
+    auto* watcher = new QFileSystemWatcher(this);
+    watcher->addPath(ItemCollection::folderPath());
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { reloadIfChangedOnDisk(); });
+}
+
+bool ConfigWindow::reloadIfChangedOnDisk()
+{
+    const FileStamp now = FileStamp::of(ItemCollection::dataPath());
+    if (!now.exists || now == m_known || m_collection.isDirty())
+        return false;
+    m_collection.loadWimbleItems();
+    m_known = now;
+    m_keptTheirs.reset();
+    reload();
+    updateApply();
+    return true;
+}
+
+void ConfigWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        reloadIfChangedOnDisk();
+    QMainWindow::changeEvent(event);
 }
 
 QPushButton* ConfigWindow::button(ButtonTag tag) const
@@ -139,7 +166,11 @@ void ConfigWindow::userClickedButton(int tag)
     case AddTag: addItem(); break;
     case DeleteTag: deleteItem(); break;
     case NewGroupTag: newGroup(); break;
-    case ApplyTag: saveContents(); break;
+    case ApplyTag:
+        // Asked for: a change the user chose to keep is asked about again.
+        m_keptTheirs.reset();
+        saveContents();
+        break;
     case NewWorksetTag: newWorkset(); break;
     default: return;
     }
@@ -223,15 +254,32 @@ void ConfigWindow::newWorkset()
 
 bool ConfigWindow::saveContents()
 {
-    QString error;
-    if (m_collection.save(&error))
+    if (!m_collection.isDirty())
         return true;
+    const FileStamp now = FileStamp::of(ItemCollection::dataPath());
+    if (now.exists && now != m_known) {
+        if (m_keptTheirs == now)
+            return false;
+        if (!ConfigPanels::shared().confirm(
+                this, tr("The launcher items were changed by another program."),
+                tr("Replace them with the items shown here? Their changes will be lost."), tr("Replace"))) {
+            m_keptTheirs = now;
+            return false;
+        }
+    }
+    QString error;
+    if (m_collection.save(&error)) {
+        m_known = FileStamp::of(ItemCollection::dataPath());
+        m_keptTheirs.reset();
+        return true;
+    }
     ConfigPanels::shared().alert(this, tr("The launcher items could not be saved."), error);
     return false;
 }
 
 void ConfigWindow::setDockIcon()
 {
+    m_collection.prefsChanged();
     QString error;
     bool written = true;
     if (!m_collection.imagePath()) {
@@ -249,6 +297,7 @@ void ConfigWindow::setDockIcon()
 
 void ConfigWindow::togglePreferenceItem()
 {
+    m_collection.prefsChanged();
     QString error;
     if (!m_collection.setWimbleShowsPreferences(!m_collection.showsPreferences(), &error))
         ConfigPanels::shared().alert(this, tr("The launcher preferences could not be saved."), error);
@@ -257,6 +306,8 @@ void ConfigWindow::togglePreferenceItem()
 
 void ConfigWindow::validateMenus()
 {
+    // The preference file is written whole at each toggle: what another program wrote is read first.
+    m_collection.prefsChanged();
     m_dockImage->setText(m_collection.imagePath() ? kRemoveDockImage : kSetDockImage);
     m_preferenceMenu->setText(m_collection.showsPreferences() ? kHidePreferenceMenu : kShowPreferenceMenu);
 }

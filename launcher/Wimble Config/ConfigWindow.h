@@ -1,8 +1,11 @@
 #pragma once
 
+#include "FileStamp.h"
 #include "ItemOutlineModel.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 class QAction;
 class QPushButton;
@@ -11,7 +14,9 @@ class QTreeView;
 // Wimble Config's window: the outline of the launcher's items with the buttons Add, Delete,
 // New Group, New Workset and Apply, and the menu entries for the same and for the tile image and
 // the settings submenu. Edits change the collection at once; Apply, closing the window and
-// quitting write the item file.
+// quitting write the item file. The item file is the window's as it was read: changed on disk by
+// someone else, it is read again while nothing here is unsaved, and otherwise the user is asked
+// before it is written over.
 class ConfigWindow : public QMainWindow
 {
     Q_OBJECT
@@ -39,9 +44,13 @@ public:
     void togglePreferenceItem();
     // Brings the two toggling titles up to date.
     void validateMenus();
+    // Reads the item file again when someone else changed it and nothing here is unsaved; true
+    // when it did.
+    bool reloadIfChangedOnDisk();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void reload();
@@ -53,4 +62,8 @@ private:
     QPushButton* m_buttons[5] = {};
     QAction* m_dockImage = nullptr;
     QAction* m_preferenceMenu = nullptr;
+    // The item file as this window last read or wrote it, and the change the user chose not to
+    // write over (asked once per change).
+    FileStamp m_known;
+    std::optional<FileStamp> m_keptTheirs;
 };

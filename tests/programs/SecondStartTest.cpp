@@ -20,6 +20,11 @@ TEST(SecondStartTest, ASecondStartHandsOverToTheRunningProgramAndEnds)
     const QList<Program> programs = {
         {"Tallyo", QStringLiteral(SUITE_PRODUCTS_DIR "/Tallyo.app/Contents/Linux/Tallyo"), "org.desksuite.Tallyo"},
         {"Pictavo", QStringLiteral(SUITE_PRODUCTS_DIR "/Pictavo.app/Contents/Linux/Pictavo"), "org.desksuite.Pictavo"},
+        {"Wimble Config", QStringLiteral(SUITE_PRODUCTS_DIR "/Wimble Config.app/Contents/Linux/Wimble Config"),
+         "org.desksuite.WimbleConfig"},
+        {"LookupPrefs",
+         QStringLiteral(SUITE_PRODUCTS_DIR "/Discdeck.dockling/Contents/Resources/LookupPrefs.app/Contents/Linux/LookupPrefs"),
+         "org.desksuite.LookupPrefs"},
     };
     for (const Program& program : programs) {
         SCOPED_TRACE(program.name);

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +208,75 @@ TEST_F(LookupPrefsTest, TheOptionsItemStartsTheCarriedProgram)
     EXPECT_EQ(discdeck.ShowOptions(), carbon::kFileNotFoundErr);
     EXPECT_EQ(workspace->requests.size(), 1);
     Workspace::install(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+QStringList damagedCopies(const QString& path)
+{
+    const QFileInfo info(path);
+    return QDir(info.absolutePath()).entryList({info.fileName() + ".damaged-*"}, QDir::Files | QDir::Hidden);
+}
+
+TEST_F(LookupPrefsTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist><dict><key>CDDB_SERVER</key>";
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    auto window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), LookupPrefsFile::kDefaultServer);
+    const QStringList aside = damagedCopies(settings);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(settings).absolutePath() + "/" + aside.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+
+    click(*window, "ok");
+    ASSERT_TRUE(LookupPrefsFile::read(settings));
+    EXPECT_EQ(damagedCopies(settings).size(), 1);
+}
+
+// Another copy (or anyone) wrote the file after this window read it.
+TEST_F(LookupPrefsTest, AChangeOnDiskIsReadAgainWhenNothingWasTypedAndOtherwiseAskedAbout)
+{
+    ASSERT_TRUE(LookupPrefsFile::write(settings, {"first.example.org", 8880, true}));
+    auto window = openWindow();
+    QStringList asked;
+    bool replace = false;
+    window->SetConfirmation([&](QWidget*, const QString& message) {
+        asked << message;
+        return replace;
+    });
+
+    // Untouched: the window shows the other writer's settings.
+    ASSERT_TRUE(LookupPrefsFile::write(settings, {"second.example.org", 9990, false}));
+    EXPECT_TRUE(window->ReloadIfChangedOnDisk());
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), "second.example.org");
+    EXPECT_EQ(control<QLineEdit>(*window, "port_1")->text(), "9990");
+    EXPECT_FALSE(window->ReloadIfChangedOnDisk()) << "nothing changed since";
+
+    // Typed in, then changed on disk: the typing stays, and OK asks first.
+    type(*window, "serv_1", "mine.example.org");
+    ASSERT_TRUE(LookupPrefsFile::write(settings, {"third.example.org", 7770, true}));
+    EXPECT_FALSE(window->ReloadIfChangedOnDisk());
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), "mine.example.org");
+    QSignalSpy finished(window.get(), &LookupPrefsWindow::finished);
+    click(*window, "ok");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(finished.size(), 0) << "refused: the window stays open";
+    EXPECT_EQ(LookupPrefsFile::read(settings)->server, "third.example.org");
+
+    replace = true;
+    click(*window, "ok");
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(LookupPrefsFile::read(settings)->server, "mine.example.org");
+    EXPECT_EQ(LookupPrefsFile::read(settings)->port, 9990);
 }
 
 } // namespace

@@ -294,3 +294,47 @@ TEST_F(ConfigWindowTest, AFailedApplyIsShownAndKeepsTheEdits)
     click(ConfigWindow::ApplyTag);
     EXPECT_EQ(ItemCollection().totalItemCount(), 1);
 }
+
+// Two copies of the editor over one item file, as a second Configure... used to make: each
+// window's Apply must never silently drop what the other wrote.
+TEST_F(ConfigWindowTest, AnotherWritersItemsAreReadWhileNothingIsUnsavedAndNeverWrittenOverUnasked)
+{
+    writeItems(QVariantList{app("Mail", "/Applications/Mail.app")});
+    open();
+    ItemCollection otherCollection;
+    ConfigWindow other(otherCollection);
+
+    // The other copy adds a group and applies: this one, with nothing unsaved, shows it.
+    other.userClickedButton(ConfigWindow::NewGroupTag);
+    ASSERT_TRUE(other.saveContents());
+    QTRY_COMPARE(topNames(), (QStringList{"Mail", "Untitled Group"}));
+    EXPECT_FALSE(window->button(ConfigWindow::ApplyTag)->isEnabled());
+
+    // Both edit; the other applies first. This Apply asks, and a No writes nothing.
+    click(ConfigWindow::NewWorksetTag);
+    other.userClickedButton(ConfigWindow::NewGroupTag);
+    ASSERT_TRUE(other.saveContents());
+    QTest::qWait(100);
+    EXPECT_EQ(topNames(), (QStringList{"Mail", "Untitled Group", "Untitled Workset"})) << "unsaved edits stay";
+    panels->goOn = false;
+    click(ConfigWindow::ApplyTag);
+    ASSERT_EQ(panels->questions.size(), 1);
+    EXPECT_TRUE(panels->questions.first().startsWith("The launcher items were changed by another program."));
+    EXPECT_EQ(names(ItemCollection().allItems()), (QStringList{"Mail", "Untitled Group", "Untitled Group"}));
+    EXPECT_TRUE(window->button(ConfigWindow::ApplyTag)->isEnabled());
+    // Closing does not ask the same question again, nor write.
+    EXPECT_FALSE(window->saveContents());
+    EXPECT_EQ(panels->questions.size(), 1);
+
+    // Apply asks again, and a Yes writes this window's items.
+    panels->goOn = true;
+    click(ConfigWindow::ApplyTag);
+    EXPECT_EQ(panels->questions.size(), 2);
+    EXPECT_EQ(names(ItemCollection().allItems()), (QStringList{"Mail", "Untitled Group", "Untitled Workset"}));
+    EXPECT_FALSE(window->button(ConfigWindow::ApplyTag)->isEnabled());
+    // Its own save is no change by someone else.
+    click(ConfigWindow::NewGroupTag);
+    click(ConfigWindow::ApplyTag);
+    EXPECT_EQ(panels->questions.size(), 2);
+    EXPECT_EQ(ItemCollection().totalItemCount(), 4);
+}

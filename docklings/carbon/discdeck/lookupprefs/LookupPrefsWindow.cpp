@@ -1,5 +1,6 @@
 #include "LookupPrefsWindow.h"
 
+#include "DamagedFiles.h"
 #include "DistributedNotificationCenter.h"
 #include "InterfaceFile.h"
 
@@ -8,6 +9,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
 
@@ -53,14 +55,39 @@ carbon::Status LookupPrefsWindow::Create()
 
 void LookupPrefsWindow::LoadSettings()
 {
-    const LookupPrefsFile::Settings settings = LookupPrefsFile::read(mSettingsPath).value_or(LookupPrefsFile::Settings{});
+    mReadStamp = FileStamp::of(mSettingsPath);
+    std::optional<LookupPrefsFile::Settings> read = LookupPrefsFile::read(mSettingsPath);
+    if (!read && mReadStamp.exists) {
+        // Kept for the user rather than written over with the defaults at the next OK.
+        DamagedFiles::setAside(mSettingsPath, QStringLiteral("it does not hold the lookup settings"));
+        mReadStamp = FileStamp::of(mSettingsPath);
+    }
+    const LookupPrefsFile::Settings settings = read.value_or(LookupPrefsFile::Settings{});
     if (auto* server = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kServer, 1)))
         server->setText(settings.server);
     if (auto* port = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kPort, 1)))
         port->setText(QString::number(int16_t(settings.port) & 0xFFFF));
     if (auto* lookups = qobject_cast<QAbstractButton*>(carbon::InterfaceFile::findControl(mWindow, kLookups, 1)))
         lookups->setChecked(settings.lookups);
+    mShownAtRead = Shown();
     ShowProblem(QString());
+}
+
+QStringList LookupPrefsWindow::Shown() const
+{
+    auto* server = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kServer, 1));
+    auto* port = qobject_cast<QLineEdit*>(carbon::InterfaceFile::findControl(mWindow, kPort, 1));
+    auto* lookups = qobject_cast<QAbstractButton*>(carbon::InterfaceFile::findControl(mWindow, kLookups, 1));
+    return {server ? server->text() : QString(), port ? port->text() : QString(),
+            lookups && lookups->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+bool LookupPrefsWindow::ReloadIfChangedOnDisk()
+{
+    if (FileStamp::of(mSettingsPath) == mReadStamp || Shown() != mShownAtRead)
+        return false;
+    LoadSettings();
+    return true;
 }
 
 QString LookupPrefsWindow::Problem() const
@@ -98,12 +125,26 @@ bool LookupPrefsWindow::SaveSettings()
         server->setFocus();
         return false;
     }
+    const FileStamp now = FileStamp::of(mSettingsPath);
+    if (now.exists && now != mReadStamp) {
+        const QString question = QStringLiteral("The lookup settings were changed by another program. "
+                                                "Replace them with the settings shown here?");
+        const bool replace = mConfirm ? mConfirm(mWindow, question)
+                                      : QMessageBox::question(mWindow, QStringLiteral("LookupPrefs"), question,
+                                                              QMessageBox::Yes | QMessageBox::Cancel,
+                                                              QMessageBox::Cancel)
+                                            == QMessageBox::Yes;
+        if (!replace)
+            return false;
+    }
     QString error;
     if (!LookupPrefsFile::write(mSettingsPath, {host, number, lookups->isChecked()}, &error)) {
         ShowProblem(QStringLiteral("The settings could not be saved: %1").arg(error));
         return false;
     }
     ShowProblem(QString());
+    mReadStamp = FileStamp::of(mSettingsPath);
+    mShownAtRead = Shown();
     DistributedNotificationCenter::defaultCenter().postNotification(LookupPrefsFile::kSettingsChanged);
     return true;
 }

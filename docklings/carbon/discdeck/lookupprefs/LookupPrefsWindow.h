@@ -2,19 +2,26 @@
 
 #include "CarbonTypes.h"
 #include "EventTarget.h"
+#include "FileStamp.h"
 #include "LookupPrefsFile.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
 // The LookupPrefs window: the server, the port and the lookups switch of "LookupPrefs.plist".
 // OK writes the file and then posts the settings-changed notification; Cancel leaves both alone.
 // A port that is not a whole number from 1 to 65535 is refused in the field, and a write that
-// fails is shown in the window, which stays open; nothing is posted then.
+// fails is shown in the window, which stays open; nothing is posted then. A settings file that
+// cannot be read is set aside as damaged and the defaults shown. When someone else changed the
+// file since it was read, it is read again while the fields hold what was read, and otherwise OK
+// asks before writing over it.
 class LookupPrefsWindow : public QObject
 {
     Q_OBJECT
@@ -28,6 +35,15 @@ public:
     // Makes the window "MainWindow" and installs the command handler; the interface status on failure.
     carbon::Status Create();
     void LoadSettings();
+    // Reads the file again when it changed on disk and the fields hold what was read; true when
+    // it did.
+    bool ReloadIfChangedOnDisk();
+    // The question OK asks before writing over someone else's change; true goes on. A message box
+    // unless set.
+    void SetConfirmation(std::function<bool(QWidget* parent, const QString& message)> inConfirm)
+    {
+        mConfirm = std::move(inConfirm);
+    }
     // Writes the file and posts; false with the reason shown in the window.
     bool SaveSettings();
     carbon::Status HandleCommand(uint32_t inCommand);
@@ -41,9 +57,14 @@ signals:
 
 private:
     void ShowProblem(const QString& inText);
+    // The fields as text: server, port, switch ("0" or "1").
+    QStringList Shown() const;
 
     QString mSettingsPath;
     QString mInterfacePath;
     QPointer<QWidget> mWindow;
     carbon::EventHandlerRef mHandler = 0;
+    FileStamp mReadStamp;
+    QStringList mShownAtRead;
+    std::function<bool(QWidget*, const QString&)> mConfirm;
 };

@@ -2,6 +2,7 @@
 // player's resources.
 #include "Bundle.h"
 #include "LookupPrefsWindow.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("LookupPrefs"));
+
+    // Two copies would each write their own settings over the other's.
+    SingleInstance instance(QStringLiteral("org.desksuite.LookupPrefs"));
+    if (!instance.claim() && instance.handOver({}))
+        return 0;
 
     const Bundle& bundle = Bundle::mainBundle();
     // The settings live in the folder that holds this program's bundle.
@@ -36,6 +42,12 @@ int main(int argc, char** argv)
         frame.moveCenter(screen->availableGeometry().center());
         shown->move(frame.topLeft());
     }
+    QObject::connect(&instance, &SingleInstance::filesHandedOver, shown, [&window, shown] {
+        window.ReloadIfChangedOnDisk();
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+    });
     shown->show();
     return app.exec();
 }
