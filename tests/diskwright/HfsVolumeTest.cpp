@@ -2,6 +2,7 @@
 // own Mac OS Roman codec, and diskimage runs at once in one HOME kept apart.
 #include "HfsVolume.h"
 #include "MacRoman.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -306,6 +307,41 @@ TEST_F(HfsVolumeTest, ToolRunsAtOnceInOneHomeStayApart)
         EXPECT_FALSE(QFileInfo::exists(v.folder));
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".hcwd")))) << "no run used the shared current volume";
+}
+
+} // namespace
+
+namespace {
+
+// A full disk is named as the system names it, never "Unknown error".
+TEST(DiskImageFullDisk, NamesTheSystemsReason)
+{
+    TestEnvironment::SmallFileSystem disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = disk.path() + QStringLiteral("/run");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString image = home.path() + QStringLiteral("/plain.img");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(1024 * 1024));
+    }
+    ASSERT_TRUE(disk.fill());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DISKIMAGE_TOOL), {QStringLiteral("attach"), QStringLiteral("-nomount"), image});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("No space left on device"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Unknown error"))) << err.toStdString();
 }
 
 } // namespace
