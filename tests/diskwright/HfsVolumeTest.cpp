@@ -203,6 +203,8 @@ TEST_F(HfsVolumeTest, NamesAreStoredInMacRomanAndReadBackTheSame)
 
     const QString source = path(QStringLiteral("source"));
     QDir().mkpath(source + QStringLiteral("/Dossier \u00e9t\u00e9"));
+    QDir().mkpath(source + QStringLiteral("/Set [2] *"));
+    QDir().mkpath(source + QStringLiteral("/Set 2"));
     const QMap<QString, QByteArray> files = {
         {QStringLiteral("caf\u00e9.txt"), "accent"},
         {QStringLiteral("\u201cQuoted\u201d \u2122 \u20ac.txt"), "symbols"},
@@ -213,6 +215,8 @@ TEST_F(HfsVolumeTest, NamesAreStoredInMacRomanAndReadBackTheSame)
         {QStringLiteral("star*"), "star"},
         {QStringLiteral("back\\slash"), "backslash"},
         {QStringLiteral("Dossier \u00e9t\u00e9/fichier \u00e0 lire"), QByteArray(70000, '\x02')},
+        {QStringLiteral("Set [2] */inside [a].txt"), "inside a folder named like a pattern"},
+        {QStringLiteral("Set 2/other.txt"), "what the pattern would match"},
     };
     for (auto it = files.begin(); it != files.end(); ++it)
         writeFile(source + QLatin1Char('/') + it.key(), it.value());
