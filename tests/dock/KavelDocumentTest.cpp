@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "DockDataComparisons.h"
 #include "DockTestSupport.h"
+#include "HostileFiles.h"
 #include "KLSkinManager.h"
 #include "KavelArchiving.h"
 #include "NotificationCenter.h"
@@ -521,6 +522,24 @@ TEST_F(KavelDocumentTest, FilesThatAreNotDockArchivesAreRefusedAndLeaveEverythin
         ASSERT_EQ(panels.fake->alerts.size(), 1);
         EXPECT_EQ(panels.fake->alerts[0].title, "Error");
         EXPECT_TRUE(panels.fake->alerts[0].message.contains(c.file)) << panels.fake->alerts[0].message.toStdString();
+    }
+}
+
+// A dock file that is a device, a pipe, a folder or a sparse giant is refused at once with one alert.
+TEST_F(KavelDocumentTest, ADockFileThatIsNotARegularFileOrTooLargeIsRefusedWithoutReadingIt)
+{
+    QuietLog quiet;
+    for (const HostileFiles::Case& c : HostileFiles::make(home + "/hostile", "Dock.kldock", qint64(4) << 30, false)) {
+        SCOPED_TRACE(c.name.toStdString());
+        panels.fake->alerts.clear();
+        auto document = newDocument();
+        EXPECT_FALSE(document->readFromFile(c.path));
+        EXPECT_TRUE(document->fileName().isEmpty());
+        ASSERT_EQ(panels.fake->alerts.size(), 1);
+        const QString message = panels.fake->alerts[0].message;
+        EXPECT_TRUE(message.contains("Dock.kldock")) << message.toStdString();
+        EXPECT_TRUE(c.name.contains("sparse") ? message.contains("too large") : message.contains("not a file"))
+            << message.toStdString();
     }
 }
 
