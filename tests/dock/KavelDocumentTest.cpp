@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <iostream>
 #include <optional>
 
@@ -312,6 +313,33 @@ TEST_F(KavelDocumentTest, ACancelledOrFailedSaveKeepsTheChanges)
     ASSERT_EQ(panels.fake->alerts.size(), 1);
     EXPECT_EQ(panels.fake->alerts[0].title, "Error");
     EXPECT_TRUE(panels.fake->alerts[0].message.contains("Dock.kldock"));
+}
+
+// A dock file its owner made read-only is not replaced: the save is refused with the reason and
+// the changes stay; once the owner allows it again, the same save goes through.
+TEST_F(KavelDocumentTest, ASaveOntoADockFileItsOwnerMadeReadOnlyIsRefusedWithTheReason)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Locked.kldock");
+    ASSERT_TRUE(document->saveDocument());
+    const QByteArray saved = TestEnvironment::readFile(path("Locked.kldock"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Locked.kldock")).constData(), 0444), 0);
+
+    document->getWindowData()->setNotes("changed");
+    needToSave(windowOf(*document));
+    panels.fake->alerts.clear();
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(TestEnvironment::readFile(path("Locked.kldock")), saved);
+    EXPECT_FALSE(QFile::exists(path("Locked~.kldock")));
+    ASSERT_EQ(panels.fake->alerts.size(), 1);
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains("Locked.kldock"));
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains("read-only")) << panels.fake->alerts[0].message.toStdString();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Locked.kldock")).constData(), 0644), 0);
+    EXPECT_TRUE(document->saveDocument());
+    EXPECT_NE(TestEnvironment::readFile(path("Locked.kldock")), saved);
 }
 
 TEST_F(KavelDocumentTest, AWholeDockFileRoundTrips)
