@@ -44,14 +44,17 @@ MonitorApplication::MonitorApplication(const MonitorVariant& variant, const QStr
         // The image keeps to the window's lower left corner.
         const QImage& image = m_controller.animationImage();
         const int height = m_window->view()->height();
-        if (image.width() <= m_window->view()->width() && image.height() <= height) {
+        const QSize content = m_controller.windowContentSize();
+        if (m_window->view()->width() >= content.width() && height >= content.height()) {
             painter.drawImage(QPoint(0, height - image.height()), image);
             return;
         }
-        // A window fitted to the screen shows the whole image, smaller.
-        const QSize shown = image.size().scaled(m_window->view()->size(), Qt::KeepAspectRatio);
+        // A window made smaller to fit the screen shows its content at the same scale.
+        const double scale = std::min(double(m_window->view()->width()) / content.width(), double(height) / content.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, height - shown.height()), shown), image);
+        painter.translate(0, height);
+        painter.scale(scale, scale);
+        painter.drawImage(QPoint(0, -image.height()), image);
     });
     buildMenu();
     connect(&m_controller, &MonitorController::imageChanged, this, &MonitorApplication::showImage);
@@ -199,7 +202,9 @@ void MonitorApplication::restoreWindowFrame()
 QSize MonitorApplication::fittedWindowSize() const
 {
     const QSize content = m_controller.windowContentSize();
-    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::screenAt(m_window->geometry().topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return content;
     const QSize room = screen->availableGeometry().size();
@@ -210,11 +215,16 @@ QSize MonitorApplication::fittedWindowSize() const
 
 void MonitorApplication::keepWindowOnScreen()
 {
-    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    QRect frame(m_window->pos(), m_window->size());
+    // The screen the window is on, else the one its corner lies on, else the primary one.
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    QRect frame(m_window->pos(), m_window->size());
     if (room.contains(frame))
         return;
     frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
