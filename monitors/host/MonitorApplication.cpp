@@ -44,14 +44,17 @@ MonitorApplication::MonitorApplication(const MonitorVariant& variant, const QStr
         // The image keeps to the window's lower left corner.
         const QImage& image = m_controller.animationImage();
         const int height = m_window->view()->height();
-        if (image.width() <= m_window->view()->width() && image.height() <= height) {
+        const QSize content = m_controller.windowContentSize();
+        if (m_window->view()->width() >= content.width() && height >= content.height()) {
             painter.drawImage(QPoint(0, height - image.height()), image);
             return;
         }
-        // A window fitted to the screen shows the whole image, smaller.
-        const QSize shown = image.size().scaled(m_window->view()->size(), Qt::KeepAspectRatio);
+        // A window made smaller to fit the screen shows its content at the same scale.
+        const double scale = std::min(double(m_window->view()->width()) / content.width(), double(height) / content.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, height - shown.height()), shown), image);
+        painter.translate(0, height);
+        painter.scale(scale, scale);
+        painter.drawImage(QPoint(0, -image.height()), image);
     });
     buildMenu();
     connect(&m_controller, &MonitorController::imageChanged, this, &MonitorApplication::showImage);

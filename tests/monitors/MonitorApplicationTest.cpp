@@ -224,4 +224,30 @@ TEST(MonitorApplicationOnManyProcessors, TheWindowFitsTheScreenAndTheTrayPicture
                         .convertToFormat(tray.format()));
 }
 
+// Strainbay's window keeps its 128 points and shows the lower left of the tall image (processor 0)
+// at its own size: only a window made smaller for the screen scales its picture.
+TEST(MonitorApplicationOnManyProcessors, StrainbaysWindowShowsTheFirstBandUnscaled)
+{
+    TestEnvironment::freshHome();
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.MonitorAppTestManyLoad"));
+    QTemporaryDir dir;
+    const QString plugIns = dir.filePath(QStringLiteral("PlugIns"));
+    MonitorTest::linkBundle(QStringLiteral(VUZAZIRIZOR_BUNDLE), plugIns, QStringLiteral("Vuzazirizor.Strainbay"));
+    QByteArray stat;
+    for (int i = 0; i < 8; ++i)
+        stat += "cpu" + QByteArray::number(i) + " 10 0 10 80 0 0 0\n";
+    MonitorTest::writeFile(dir.path(), "root/proc/stat", stat);
+    MonitorApplication app(MonitorVariant::strainbay(), plugIns, dir.path(), dir.filePath(QStringLiteral("root")));
+    app.start();
+    TranslucentWindow* window = app.window();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_EQ(window->size(), QSize(128, 128));
+    const QImage& image = app.controller().animationImage();
+    ASSERT_EQ(image.size(), QSize(128, 1024));
+    QImage shown(window->view()->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    window->view()->render(&shown);
+    EXPECT_EQ(MonitorTest::maxChannelDifference(shown, image.copy(0, 1024 - 128, 128, 128)), 0);
+}
+
 } // namespace
