@@ -4,6 +4,7 @@
 #include "AppleDouble.h"
 #include "AtomicFile.h"
 #include "AtomicFileDevice.h"
+#include "BoundedFile.h"
 #include "HfsVolume.h"
 #include "ImageRegistry.h"
 #include "ImageResources.h"
@@ -93,31 +94,42 @@ Arguments parse(const QStringList& args, const QStringList& valued, const QStrin
     return parsed;
 }
 
+// An image file of the largest media read, stored raw, with the largest table beside it.
+constexpr qint64 kMaxImageFile = Udif::kMaxMediaBytes + (qint64(128) << 20);
+
+// Opens an image for reading: a regular file (no device or pipe to wait on), not past the bound.
+bool openImage(QFile& file, QString* error)
+{
+    return BoundedFile::open(file, kMaxImageFile, error);
+}
+
 bool isUdifFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && Udif::looksLikeUdif(file);
+    return openImage(file, nullptr) && Udif::looksLikeUdif(file);
 }
 
 // A raw image is whole sectors and not what is left of a UDIF image that lost its trailer: no
-// zlib stream where its data fork would begin, no UDIF table near its end. Empty when it is raw.
+// zlib stream where its data fork would begin, no UDIF table near its end. Empty when it is raw,
+// otherwise the reason, naming the file.
 QString notRawBecause(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+    QString error;
+    if (!openImage(file, &error))
+        return error;
     const qint64 size = file.size();
     if (size <= 0 || size % Udif::kSectorSize != 0)
-        return QStringLiteral("not a UDIF image (no trailer) nor a raw image (not whole 512-byte sectors)");
+        return path + QStringLiteral(": not a UDIF image (no trailer) nor a raw image (not whole 512-byte sectors)");
     const QByteArray head = file.read(2);
     if (head.size() == 2 && (uchar(head[0]) & 0x0f) == 8 && (uchar(head[0]) << 8 | uchar(head[1])) % 31 == 0)
-        return QStringLiteral("begins like a compressed UDIF image but has no trailer; it may be truncated");
+        return path + QStringLiteral(": begins like a compressed UDIF image but has no trailer; it may be truncated");
     constexpr qint64 kTail = 64 * 1024;
     if (!file.seek(std::max<qint64>(0, size - kTail)))
-        return file.errorString();
+        return path + QStringLiteral(": ") + file.errorString();
     const QByteArray tail = file.read(kTail);
     if (tail.contains("koly") || tail.contains("<key>resource-fork</key>") || tail.contains("<key>blkx</key>"))
-        return QStringLiteral("ends like a UDIF image but has no trailer; it may be truncated");
+        return path + QStringLiteral(": ends like a UDIF image but has no trailer; it may be truncated");
     return QString();
 }
 
@@ -176,10 +188,8 @@ QString privateFile(const QString& folder, const QString& stem)
 bool expandTo(const QString& udif, const QString& raw, qint64 maxBytes, bool printProgress, QString* error)
 {
     QFile in(udif);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
+    if (!openImage(in, error))
         return false;
-    }
     Udif::Reader reader;
     if (!reader.load(in, error))
         return false;
@@ -310,6 +320,8 @@ int attach(const QStringList& args)
                 QFile::remove(attachment.shadow);
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
         }
+    } else if (QFile raw(attachment.image); !BoundedFile::open(raw, HfsVolume::kMaxBytes, &error)) {
+        return failWith(error);
     }
     auto undo = [&] {
         if (!attachment.shadow.isEmpty())
@@ -463,15 +475,15 @@ int convert(const QStringList& args)
         }
         source = expanded;
     } else if (const QString why = notRawBecause(source); !why.isEmpty()) {
-        return failWith(QStringLiteral("%1: %2").arg(source, why));
+        return failWith(why);
     }
     QFile in(source);
-    const bool opened = in.open(QIODevice::ReadOnly);
+    const bool opened = openImage(in, &error);
     const qint64 inputSize = in.size();
     AtomicFileDevice result(output);
     bool ok = opened && result.open(QIODevice::WriteOnly);
-    if (!ok)
-        error = opened ? result.errorString() : in.errorString();
+    if (opened && !ok)
+        error = result.errorString();
     if (ok) {
         if (udif) {
             Udif::WriteOptions options;
@@ -517,8 +529,9 @@ int verify(const QStringList& args)
     if (!QFileInfo(path).isFile())
         return failWith(QStringLiteral("%1 is not an image file").arg(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("could not open %1: %2").arg(path, file.errorString()));
+    QString openError;
+    if (!openImage(file, &openError))
+        return failWith(openError);
     Udif::Reader reader;
     reader.setProgress(progressReporter(a.flags.contains(QStringLiteral("-progress"))));
     QString error;

@@ -1,5 +1,7 @@
 // The diskimage tool end to end, in a temporary HOME and runtime folder, checked against Debian's
 // own readers: 7-Zip and dmg2img for UDIF and hfsutils' hls for the HFS volume.
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,4 +408,23 @@ TEST_F(DiskImageTool, AttachRefusesAnImageLargerThanAnHfsVolume)
     EXPECT_TRUE(attached.err.contains(QStringLiteral("expands to 3221225472 bytes"))) << attached.err.toStdString();
     EXPECT_TRUE(tool({"info"}).out.isEmpty());
     EXPECT_TRUE(QDir(home.path() + QStringLiteral("/run/diskimage")).entryList({QStringLiteral("shadow-*")}, QDir::Files).isEmpty());
+}
+
+// Devices, pipes, folders and sparse giants are refused before anything waits on them or reads them.
+TEST_F(DiskImageTool, ImagesThatAreNoRegularFilesOrTooLargeAreRefused)
+{
+    const QList<HostileFiles::Case> files = HostileFiles::make(path(QStringLiteral("hostile")), QStringLiteral("image.dmg"),
+                                                               (qint64(9) << 30) + 1);
+    for (const HostileFiles::Case& file : files) {
+        SCOPED_TRACE(file.name.toStdString());
+        for (const QStringList& args : {QStringList{"verify", file.path}, QStringList{"attach", "-nomount", file.path},
+                                        QStringList{"convert", "-format", "UDCO", file.path, "-o", "out"}}) {
+            SCOPED_TRACE(args.first().toStdString());
+            const Result refused = tool(args);
+            EXPECT_NE(refused.status, 0);
+            EXPECT_FALSE(refused.err.isEmpty());
+        }
+        EXPECT_FALSE(QFileInfo::exists(path("out.dmg")));
+        EXPECT_TRUE(tool({"info"}).out.isEmpty());
+    }
 }
