@@ -502,3 +502,24 @@ TEST_F(DiskwrightWindowTest, TheAgreementEditorShowsLanguagesAndAlertTitlesWhole
     EXPECT_GE(alert->width(), QFontMetrics(bold).horizontalAdvance(alert->windowTitle()) + 100);
     Sheet::answerAlert(alert, QStringLiteral("OK"));
 }
+
+TEST_F(DiskwrightWindowTest, AFolderWithANameHfsCannotHoldIsNamedInTheWindowAndNothingIsMade)
+{
+    const QString folder = path(QStringLiteral("Holiday"));
+    QDir().mkpath(folder + QStringLiteral("/Day one"));
+    QFile f(folder + QStringLiteral("/Day one/") + QString(32, QLatin1Char('x')) + QStringLiteral(".jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    chosenFolder = folder;
+    window->createImageMenu()->trigger();
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("\u201c%1.jpg\u201d cannot be stored on an HFS volume: the name takes 36 bytes in "
+                                                       "Mac OS Roman, and HFS allows 31")
+                                            .arg(QString(32, QLatin1Char('x'))));
+    EXPECT_TRUE(watched.calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Volumes"))));
+    EXPECT_TRUE(window->createButton()->isEnabled());
+    EXPECT_TRUE(window->createImageMenu()->isEnabled());
+    Sheet::answerAlert(alert, QStringLiteral("OK"));
+}
