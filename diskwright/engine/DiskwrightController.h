@@ -93,6 +93,11 @@ public:
     double waitValue() const { return m_waitValue; }
     double waitMaximum() const { return m_waitMaximum; }
     bool waitDeterminate() const { return m_waitDeterminate; }
+    // The running step's own progress, 0 to 100, while a step that reports it runs; -1 otherwise.
+    int waitPercent() const { return m_waitPercent; }
+    // Verifying and attaching an image may be stopped by the user.
+    bool waitCancellable() const { return m_waitCancellable; }
+    void cancelWait();
 
     // Preset editor.
     QString imageDefault() const { return m_imageDefault; }
@@ -127,7 +132,10 @@ public:
     void mountImage(const QString& path);
     bool openFile(const QString& path);
     void finishLaunching() { m_alreadyOpen = true; }
-    bool mountEnabled() const { return !m_mountRun; }
+    bool mountEnabled() const { return !m_mountRun && !busy(); }
+    // A run of tools is going (creating, finishing, mounting, a folder run from start to end). An
+    // image asked to be opened meanwhile is refused with a message, never run in its middle.
+    bool busy() const { return m_busy > 0 || m_folderRunning; }
     bool licencePromptVisible() const { return m_licencePromptVisible; }
     QString licenceText() const { return m_licenceText; }
     void agreementAgree();
@@ -177,8 +185,30 @@ signals:
     void selectPrefsSettingRequested();
 
 private:
+    // Marks a run of tools for its lifetime.
+    struct Busy
+    {
+        explicit Busy(DiskwrightController& controller) : c(controller)
+        {
+            if (c.m_busy++ == 0)
+                emit c.stateChanged();
+        }
+        ~Busy()
+        {
+            if (--c.m_busy == 0)
+                emit c.stateChanged();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        DiskwrightController& c;
+    };
     enum class Step { Normal, Failed };
     StepResult runStep(const QString& program, const QStringList& arguments, const QString& workingFolder);
+    // A step the wait sheet shows with its progress and a Cancel button.
+    StepResult runCancellableStep(const QString& program, const QStringList& arguments, const QString& workingFolder);
+    void setWaitProgress(int percent, bool cancellable);
+    void watchProgress(ToolRun* run);
+    void removeTemporaryFolder();
     void beginWait(double maximum);
     void setWaitInfo(const QString& status);
     void incrementWait(double by = 1.0);
@@ -187,6 +217,10 @@ private:
     void setInputsEnabled(bool enabled);
     void sessionReset();
     void endFolderRun();
+    void storePresets();
+    void storeAgreementSets();
+    // Removes a leftover "._name" companion of an image about to be written; false when one stays.
+    bool removeStaleCompanion(const QString& imagePath);
     QString chooseTempName(const QString& extension);
     bool isAttached(const QString& device) const;
     void addPresetItem(const QString& name);
@@ -223,6 +257,9 @@ private:
     QString m_disk;
     QString m_globalPath;
     bool m_observingMounts = false;
+    int m_busy = 0;
+    bool m_folderRunning = false;
+    QVariantList m_storedSets;
 
     QStringList m_list;
     QVariantMap m_dict;
@@ -232,6 +269,8 @@ private:
     double m_waitValue = 0;
     double m_waitMaximum = 0;
     bool m_waitDeterminate = false;
+    int m_waitPercent = -1;
+    bool m_waitCancellable = false;
 
     QString m_imageDefault;
     QString m_volDefault;

@@ -7,6 +7,7 @@
 #include "Sheet.h"
 #include "SoundService.h"
 #include "UserDefaults.h"
+#include "WindowPlaces.h"
 #include "Workspace.h"
 
 #include <QAction>
@@ -80,12 +81,18 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     m_licencePrompt = new LicencePromptWindow(controller, this);
     buildMenus();
     // The main window steps aside while a licence waits for its answer.
+    // It comes back where it was: a window shown again may otherwise be placed anew.
     connect(&controller, &DiskwrightController::licencePromptRequested, this, [this] {
+        m_placeBeforePrompt = geometry();
         hide();
         showState();
     });
     connect(&controller, &DiskwrightController::licencePromptClosed, this, [this] {
+        if (m_placeBeforePrompt.isValid())
+            setGeometry(m_placeBeforePrompt);
         show();
+        if (m_placeBeforePrompt.isValid() && geometry() != m_placeBeforePrompt)
+            setGeometry(m_placeBeforePrompt);
         raise();
         activateWindow();
         showState();
@@ -106,6 +113,7 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     connect(&controller, &DiskwrightController::pendingSheetRequested, this, [this] { Sheet::beginSheet(m_pendingWindow, this); });
     connect(&controller, &DiskwrightController::quitRequested, this, [this] {
         m_controller.saveSettings();
+        saveWindowPlaces();
         QApplication::quit();
     });
     connect(&controller, &DiskwrightController::selectImageFieldRequested, this, [this] { m_imageField->selectAll(); });
@@ -115,10 +123,16 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     showState();
     showWait();
 
-    UserDefaults& defaults = UserDefaults::standard();
-    const QByteArray frame = QByteArray::fromBase64(defaults.stringForKey(QStringLiteral("NSWindow Frame mainwinPOS")).toLatin1());
-    if (frame.isEmpty() || !restoreGeometry(frame))
-        resize(520, 330);
+    resize(520, 330);
+    WindowPlaces::restore(this, QStringLiteral("mainwinPOS"));
+    WindowPlaces::attach(this, QStringLiteral("mainwinPOS"));
+}
+
+void DiskwrightWindow::saveWindowPlaces() const
+{
+    WindowPlaces::save(this, QStringLiteral("mainwinPOS"));
+    WindowPlaces::save(m_prefs, QStringLiteral("prefsPOS"));
+    WindowPlaces::save(m_agreements, QStringLiteral("agreePOS"));
 }
 
 DiskwrightWindow::~DiskwrightWindow() = default;
@@ -197,8 +211,13 @@ void DiskwrightWindow::buildSheets()
     m_waitInfo->setMinimumWidth(320);
     m_waitBar = new QProgressBar(m_waitSheet);
     m_waitBar->setTextVisible(false);
+    m_waitCancel = new QPushButton(t(QStringLiteral("Cancel")), m_waitSheet);
+    m_waitCancel->setObjectName(QStringLiteral("waitCancel"));
+    m_waitCancel->hide();
     wait->addWidget(m_waitInfo);
     wait->addWidget(m_waitBar);
+    wait->addWidget(m_waitCancel, 0, Qt::AlignRight);
+    connect(m_waitCancel, &QPushButton::clicked, &m_controller, &DiskwrightController::cancelWait);
 
     m_alertWindow = new QDialog(this);
     m_alertWindow->setObjectName(QStringLiteral("alertWindow"));
@@ -314,7 +333,11 @@ void DiskwrightWindow::showState()
 void DiskwrightWindow::showWait()
 {
     m_waitInfo->setText(m_controller.waitInfo());
-    if (m_controller.waitDeterminate()) {
+    m_waitCancel->setVisible(m_controller.waitCancellable());
+    if (m_controller.waitPercent() >= 0) {
+        m_waitBar->setRange(0, 100);
+        m_waitBar->setValue(m_controller.waitPercent());
+    } else if (m_controller.waitDeterminate()) {
         m_waitBar->setRange(0, std::max(1, int(m_controller.waitMaximum())));
         m_waitBar->setValue(std::min(int(m_controller.waitValue()), m_waitBar->maximum()));
     } else {
@@ -348,6 +371,7 @@ void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QSt
                      : kind == DiskwrightController::AlertKind::Caution   ? QMessageBox::Warning
                                                                           : QMessageBox::Critical);
         box->setTextFormat(Qt::PlainText);
+        WindowPlaces::fitTitle(box);
     }
 }
 
@@ -393,7 +417,7 @@ void DiskwrightWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame mainwinPOS"), QString::fromLatin1(saveGeometry().toBase64()));
+    saveWindowPlaces();
     event->accept();
     QApplication::quit();
 }

@@ -1,11 +1,16 @@
 #include "DefaultAudioPlayer.h"
 
+#include "BoundedFile.h"
 #include "LibraryPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace DefaultAudioPlayer {
 
@@ -45,10 +50,10 @@ QStringList dataFolders()
 Groups readKeyFile(const QString& path)
 {
     Groups groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 4 * 1024 * 1024)
+    std::optional<QByteArray> bytes = BoundedFile::read(path, 4 * 1024 * 1024);
+    if (!bytes)
         return groups;
-    QTextStream in(&file);
+    QTextStream in(&*bytes, QIODevice::ReadOnly);
     QString group;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -132,9 +137,12 @@ QString desktopEntry()
                     return entry;
     }
     QStringList removed;
-    for (const Groups& list : lists)
-        for (const QString& type : audioTypes())
-            removed += list.value(QStringLiteral("Removed Associations")).value(type);
+    for (const Groups& list : lists) {
+        const QHash<QString, QStringList> group = list.value(QStringLiteral("Removed Associations"));
+        for (auto it = group.constBegin(); it != group.constEnd(); ++it)
+            if (it.key().startsWith(QLatin1String("audio/")))
+                removed += it.value();
+    }
     for (const QString& type : audioTypes()) {
         for (const Groups& list : lists)
             for (const QString& id : list.value(QStringLiteral("Added Associations")).value(type))
@@ -147,7 +155,38 @@ QString desktopEntry()
                     return entry;
         }
     }
-    return {};
+    return installedEntry(removed);
+}
+
+QString installedEntry(const QStringList& removed)
+{
+    // An earlier folder's entry hides a later one of the same id, a hidden one included.
+    QSet<QString> seen;
+    QString generic;
+    for (const QString& folder : dataFolders()) {
+        QDir applications(folder + QStringLiteral("/applications"));
+        const QStringList ids = applications.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+        for (const QString& id : ids) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            if (removed.contains(id))
+                continue;
+            const QHash<QString, QStringList> entry = readKeyFile(applications.filePath(id)).value(QStringLiteral("Desktop Entry"));
+            if (entry.value(QStringLiteral("Type")) != QStringList{QStringLiteral("Application")}
+                || entry.value(QStringLiteral("Hidden")) == QStringList{QStringLiteral("true")})
+                continue;
+            const QStringList types = entry.value(QStringLiteral("MimeType"));
+            for (const QString& type : audioTypes())
+                if (types.contains(type))
+                    return applications.filePath(id);
+            if (generic.isEmpty() && std::any_of(types.begin(), types.end(), [](const QString& type) {
+                    return type.startsWith(QLatin1String("audio/"));
+                }))
+                generic = applications.filePath(id);
+        }
+    }
+    return generic;
 }
 
 } // namespace DefaultAudioPlayer
