@@ -5,6 +5,7 @@
 #include "InterfaceFile.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIntValidator>
 #include <QLabel>
@@ -126,7 +127,7 @@ bool LookupPrefsWindow::SaveSettings()
         return false;
     }
     const FileStamp now = FileStamp::of(mSettingsPath);
-    if (now.exists && now != mReadStamp) {
+    if (now.exists && now != mReadStamp && QFileInfo(mSettingsPath).isFile()) {
         const QString question = QStringLiteral("The lookup settings were changed by another program. "
                                                 "Replace them with the settings shown here?");
         const bool replace = mConfirm ? mConfirm(mWindow, question)
