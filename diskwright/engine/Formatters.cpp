@@ -4,14 +4,12 @@
 
 namespace {
 
-// The C locale, reading no group separators: "12,5" is not a number, nor 125.
-const QLocale& cLocale()
+// The user's locale, writing and reading no group separators: with a comma for decimals "1.250"
+// is not 1250, and with a full stop "12,5" is not 125.
+QLocale userLocale()
 {
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-        return c;
-    }();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return locale;
 }
 
@@ -30,7 +28,7 @@ QString IntegerFormatter::stringForObjectValue(const QVariant& value)
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return QString::asprintf("%.2f", float(value.toDouble()));
+        return userLocale().toString(double(float(value.toDouble())), 'f', 2);
     case QMetaType::QString:
         return value.toString();
     default:
@@ -45,7 +43,7 @@ bool IntegerFormatter::getObjectValue(QVariant* value, const QString& text)
         return true;
     }
     bool ok = false;
-    const float number = cLocale().toFloat(text, &ok);
+    const float number = userLocale().toFloat(text, &ok);
     if (!ok)
         return false;
     if (text.startsWith(QLatin1Char('-')) && text.size() > 1)
@@ -67,7 +65,7 @@ double IntegerFormatter::floatValue(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::QString) {
         bool ok = false;
-        const double number = cLocale().toDouble(value.toString(), &ok);
+        const double number = userLocale().toDouble(value.toString(), &ok);
         return ok ? number : 0.0;
     }
     return value.toDouble();

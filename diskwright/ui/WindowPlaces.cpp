@@ -1,0 +1,128 @@
+#include "WindowPlaces.h"
+
+#include "UserDefaults.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace WindowPlaces {
+
+namespace {
+
+QString key(const QString& name)
+{
+    return QStringLiteral("NSWindow Frame ") + name;
+}
+
+// Saves a place a moment after the last move or resize, so a drag writes the defaults once.
+class Keeper : public QObject
+{
+public:
+    Keeper(QWidget* window, const QString& name) : QObject(window), m_window(window), m_name(name)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(500);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_window && m_window->isVisible())
+                save(m_window, m_name);
+        });
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!m_shown) {
+                m_shown = true;
+                restore(m_window, m_name);
+            }
+            keepOnScreen(m_window);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_window->isVisible())
+                m_timer.start();
+            break;
+        case QEvent::Hide:
+            m_timer.stop();
+            save(m_window, m_name);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QString m_name;
+    QTimer m_timer;
+    bool m_shown = false;
+};
+
+} // namespace
+
+void attach(QWidget* window, const QString& name)
+{
+    new Keeper(window, name);
+}
+
+void save(const QWidget* window, const QString& name)
+{
+    const QRect place = window->geometry();
+    UserDefaults::standard().setObject(key(name), QStringLiteral("%1 %2 %3 %4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()));
+}
+
+bool restore(QWidget* window, const QString& name)
+{
+    const QStringList parts = UserDefaults::standard().stringForKey(key(name)).split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return false;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return false;
+    window->setGeometry(values[0], values[1], values[2], values[3]);
+    keepOnScreen(window);
+    return true;
+}
+
+void keepOnScreen(QWidget* window)
+{
+    const QRect place = window->geometry();
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The window manager's frame (known once shown) must fit as well as the content.
+    const QRect frame = window->frameGeometry();
+    const QMargins decoration(place.left() - frame.left(), place.top() - frame.top(), frame.right() - place.right(),
+                              frame.bottom() - place.bottom());
+    const QRect area = screen->availableGeometry().marginsRemoved(decoration);
+    if (area.isEmpty())
+        return;
+    QRect fitted = place;
+    fitted.setSize(place.size().boundedTo(area.size()).expandedTo(window->minimumSize()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), std::max(area.left(), area.right() - fitted.width() + 1)));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), std::max(area.top(), area.bottom() - fitted.height() + 1)));
+    if (fitted != place)
+        window->setGeometry(fitted);
+}
+
+} // namespace WindowPlaces
