@@ -1,5 +1,7 @@
 #include "Formatters.h"
 
+#include "MacRoman.h"
+
 #include <QLocale>
 
 namespace {
@@ -97,7 +99,10 @@ bool NameFormatter::getObjectValue(QVariant* value, const QString& text, QString
 
 bool NameFormatter::isPartialStringValid(const QString& text, int maxLength)
 {
-    if (maxLength > 0 && text.toUtf8().size() > maxLength)
+    // The limit is the volume's, counted in the Mac OS Roman bytes HFS stores; a character that
+    // set lacks counts one here and is named when the name is used.
+    const std::optional<QByteArray> stored = MacRoman::encode(text);
+    if (maxLength > 0 && (stored ? stored->size() : text.toUcs4().size()) > maxLength)
         return false;
     for (const QChar c : text)
         if (refusedCharacters().contains(c) || c == QChar(0))

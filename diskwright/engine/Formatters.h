@@ -25,7 +25,7 @@ public:
 };
 
 // Image, volume and preset names: "/", "|" and "." are refused anywhere in the name, and a name
-// longer than maxLength (when given) is refused.
+// longer than maxLength (when given, in Mac OS Roman bytes, as an HFS volume stores it) is refused.
 class NameFormatter
 {
 public:

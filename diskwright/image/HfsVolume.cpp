@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -159,6 +160,8 @@ public:
         QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/diskimage-hfs-XXXXXX"));
         if (::mkdtemp(pattern.data()))
             m_home = pattern;
+        else
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
     }
     ~Session()
     {
@@ -172,7 +175,7 @@ public:
     {
         if (m_home.isEmpty()) {
             Run failed;
-            failed.error = QStringLiteral("could not make a private folder for %1").arg(tool);
+            failed.error = QStringLiteral("could not make a private folder for %1: %2").arg(tool, m_why);
             return failed;
         }
         return spawnTool(tool, arguments, m_home);
@@ -180,6 +183,7 @@ public:
 
 private:
     QByteArray m_home;
+    QString m_why;
 };
 
 // hfsutils expands wildcards in the paths it reads from; a name is matched literally.
@@ -495,14 +499,15 @@ bool rebuild(const QString& image, const QString& name, const QString& folder, Q
     QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.diskimage-XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        return fail(error, QStringLiteral("could not make a file beside %1").arg(image));
+        return fail(error, QStringLiteral("could not make a file beside %1: %2").arg(image, QString::fromLocal8Bit(std::strerror(errno))));
     const QString fresh = QFile::decodeName(pattern);
     const bool sized = ::ftruncate(fd, info.size()) == 0;
+    const QString sizeError = sized ? QString() : QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
     Session session;
     Volume volume(session);
     bool ok = sized ? volume.format(fresh, MacRoman::encode(name).value_or(QByteArray()), error)
-                    : fail(error, QStringLiteral("could not size the new volume"));
+                    : fail(error, QStringLiteral("could not size the new volume: %1").arg(sizeError));
     if (ok)
         ok = fillFolder(volume, folder, {}, 0, error);
     if (ok && ::rename(pattern.constData(), QFile::encodeName(image).constData()) != 0)

@@ -2,8 +2,11 @@
 
 #include "UserDefaults.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -16,6 +19,21 @@ namespace {
 QString key(const QString& name)
 {
     return QStringLiteral("NSWindow Frame ") + name;
+}
+
+void centre(QWidget* window)
+{
+    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QRect over;
+    if (parent && parent->isVisible())
+        over = parent->geometry();
+    else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        over = screen->availableGeometry();
+    if (over.isEmpty())
+        return;
+    QRect place = window->geometry();
+    place.moveCenter(over.center());
+    window->setGeometry(place);
 }
 
 // Saves a place a moment after the last move or resize, so a drag writes the defaults once.
@@ -42,9 +60,17 @@ protected:
         case QEvent::Show:
             if (!m_shown) {
                 m_shown = true;
-                restore(m_window, m_name);
+                // A window with no place of its own opens over its parent, or in the middle of
+                // the screen, rather than wherever it happened to be made.
+                if (!restore(m_window, m_name) && !m_window->testAttribute(Qt::WA_Moved))
+                    centre(m_window);
             }
             keepOnScreen(m_window);
+            // Once more when the window manager has framed it and its real frame is known.
+            QTimer::singleShot(300, this, [this] {
+                if (m_window && m_window->isVisible())
+                    keepOnScreen(m_window);
+            });
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -68,7 +94,28 @@ private:
     bool m_shown = false;
 };
 
+// Room the window manager takes beside a title: icon, buttons and padding.
+constexpr int kTitleBarExtras = 160;
+// What an alert has beside its text: its icon and margins.
+constexpr int kAlertBesideText = 110;
+
 } // namespace
+
+void fitTitle(QWidget* window)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+    if (const QScreen* screen = window->screen())
+        needed = std::min(needed, screen->availableGeometry().width() - 40);
+    // A message box sizes itself from its text each time it lays out; its text label's minimum
+    // width is what it keeps.
+    if (auto* label = window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setMinimumWidth(std::max(label->minimumWidth(), needed - kAlertBesideText));
+        return;
+    }
+    window->setMinimumWidth(std::max(window->minimumWidth(), needed));
+}
 
 void attach(QWidget* window, const QString& name)
 {
@@ -110,10 +157,14 @@ void keepOnScreen(QWidget* window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The window manager's frame (known once shown) must fit as well as the content.
+    // The window manager's frame must fit as well as the content. Until the window manager has
+    // framed the window a title bar and borders are assumed.
     const QRect frame = window->frameGeometry();
-    const QMargins decoration(place.left() - frame.left(), place.top() - frame.top(), frame.right() - place.right(),
-                              frame.bottom() - place.bottom());
+    QMargins decoration(place.left() - frame.left(), place.top() - frame.top(), frame.right() - place.right(),
+                        frame.bottom() - place.bottom());
+    if (decoration.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)
+        && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        decoration = QMargins(4, 30, 4, 4);
     const QRect area = screen->availableGeometry().marginsRemoved(decoration);
     if (area.isEmpty())
         return;

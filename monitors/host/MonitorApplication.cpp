@@ -202,7 +202,9 @@ void MonitorApplication::restoreWindowFrame()
 QSize MonitorApplication::fittedWindowSize() const
 {
     const QSize content = m_controller.windowContentSize();
-    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::screenAt(m_window->geometry().topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return content;
     const QSize room = screen->availableGeometry().size();
@@ -213,11 +215,16 @@ QSize MonitorApplication::fittedWindowSize() const
 
 void MonitorApplication::keepWindowOnScreen()
 {
-    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    QRect frame(m_window->pos(), m_window->size());
+    // The screen the window is on, else the one its corner lies on, else the primary one.
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    QRect frame(m_window->pos(), m_window->size());
     if (room.contains(frame))
         return;
     frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));

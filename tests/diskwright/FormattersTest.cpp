@@ -76,6 +76,8 @@ TEST(NameFormatter, RefusesSlashBarAndFullStopAnywhere)
         {"x.dmg", 0, false},
         {"123456789012345678901234567", 27, true},
         {"1234567890123456789012345678", 27, false},
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage \xe2\x80\xa6 \xc3\xa9t\xc3\xa9 \xc3\xa0 la p", 27, true},  // 27 bytes in Mac OS Roman, 35 in UTF-8
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage \xe2\x80\xa6 \xc3\xa9t\xc3\xa9 \xc3\xa0 la pl", 27, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NameFormatter::isPartialStringValid(QString::fromUtf8(c.text), c.maxLength), c.valid) << c.text;

@@ -224,6 +224,24 @@ TEST(MonitorApplicationOnManyProcessors, TheWindowFitsTheScreenAndTheTrayPicture
                         .convertToFormat(tray.format()));
 }
 
+// A place saved on a screen that is gone puts the window back on the one there is.
+TEST(MonitorApplicationPlaces, ASavedPlaceOffTheScreenComesBackOnIt)
+{
+    TestEnvironment::freshHome();
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.MonitorAppTestPlace"));
+    QTemporaryDir dir;
+    const QString plugIns = dir.filePath(QStringLiteral("PlugIns"));
+    MonitorTest::linkBundle(kTestGraph, plugIns, QStringLiteral("TestGraph.Strainbay"));
+    MonitorTest::writeFile(dir.path(), "root/proc/stat", "cpu0 10 0 10 80 0 0 0\n");
+    UserDefaults::standard().setObject(QStringLiteral("SelectedModule"), QStringLiteral("TestGraph"));
+    UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame StrainbayWin_loc"), QStringLiteral("5000 -3000 128 128"));
+    MonitorApplication app(MonitorVariant::strainbay(), plugIns, dir.path(), dir.filePath(QStringLiteral("root")));
+    app.start();
+    ASSERT_TRUE(app.window()->isVisible());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(app.window()->geometry()))
+        << app.window()->x() << "," << app.window()->y();
+}
+
 // Strainbay's window keeps its 128 points and shows the lower left of the tall image (processor 0)
 // at its own size: only a window made smaller for the screen scales its picture.
 TEST(MonitorApplicationOnManyProcessors, StrainbaysWindowShowsTheFirstBandUnscaled)
