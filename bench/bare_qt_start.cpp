@@ -1,10 +1,11 @@
 // The bare Qt Widgets program the start benchmarks compare with: one window, shown; it prints the
-// time of its first paint and ends.
+// time of its first paint and ends. `bare_qt_start WIDTH HEIGHT` gives the window that size.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -35,7 +36,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Window window;
-    window.resize(380, 260);
+    const int width = argc > 2 ? std::atoi(argv[1]) : 0;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 0;
+    window.resize(width > 0 ? width : 380, height > 0 ? height : 260);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // Statistics and an element-wise operation on a list of 100,000 items, per item; then, side by
-// side in one run, the tape's cost per appended line at 10^3 to 10^5 lines and a statistic with
-// the tape shown against the same statistic with no tape.
+// side in one run, the tape's cost per appended line at 10^3 to 10^5 lines, a statistic with
+// the tape shown against the same statistic with no tape, and the cost per item of every list
+// operation at 10^3 to 10^6 items (--benchmark_filter=none prints only these).
 #include "BenchMain.h"
 #include "ListManager.h"
 #include "ShownTape.h"
@@ -168,6 +169,66 @@ double meanCost(Tape kind)
     return best * 1e3;
 }
 
+// Nanoseconds per item of each list operation at 10^3 to 10^6 items, with no tape and with the
+// tape shown, so that growth faster than n log n shows as a growing column.
+void growth()
+{
+    struct Operation {
+        const char* name;
+        std::function<void(ListManager&)> run;
+    };
+    const Operation operations[] = {
+        {"sort by value", [](ListManager& l) { l.sortByColumn(ListManager::ValColumn); }},
+        {"sort by number", [](ListManager& l) { l.sortByColumn(ListManager::NumColumn); }},
+        {"mode", [](ListManager& l) { l.getListMode(); }},
+        {"median", [](ListManager& l) { l.getMedian(); }},
+        {"mean", [](ListManager& l) { l.getAvg(); }},
+        {"variance", [](ListManager& l) { l.getVar(); }},
+        {"deviation", [](ListManager& l) { l.getDev(); }},
+        {"length", [](ListManager& l) { l.getN(); }},
+        {"product", [](ListManager& l) { l.getProd(); }},
+        {"sum", [](ListManager& l) { l.getSum(); }},
+        {"normalise", [](ListManager& l) { l.std(); }},
+        {"add to each", [](ListManager& l) { l.addList(0.5); }},
+    };
+    const int sizes[] = {1000, 10000, 100000, 1000000};
+    for (const bool shown : {false, true}) {
+        std::printf("\nns per item (CPU time, best of 3), %s:\n  %-16s", shown ? "tape shown" : "no tape", "");
+        for (int n : sizes)
+            std::printf("%12d", n);
+        std::printf("   10^6 / 10^3\n");
+        for (const Operation& operation : operations) {
+            std::printf("  %-16s", operation.name);
+            double first = 0, last = 0;
+            for (int n : sizes) {
+                Bench b(n);
+                if (!shown)
+                    b.list.setTape(nullptr);
+                double best = 1e9;
+                for (int i = 0; i < 3; ++i) {
+                    // A fresh random order each time, for the sorts.
+                    std::srand(777 + i);
+                    for (int k = 0; k < n; ++k)
+                        b.list.set(k, double(std::rand() % 5000) / 8.0 - 100.0);
+                    b.resetTape();
+                    QCoreApplication::processEvents();
+                    best = std::min(best, secondsOf([&] {
+                        operation.run(b.list);
+                        QCoreApplication::processEvents();
+                    }));
+                }
+                const double perItem = best / n * 1e9;
+                std::printf("%12.1f", perItem);
+                std::fflush(stdout);
+                if (n == sizes[0])
+                    first = perItem;
+                last = perItem;
+            }
+            std::printf("   x%.2f\n", last / first);
+        }
+    }
+}
+
 void sideBySide()
 {
     std::printf("\ntape append, per keypad line (shown tape, CPU time):\n");
@@ -204,5 +265,6 @@ int main(int argc, char** argv)
     return runQtBenchmarks(argc, argv, {}, [] {
         shared.reset();
         sideBySide();
+        growth();
     });
 }

@@ -8,9 +8,11 @@
 #include "ScriptHost.h"
 #include "ScriptHostAdapter.h"
 #include "ScriptRun.h"
+#include "ScriptRunner.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <sys/resource.h>
 
 namespace {
@@ -70,16 +74,43 @@ void variables(benchmark::State& state)
                                                         benchmark::Counter::kIsRate);
 }
 
-// The same loop on the keypad's value, through the real engine and its display.
-void keypadValue(benchmark::State& state)
+QString keypadLoop()
 {
     QString text = kLoop.arg(kPasses);
     text.replace(QStringLiteral("var[0]"), QStringLiteral("val"));
-    KeypadWindow window;
+    return text;
+}
+
+// Runs the script as the script window does: in slices on the event loop, against the keypad
+// window's engine and its display.
+ScriptRun::Status runOnKeypad(KeypadWindow& window, const QString& text)
+{
     ScriptHostAdapter host(window.engine(), nullptr, nullptr, [](const QString&) {});
+    ScriptRunner runner;
+    QEventLoop loop;
+    ScriptRun::Status status = ScriptRun::Status::running;
+    QObject::connect(&runner, &ScriptRunner::finished, &loop, [&](ScriptRun::Status s) {
+        status = s;
+        loop.quit();
+    });
+    ScriptRunner::Passes passes;
+    auto left = std::make_shared<bool>(true);
+    passes.next = [left] { return std::exchange(*left, false); };
+    runner.start(host, text, passes);
+    loop.exec();
+    return status;
+}
+
+// The same loop on the keypad's value, through the real engine and its display.
+void keypadValue(benchmark::State& state)
+{
+    const QString text = keypadLoop();
+    KeypadWindow window;
+    window.show();
     for (auto _ : state) {
-        ScriptRun run(host, text);
-        checkFinished(state, run.run());
+        checkFinished(state, runOnKeypad(window, text));
+        if (window.engine()->displayText() != QStringLiteral("1500000"))
+            state.SkipWithError("the display does not show the result");
     }
     state.counters["statements/s"] = benchmark::Counter(kStatements * double(state.iterations()),
                                                         benchmark::Counter::kIsRate);
@@ -129,15 +160,34 @@ double interpreterRate()
     return best;
 }
 
+double keypadRate()
+{
+    const QString text = keypadLoop();
+    KeypadWindow window;
+    window.show();
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double before = cpuSeconds(RUSAGE_SELF);
+        runOnKeypad(window, text);
+        best = std::max(best, kStatements / (cpuSeconds(RUSAGE_SELF) - before));
+    }
+    return best;
+}
+
 // Side by side in one run, in CPU time so that other load on the machine counts for neither.
 void compareWithBc()
 {
-    const double ours = interpreterRate();
+    const double variables = interpreterRate();
+    const double keypad = keypadRate();
     const double bc = bcRate();
-    std::printf("\ncount loop, %d passes (CPU time):\n  interpreter %.2f million statements/s\n", kPasses,
-                ours / 1e6);
+    std::printf("\ncount loop, %d passes (CPU time, best of 3):\n"
+                "  on variables         %.2f million statements/s\n"
+                "  on the keypad value  %.2f million statements/s\n",
+                kPasses, variables / 1e6, keypad / 1e6);
     if (bc > 0)
-        std::printf("  bc          %.2f million statements/s\n  interpreter / bc = %.2f\n", bc / 1e6, ours / bc);
+        std::printf("  bc                   %.2f million statements/s\n"
+                    "  variables / bc     = %.2f\n  keypad value / bc  = %.2f\n",
+                    bc / 1e6, variables / bc, keypad / bc);
     else
         std::printf("  bc could not be run\n");
 }

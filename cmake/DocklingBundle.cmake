@@ -1,3 +1,9 @@
+# GNU ld keeps some symbols it was told to make local in the dynamic symbol table (type information
+# of the standard library's templates, which the shared libraries a dockling links define too);
+# gold leaves them out, so a dockling shows its entry points and nothing else.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=gold" SUITE_HAVE_GOLD_LINKER)
+
 # Builds a shared object as a dockling bundle folder:
 #   <dir>/<NAME>.dockling/Contents/{Info.plist, Linux/<NAME>, Resources/...}
 # The object exports exactly the five dockling entry points (a version script) and is loaded by
@@ -35,6 +41,9 @@ function(suite_dockling_bundle target)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${version_script})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${version_script}" ${SUITE_LINK_NO_UNDEFINED})
+  if(SUITE_HAVE_GOLD_LINKER AND NOT SUITE_FUZZ)
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
+  endif()
 
   set(info_entries "")
   set(pending_key "")

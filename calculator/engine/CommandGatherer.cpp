@@ -54,8 +54,27 @@ void CommandGatherer::setRecording(bool recording)
 
 void CommandGatherer::setDisplayText(const QString& text)
 {
+    m_displayStale = false;
+    m_displayUnshown = false;
     m_display = text;
     emit displayChanged(m_display);
+}
+
+const QString& CommandGatherer::display() const
+{
+    if (m_displayStale) {
+        m_display = formatted(m_staleNumber, m_staleShown);
+        m_displayStale = false;
+    }
+    return m_display;
+}
+
+void CommandGatherer::showDisplay()
+{
+    if (!m_displayUnshown)
+        return;
+    m_displayUnshown = false;
+    emit displayChanged(display());
 }
 
 void CommandGatherer::setPendingText(const QString& text)
@@ -102,21 +121,37 @@ QString CommandGatherer::operandText(double value)
     return ScriptText::operandText(value);
 }
 
-void CommandGatherer::numberToTextBox(double number)
+CommandGatherer::Shown CommandGatherer::shownFormat() const
 {
     switch (m_mode) {
-    case modeType::dec:
-        setDisplayText(sciOn() && !m_newEntry ? CNumberFormat::e(number) : CNumberFormat::g(number, 9));
-        break;
-    case modeType::hex: setDisplayText(hexString(number)); break;
-    case modeType::oct: setDisplayText(octString(number)); break;
-    case modeType::bin: setDisplayText(binString(number)); break;
+    case modeType::dec: return sciOn() && !m_newEntry ? Shown::e : Shown::g9;
+    case modeType::hex: return Shown::hex;
+    case modeType::oct: return Shown::oct;
+    case modeType::bin: return Shown::bin;
     }
+    return Shown::g9;
+}
+
+QString CommandGatherer::formatted(double number, Shown shown)
+{
+    switch (shown) {
+    case Shown::g9: return CNumberFormat::g(number, 9);
+    case Shown::e: return CNumberFormat::e(number);
+    case Shown::hex: return hexString(number);
+    case Shown::oct: return octString(number);
+    case Shown::bin: return binString(number);
+    }
+    return {};
+}
+
+void CommandGatherer::numberToTextBox(double number)
+{
+    setDisplayText(formatted(number, shownFormat()));
 }
 
 double CommandGatherer::numberFromTextBox() const
 {
-    return numberConvert(m_display, m_mode, sciOn());
+    return numberConvert(display(), m_mode, sciOn());
 }
 
 double CommandGatherer::getValue() const
@@ -131,6 +166,19 @@ void CommandGatherer::setValue(double value)
     m_newEntry = false;
     m_decimalIn = false;
     numberToTextBox(value);
+}
+
+void CommandGatherer::setValueLater(double value)
+{
+    setStoredValue(value);
+    m_output = false;
+    m_newEntry = false;
+    m_decimalIn = false;
+    // The format is chosen now, from the switches as they are now.
+    m_staleShown = shownFormat();
+    m_staleNumber = value;
+    m_displayStale = true;
+    m_displayUnshown = true;
 }
 
 void CommandGatherer::setStoredValue(double value)
@@ -199,7 +247,7 @@ void CommandGatherer::setMode(modeType mode)
 
     setValue(getValue());
 
-    setDigits(CNumberFormat::leadingDouble(m_display) == 0 ? 0 : int(m_display.size()));
+    setDigits(CNumberFormat::leadingDouble(display()) == 0 ? 0 : int(display().size()));
 
     if (m_constants)
         m_constants->setMode(int(mode));

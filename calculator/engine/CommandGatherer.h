@@ -32,7 +32,7 @@ public:
     void setRecorder(ScriptRecorder* recorder) { m_recorder = recorder; }
 
     // What the window shows.
-    QString displayText() const { return m_display; }
+    QString displayText() const { return display(); }
     // The pending operation's sign ("+", "Cm", "?"), empty when none is pending.
     QString pendingText() const { return m_pending; }
     modeType getMode() const { return m_mode; }
@@ -52,6 +52,12 @@ public:
     double numberFromTextBox() const;
     double getValue() const;
     void setValue(double value);
+    // As setValue, but the display is told only by the next showDisplay(): a running script
+    // sets the value at every statement, and laying the display out each time costs more than
+    // the script itself. Everything that reads the display text still reads the new value.
+    void setValueLater(double value);
+    // Tells the display a value set by setValueLater, if there is one it has not been told.
+    void showDisplay();
     void setStoredValue(double value);
 
     // Completes the pending operation (and rounds the current value).
@@ -171,6 +177,11 @@ private:
     bool listOn() const { return m_listMode; }
     bool sciOn() const { return m_scientific; }
     void setDisplayText(const QString& text);
+    enum class Shown : unsigned char { g9, e, hex, oct, bin };
+    Shown shownFormat() const;
+    static QString formatted(double number, Shown shown);
+    // The display text, formatting a value left by setValueLater when it is first read.
+    const QString& display() const;
     void setPendingText(const QString& text);
     void tape(const QString& text);
     void record(const QString& word);
@@ -196,7 +207,13 @@ private:
     ConstantsTarget* m_constants = nullptr;
     ScriptRecorder* m_recorder = nullptr;
 
-    QString m_display;
+    mutable QString m_display;
+    // A value set by setValueLater and not yet formatted into m_display.
+    mutable bool m_displayStale = false;
+    double m_staleNumber = 0;
+    Shown m_staleShown = Shown::g9;
+    // The display signal has not been sent for the current text.
+    bool m_displayUnshown = false;
     QString m_pending;
     modeType m_mode = modeType::dec;
     bool m_degrees = true;

@@ -27,7 +27,7 @@ void CommandGatherer::digitKey(QChar digit)
 {
     const modeType mode = getMode();
     if (isDigitOf(digit, mode)) {
-        const bool fromZero = numberConvert(m_display, mode, sciOn()) == 0 && !m_decimalIn;
+        const bool fromZero = numberConvert(display(), mode, sciOn()) == 0 && !m_decimalIn;
         const bool startsNew = m_output || m_newEntry || (fromZero && mode != modeType::bin);
         if (startsNew) {
             setDisplayText(QString(digit));
@@ -36,13 +36,13 @@ void CommandGatherer::digitKey(QChar digit)
             m_decimalIn = false;
             m_entered = true;
         } else {
-            setDisplayText(m_display + digit);
+            setDisplayText(display() + digit);
             // Binary keeps the typed leading zeros, but a number typed from zero is still a typed
             // number, and the recorder must replay it.
             if (fromZero)
                 m_entered = true;
             if (digit == QLatin1Char('0') || digit == QLatin1Char('1'))
-                setDigits(int(m_display.size()));
+                setDigits(int(display().size()));
         }
     }
     setStoredValue(numberFromTextBox());
@@ -115,7 +115,7 @@ void CommandGatherer::rotateKey(bool left)
     const bool list = listOn();
     if (!m_output && !list) {
         tape(QStringLiteral("\r"));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
     if (list && m_list) {
@@ -129,7 +129,7 @@ void CommandGatherer::rotateKey(bool left)
         tape(left ? QStringLiteral("\r \u00ab") : QStringLiteral("\r \u00bb"));
         tape(QStringLiteral(" = "));
         numberToTextBox(m_curValue);
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
     record(left ? QStringLiteral("bleft") : QStringLiteral("bright"), QStringLiteral("val"), QStringLiteral("val"));
@@ -145,13 +145,13 @@ void CommandGatherer::roundingKey()
     if (!list) {
         if (!m_output) {
             tape(QStringLiteral("\r"));
-            tape(m_display);
+            tape(display());
             tape(QStringLiteral("\r"));
         }
         numberToTextBox(m_curValue);
         tape(QStringLiteral("\r"));
         tape(QStringLiteral("Rounded = "));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
     record(QStringLiteral("round"), QStringLiteral("val"), QStringLiteral("val"));
@@ -172,7 +172,7 @@ void CommandGatherer::commandDecimal()
         m_output = false;
         m_newEntry = false;
     } else {
-        setDisplayText(m_display + QLatin1Char('.'));
+        setDisplayText(display() + QLatin1Char('.'));
     }
     m_decimalIn = true;
 }

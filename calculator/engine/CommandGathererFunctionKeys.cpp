@@ -49,20 +49,20 @@ void CommandGatherer::functionKey(const FunctionKey& key)
         if (m_newEntry)
             recordTypedValue();
         tape(key.echo == Echo::Reciprocal ? QStringLiteral("\r1/") : QStringLiteral("\r"));
-        tape(m_display);
+        tape(display());
     }
 
     if (list && m_list && key.listOperation)
         (m_list->*key.listOperation)();
 
-    const QString operand = m_display;
+    const QString operand = display();
     m_curValue = key.function(m_curValue);
     if (key.shownInListMode || !list)
         numberToTextBox(m_curValue);
 
     if (key.result == Result::Reciprocal) {
         tape(QStringLiteral(" = "));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     } else if (!list) {
         switch (key.result) {
@@ -83,7 +83,7 @@ void CommandGatherer::functionKey(const FunctionKey& key)
         case Result::Reciprocal:
             break;
         }
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
 
@@ -170,7 +170,7 @@ void CommandGatherer::trigKey(const TrigKey& key)
         if (m_newEntry)
             recordTypedValue();
         tape(QStringLiteral("\r"));
-        tape(m_display);
+        tape(display());
     }
     if (deg() && !inv())
         m_curValue *= degreesToRadians;
@@ -205,7 +205,7 @@ void CommandGatherer::trigKey(const TrigKey& key)
             tape(QStringLiteral("Hyperbolic "));
         numberToTextBox(m_curValue);
         tape(QString::fromLatin1(key.name));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
     record(QString::fromLatin1(key.words[form]), QStringLiteral("val"), QStringLiteral("val"));

@@ -83,7 +83,7 @@ void CommandGatherer::runCommand()
         break;
     case commandType::rt: {
         if (!m_abbrev) {
-            tape(m_display);
+            tape(display());
             tape(QStringLiteral("\u221a "));
             tape(valueText(a));
         }
@@ -99,7 +99,7 @@ void CommandGatherer::runCommand()
         if (m_list && !m_list->randoms(b))
             break;
         tape(QStringLiteral("\rGenerated "));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral(" random numbers.\r"));
         if (m_recording && m_recorder) {
             record(QStringLiteral("set"), QStringLiteral("var1"), QStringLiteral("0"));
@@ -116,7 +116,7 @@ void CommandGatherer::runCommand()
         m_curValue = compute(m_command, a, b);
         if (!m_abbrev) {
             tape(utf8(op.tapeText));
-            tape(m_display);
+            tape(display());
         }
         tape(QStringLiteral(" = "));
         record(utf8(op.word), QStringLiteral("val"), QStringLiteral("val"), operandText(b));
@@ -132,7 +132,7 @@ void CommandGatherer::runCommand()
         m_command = commandType::none;
         m_output = true;
         numberToTextBox(m_curValue);
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
     setPendingText(QString());
@@ -154,7 +154,7 @@ void CommandGatherer::operatorKey(commandType command, const QString& indicator)
         recordTypedValue();
         tape(QStringLiteral("\r"));
         if (command != commandType::rt)
-            tape(m_display);
+            tape(display());
     }
     m_command = command;
     setPendingText(indicator);
@@ -176,7 +176,7 @@ void CommandGatherer::bitOperatorKey(commandType command, const QString& indicat
     runCommand();
     if (!m_output && !listOn()) {
         tape(QStringLiteral("\r"));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
     m_command = command;
@@ -268,7 +268,7 @@ void CommandGatherer::multiplyBy(double factor)
     if (!m_output && !list) {
         recordTypedValue();
         tape(QStringLiteral("\r"));
-        tape(m_display);
+        tape(display());
     }
     if (list && m_list)
         m_list->multiplyList(factor);
@@ -286,7 +286,7 @@ void CommandGatherer::multiplyBy(double factor)
         tape(QStringLiteral("x "));
         tape(factorText);
         tape(QStringLiteral(" = "));
-        tape(m_display);
+        tape(display());
         tape(QStringLiteral("\r"));
     }
 }

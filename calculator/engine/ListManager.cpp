@@ -65,19 +65,24 @@ void ListManager::set(qint64 index, double value)
 
 namespace {
 
-// Ascending by value; NaN, which compares with nothing, goes last so the order stays strict.
-bool valueBefore(const OrderedNumber& a, const OrderedNumber& b)
-{
-    const bool aNaN = std::isnan(a.numberValue());
-    const bool bNaN = std::isnan(b.numberValue());
-    if (aNaN || bNaN)
-        return !aNaN && bNaN;
-    return a.compareNumbers(b) < 0;
-}
+// A sort key beside its row, so the sort reads one contiguous array and never the items.
+struct SortKey {
+    double key;
+    int row;
+};
 
-bool referenceBefore(const OrderedNumber& a, const OrderedNumber& b)
+// Ascending by key, NaN last, equal keys in their old order: the order a stable sort gives.
+bool keyBefore(const SortKey& a, const SortKey& b)
 {
-    return a.compareItemRefs(b) < 0;
+    const bool aNaN = std::isnan(a.key);
+    const bool bNaN = std::isnan(b.key);
+    if (aNaN || bNaN) {
+        if (aNaN != bNaN)
+            return bNaN;
+    } else if (a.key != b.key) {
+        return a.key < b.key;
+    }
+    return a.row < b.row;
 }
 
 } // namespace
@@ -88,17 +93,18 @@ bool ListManager::sortByColumn(int column)
         return false;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(m_records.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = column == NumColumn ? referenceBefore : valueBefore;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return before(m_records[std::size_t(a)], m_records[std::size_t(b)]); });
+    std::vector<SortKey> order(m_records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const OrderedNumber& item = m_records[i];
+        order[i] = {column == NumColumn ? double(item.refNumber()) : item.numberValue(), int(i)};
+    }
+    std::sort(order.begin(), order.end(), keyBefore);
     std::vector<OrderedNumber> sorted;
     sorted.reserve(std::max<std::size_t>(m_records.size(), 256));
     std::vector<int> newRow(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        sorted.push_back(m_records[std::size_t(order[i])]);
-        newRow[std::size_t(order[i])] = int(i);
+        sorted.push_back(m_records[std::size_t(order[i].row)]);
+        newRow[std::size_t(order[i].row)] = int(i);
     }
     m_records.swap(sorted);
     // The selection stays on the item it was on.

@@ -71,28 +71,38 @@ double ListManager::getMedian()
 
 double ListManager::getListMode()
 {
-    std::vector<std::size_t> sorted(m_records.size());
+    // Values beside their rows, sorted as a stable sort of the values would leave them: one
+    // contiguous array, never the items themselves.
+    struct Entry {
+        double value;
+        std::size_t row;
+    };
+    std::vector<Entry> sorted(m_records.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
-        sorted[i] = i;
-    std::stable_sort(sorted.begin(), sorted.end(), [this](std::size_t a, std::size_t b) {
-        return ascending(m_records[a].numberValue(), m_records[b].numberValue());
+        sorted[i] = {m_records[i].numberValue(), i};
+    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+        if (ascending(a.value, b.value))
+            return true;
+        if (ascending(b.value, a.value))
+            return false;
+        return a.row < b.row;
     });
 
     int high = 1;
     int repeats = 1;
     std::vector<std::size_t> modes;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const double value = m_records[sorted[i]].numberValue();
-        if (i > 0 && value == m_records[sorted[i - 1]].numberValue())
+        const double value = sorted[i].value;
+        if (i > 0 && value == sorted[i - 1].value)
             ++repeats;
         else
             repeats = 1;
         if (repeats == high) {
-            modes.push_back(sorted[i]);
+            modes.push_back(sorted[i].row);
         } else if (repeats > high) {
             high = repeats;
             modes.clear();
-            modes.push_back(sorted[i]);
+            modes.push_back(sorted[i].row);
         }
     }
 

@@ -16,7 +16,7 @@ public:
 
     // Keypad engine
     virtual double getValue() = 0;
-    virtual void setValue(double value) = 0;      // also shows the value
+    virtual void setValue(double value) = 0;      // also shows the value, at the latest by showProgress()
     virtual void setStoredValue(double value) = 0; // stores it and nothing else
     virtual void newEntry() = 0;
     virtual bool deg() = 0;
@@ -34,4 +34,7 @@ public:
 
     // Inserts text at the output view's insertion point.
     virtual void insertOutput(const QString& text) = 0;
+
+    // The run pauses or ends: what it set is shown now.
+    virtual void showProgress() {}
 };

@@ -14,6 +14,11 @@ ScriptHostAdapter::ScriptHostAdapter(CommandGatherer* engine, ScriptList* list, 
 {
 }
 
+ScriptHostAdapter::~ScriptHostAdapter()
+{
+    showProgress();
+}
+
 double ScriptHostAdapter::getValue()
 {
     return m_engine ? m_engine->getValue() : 0.0;
@@ -22,7 +27,7 @@ double ScriptHostAdapter::getValue()
 void ScriptHostAdapter::setValue(double value)
 {
     if (m_engine)
-        m_engine->setValue(value);
+        m_engine->setValueLater(value);
 }
 
 void ScriptHostAdapter::setStoredValue(double value)
@@ -95,4 +100,10 @@ void ScriptHostAdapter::insertOutput(const QString& text)
 {
     if (m_output)
         m_output(text);
+}
+
+void ScriptHostAdapter::showProgress()
+{
+    if (m_engine)
+        m_engine->showDisplay();
 }

@@ -2,6 +2,7 @@
 
 #include "ScriptHost.h"
 
+#include <QPointer>
 #include <functional>
 
 class CommandGatherer;
@@ -16,6 +17,7 @@ public:
     using Output = std::function<void(const QString& text)>;
 
     ScriptHostAdapter(CommandGatherer* engine, ScriptList* list, ScriptConstants* constants, Output output);
+    ~ScriptHostAdapter() override;
 
     double getValue() override;
     void setValue(double value) override;
@@ -33,9 +35,10 @@ public:
     double constant(const QString& name) override;
 
     void insertOutput(const QString& text) override;
+    void showProgress() override;
 
 private:
-    CommandGatherer* m_engine;
+    QPointer<CommandGatherer> m_engine;
     ScriptList* m_list;
     ScriptConstants* m_constants;
     Output m_output;

@@ -71,6 +71,8 @@ void ScriptRunner::slice()
             return;
         }
         if (clock.elapsed() >= m_sliceMilliseconds) {
+            // At most one display update a slice.
+            m_host->showProgress();
             m_timer.start();
             return;
         }
@@ -81,6 +83,8 @@ void ScriptRunner::finish(ScriptRun::Status status)
 {
     m_timer.stop();
     m_run.reset();
+    if (m_host)
+        m_host->showProgress();
     m_host = nullptr;
     m_passes = {};
     emit finished(status);

@@ -11,6 +11,23 @@ const QString kText = QStringLiteral("text");
 const QString kName = QStringLiteral("name");
 const QString kValues = QStringLiteral("values");
 
+// The first character of text that the encoding has no bytes for, as "“ж” (U+0436)"; empty when
+// every character has.
+QString firstMissingCharacter(const QString& text, const char* encoding)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!LicenceResources::encode(character, encoding)) {
+            const char32_t code = length == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1)) : character.at(0).unicode();
+            return QStringLiteral("\u201c%1\u201d (U+%2)")
+                .arg(character, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        }
+        i += length;
+    }
+    return QString();
+}
+
 } // namespace
 
 AgreementEditor::AgreementEditor(DataSource& agreements, DataSource& sets, QObject* parent)
@@ -77,9 +94,15 @@ void AgreementEditor::add()
     QString why;
     const std::optional<QByteArray> encoded = LicenceResources::encode(m_text, language->encoding, &why);
     if (!encoded || encoded->size() > LicenceResources::kMaxTextBytes) {
-        emit alertRequested(DiskwrightController::text(QStringLiteral("The agreement cannot be added.")),
-                            encoded ? DiskwrightController::text(QStringLiteral("The %1 agreement is longer than 1 MB.")).arg(m_language)
-                                    : DiskwrightController::text(QStringLiteral("The text cannot be written in the encoding of %1: %2")).arg(m_language, why));
+        const QString missing = encoded ? QString() : firstMissingCharacter(m_text, language->encoding);
+        QString message;
+        if (encoded)
+            message = DiskwrightController::text(QStringLiteral("The %1 agreement is longer than 1 MB.")).arg(m_language);
+        else if (!missing.isEmpty())
+            message = DiskwrightController::text(QStringLiteral("The encoding of %1 cannot hold the character %2.")).arg(m_language, missing);
+        else
+            message = DiskwrightController::text(QStringLiteral("The text cannot be written in the encoding of %1: %2")).arg(m_language, why);
+        emit alertRequested(DiskwrightController::text(QStringLiteral("The agreement cannot be added.")), message);
         return;
     }
     QVariantMap entry;

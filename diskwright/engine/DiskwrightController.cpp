@@ -1,5 +1,6 @@
 #include "DiskwrightController.h"
 
+#include "AppleDouble.h"
 #include "AtomicFile.h"
 #include "Bundle.h"
 #include "Formatters.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <sys/stat.h>
@@ -65,6 +67,13 @@ double numberAfter(const QString& text, const QString& marker)
     return match.hasMatch() ? QLocale::c().toDouble(match.captured(0)) : 0.0;
 }
 
+// Left out of an image made from a folder or disk: the old system's own bookkeeping.
+const QStringList& copySkipped()
+{
+    static const QStringList names = {QStringLiteral(".Trashes"), QStringLiteral("Desktop DB"), QStringLiteral("Desktop DF")};
+    return names;
+}
+
 bool copyTree(const QString& source, const QString& destination)
 {
     const QFileInfo info(source);
@@ -93,6 +102,8 @@ DiskwrightController::DiskwrightController(StepRunner& runner, QObject* parent)
     m_tools.diskimage = Bundle::mainBundle().builtInPlugInsPath() + QStringLiteral("/diskimage");
     m_temporaryBase = QDir::tempPath();
     m_prefsAddTitle = text(QStringLiteral("Add"));
+    // Saved sets are kept as soon as they change, not only at quit.
+    connect(&m_agreementEditor, &AgreementEditor::changed, this, &DiskwrightController::storeAgreementSets);
 }
 
 DiskwrightController::~DiskwrightController()
@@ -136,6 +147,7 @@ bool DiskwrightController::start()
 {
     UserDefaults& defaults = UserDefaults::standard();
     m_agreeSetsDataSource.putData(defaults.arrayForKey(kAgreeSets));
+    m_storedSets = m_agreeSetsDataSource.rows();
     if (defaults.boolForKey(kFirstRun)) {
         m_saveDir = defaults.stringForKey(kDefaultDir);
         if (m_saveDir.isEmpty())
@@ -188,13 +200,26 @@ bool DiskwrightController::windowShouldClose()
 
 void DiskwrightController::saveSettings()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    UserDefaults::Batch batch(defaults);
+    UserDefaults::Batch batch(UserDefaults::standard());
+    storePresets();
+    m_storedSets = m_agreeSetsDataSource.rows();
+    UserDefaults::standard().setObject(kAgreeSets, m_storedSets);
+}
+
+void DiskwrightController::storePresets()
+{
     QVariantList names;
     for (const QString& name : m_list)
         names.append(name);
-    defaults.setObject(kDefaultsSettings, QVariantList{names, m_dict});
-    defaults.setObject(kAgreeSets, m_agreeSetsDataSource.rows());
+    UserDefaults::standard().setObject(kDefaultsSettings, QVariantList{names, m_dict});
+}
+
+void DiskwrightController::storeAgreementSets()
+{
+    if (m_agreeSetsDataSource.rows() == m_storedSets)
+        return;
+    m_storedSets = m_agreeSetsDataSource.rows();
+    UserDefaults::standard().setObject(kAgreeSets, m_storedSets);
 }
 
 void DiskwrightController::pendingQuit()
@@ -366,6 +391,7 @@ void DiskwrightController::prefsAdd()
     const QString name = m_prefsSetting;
     m_dict.insert(name, QVariantList{m_imageDefault, m_volDefault, double(size), m_prefsFormat});
     addPresetItem(name);
+    storePresets();
     m_prefsSelect = int(m_list.indexOf(name)) + 1;
     checkButtons();
     m_mainSelect = 0;
@@ -391,6 +417,7 @@ void DiskwrightController::prefsDelete()
     const QString title = m_list.at(m_prefsSelect - 1);
     m_dict.remove(title);
     m_list.removeAll(title);
+    storePresets();
     m_volDefault.clear();
     m_sizeDefault.clear();
     m_imageDefault.clear();
@@ -514,10 +541,11 @@ void DiskwrightController::createAndMount(bool folderRun)
         return refuse(text(QStringLiteral("Please fill in all fields.")),
                       text(QStringLiteral("Please check that you have filled in all three fields.")));
     // Whole names: they become file names and the HFS volume name.
-    if (!NameFormatter::isPartialStringValid(m_imagename) || m_imagename.toUtf8().size() > 200
-        || !HfsVolume::isValidVolumeName(volume) || volume.contains(QLatin1Char('|')))
+    if (!NameFormatter::isPartialStringValid(m_imagename) || m_imagename.toUtf8().size() > 200 || volume.contains(QLatin1Char('|')))
         return refuse(text(QStringLiteral("Invalid name.")),
                       text(QStringLiteral("Names cannot contain \"/\", \"|\", \".\" or \":\", and a volume name holds at most 27 characters.")));
+    if (const std::optional<QString> why = HfsVolume::volumeNameProblem(volume))
+        return refuse(text(QStringLiteral("Invalid name.")), HfsVolume::cannotStore(volume, *why));
     QVariant sizeValue;
     IntegerFormatter::getObjectValue(&sizeValue, m_sizeField);
     const float size = float(IntegerFormatter::floatValue(sizeValue));
@@ -538,6 +566,7 @@ void DiskwrightController::createAndMount(bool folderRun)
                       text(QStringLiteral("The temporary folder could not be made.")));
     m_tempname = chooseTempName(extension);
     m_disk.clear();
+    const Busy running(*this);
 
     setInputsEnabled(false);
     beginWait(folderRun ? 11.0 : 6.0);
@@ -639,13 +668,39 @@ QString DiskwrightController::sizeReport(const QByteArray& output)
         size = bytes / 1073741824.0;
         unit = text(QStringLiteral("GB"));
     }
-    return text(QStringLiteral("Size: %1 %2\nSavings: %3%")).arg(QString::asprintf("%.1f", size), unit, QString::asprintf("%.1f", savings));
+    // Shown in the user's locale; a saving that rounds to nothing is 0.0, never -0.0.
+    const QLocale locale;
+    auto shown = [&locale](double value) { return locale.toString(std::fabs(value) < 0.05 ? 0.0 : value, 'f', 1); };
+    return text(QStringLiteral("Size: %1 %2\nSavings: %3%")).arg(shown(size), unit, shown(savings));
 }
 
 void DiskwrightController::unmountAndCompress(bool folderRun)
 {
     const QString title = m_formatTitle;
     const bool gz = title == QLatin1String(".dmg.gz");
+    const Busy running(*this);
+    // The ending of a folder run, whichever way it goes.
+    struct FolderRunEnd
+    {
+        DiskwrightController* c;
+        bool folderRun;
+        ~FolderRunEnd()
+        {
+            if (folderRun)
+                c->m_folderRunning = false;
+        }
+    } folderRunEnd{this, folderRun};
+    // A name the volume cannot hold is found before the volume is touched: the image stays
+    // mounted and pending, and the user can rename the item and try again.
+    if (isAttached(m_disk)) {
+        const QString mountPoint = getDiskName();
+        const QString problem = mountPoint.isEmpty() ? QString() : HfsVolume::treeProblem(mountPoint);
+        if (!problem.isEmpty()) {
+            closeWaitSheet();
+            alert(AlertKind::Critical, text(QStringLiteral("The volume cannot be written into the image.")), problem);
+            return;
+        }
+    }
     m_finishing = true;
     if (!folderRun)
         beginWait(gz ? 7.0 : 6.0);
@@ -673,6 +728,12 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
         }
         incrementWait();
         setWaitInfo(isRwFormat(title) ? QStringLiteral("Formatting image as read/write…") : QStringLiteral("Compressing image…"));
+        if (!gz && !removeStaleCompanion(m_saveDir + QLatin1Char('/') + resultName)) {
+            closeWaitSheet();
+            alert(AlertKind::Critical, text(QStringLiteral("Could not compress disk image.")),
+                  text(QStringLiteral("A leftover \u201c._%1\u201d in the save folder could not be removed.")).arg(resultName));
+            return;
+        }
         const StepResult converted = runStep(m_tools.diskimage, {QStringLiteral("convert"), QStringLiteral("-format"), conversionFormat(title),
                                                                  m_tempname, QStringLiteral("-o"), m_imagename}, workFolder);
         if (!converted.succeeded()) {
@@ -733,6 +794,17 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
     emit waitChanged();
 }
 
+bool DiskwrightController::removeStaleCompanion(const QString& imagePath)
+{
+    // The image does not exist yet, so a companion of its name belongs to an earlier one.
+    if (QFileInfo::exists(imagePath) || QFileInfo(imagePath).isSymLink())
+        return true;
+    const QString companion = AppleDouble::companionPath(imagePath);
+    if (!QFileInfo::exists(companion) && !QFileInfo(companion).isSymLink())
+        return true;
+    return QFile::remove(companion);
+}
+
 void DiskwrightController::dismissForce()
 {
     unmountAndCompress(false);
@@ -745,6 +817,7 @@ void DiskwrightController::forceAbort()
 
 void DiskwrightController::forceEject()
 {
+    const Busy running(*this);
     beginWait(3.0);
     setWaitInfo(QStringLiteral("Forcing volume to unmount…"));
     incrementWait();
@@ -795,9 +868,17 @@ QString DiskwrightController::getDiskName() const
 
 void DiskwrightController::createImageFromFolder(const QString& folder)
 {
-    if (folder.isEmpty())
+    if (folder.isEmpty() || busy())
         return;
+    // Every name is checked before anything is made, so a folder the volume cannot hold leaves
+    // nothing behind.
+    const QString problem = HfsVolume::treeProblem(folder, copySkipped());
+    if (!problem.isEmpty()) {
+        alert(AlertKind::Critical, text(QStringLiteral("The folder cannot be made into an image.")), problem);
+        return;
+    }
     m_globalPath = folder;
+    m_folderRunning = true;
     const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
     m_imageField = name;
     m_volField = name;
@@ -814,6 +895,7 @@ void DiskwrightController::endFolderRun()
         NotificationCenter::defaultCenter().removeObserver(this, kDidMount, nullptr);
     m_observingMounts = false;
     m_globalPath.clear();
+    m_folderRunning = false;
 }
 
 void DiskwrightController::copyFiles()
@@ -827,10 +909,9 @@ void DiskwrightController::copyFiles()
         alert(AlertKind::Critical, text(QStringLiteral("Can't find mounted volume.")),
               text(QStringLiteral("Could not find mounted volume of the disk image.")));
     } else {
-        static const QStringList skipped = {QStringLiteral(".Trashes"), QStringLiteral("Desktop DB"), QStringLiteral("Desktop DF")};
         bool failed = false;
         for (const QFileInfo& entry : entries) {
-            if (skipped.contains(entry.fileName()))
+            if (copySkipped().contains(entry.fileName()))
                 continue;
             if (!copyTree(entry.filePath(), mountPoint + QLatin1Char('/') + entry.fileName()))
                 failed = true;
@@ -842,6 +923,10 @@ void DiskwrightController::copyFiles()
         } else {
             QTimer::singleShot(m_folderFinishMs, this, [this] { unmountAndCompress(true); });
         }
+        endFolderRun();
+        // The run goes on until the finishing has ended.
+        m_folderRunning = !failed;
+        return;
     }
     endFolderRun();
 }

@@ -127,7 +127,10 @@ public:
     void mountImage(const QString& path);
     bool openFile(const QString& path);
     void finishLaunching() { m_alreadyOpen = true; }
-    bool mountEnabled() const { return !m_mountRun; }
+    bool mountEnabled() const { return !m_mountRun && !busy(); }
+    // A run of tools is going (creating, finishing, mounting, a folder run from start to end). An
+    // image asked to be opened meanwhile is refused with a message, never run in its middle.
+    bool busy() const { return m_busy > 0 || m_folderRunning; }
     bool licencePromptVisible() const { return m_licencePromptVisible; }
     QString licenceText() const { return m_licenceText; }
     void agreementAgree();
@@ -177,6 +180,23 @@ signals:
     void selectPrefsSettingRequested();
 
 private:
+    // Marks a run of tools for its lifetime.
+    struct Busy
+    {
+        explicit Busy(DiskwrightController& controller) : c(controller)
+        {
+            if (c.m_busy++ == 0)
+                emit c.stateChanged();
+        }
+        ~Busy()
+        {
+            if (--c.m_busy == 0)
+                emit c.stateChanged();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        DiskwrightController& c;
+    };
     enum class Step { Normal, Failed };
     StepResult runStep(const QString& program, const QStringList& arguments, const QString& workingFolder);
     void beginWait(double maximum);
@@ -187,6 +207,10 @@ private:
     void setInputsEnabled(bool enabled);
     void sessionReset();
     void endFolderRun();
+    void storePresets();
+    void storeAgreementSets();
+    // Removes a leftover "._name" companion of an image about to be written; false when one stays.
+    bool removeStaleCompanion(const QString& imagePath);
     QString chooseTempName(const QString& extension);
     bool isAttached(const QString& device) const;
     void addPresetItem(const QString& name);
@@ -223,6 +247,9 @@ private:
     QString m_disk;
     QString m_globalPath;
     bool m_observingMounts = false;
+    int m_busy = 0;
+    bool m_folderRunning = false;
+    QVariantList m_storedSets;
 
     QStringList m_list;
     QVariantMap m_dict;

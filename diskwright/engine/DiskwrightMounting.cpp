@@ -73,6 +73,12 @@ void DiskwrightController::mountImage(const QString& chosen)
               text(QStringLiteral("A licence agreement is still waiting for an answer.")));
         return;
     }
+    if (busy()) {
+        alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")),
+              text(QStringLiteral("Diskwright is still working on another image.")));
+        return;
+    }
+    const Busy running(*this);
     m_compressedOriginal.clear();
     beginWait(2.0);
     setWaitInfo(QStringLiteral("Mounting image…"));
@@ -118,6 +124,15 @@ bool DiskwrightController::openFile(const QString& given)
               text(QStringLiteral("A licence agreement is still waiting for an answer.")));
         return true;
     }
+    // An open request can arrive while a run waits for a tool; running it there would mix two
+    // runs' steps. The user opens it again once the run has ended.
+    if (busy()) {
+        alert(AlertKind::Caution, text(QStringLiteral("Could not mount the image.")),
+              text(QStringLiteral("Diskwright is still working on another image. Open %1 again when it has finished."))
+                  .arg(QFileInfo(given).fileName()));
+        return true;
+    }
+    const Busy running(*this);
     m_compressedOriginal.clear();
     QString path = given;
     bool gzipFailed = false;

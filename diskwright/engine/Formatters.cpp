@@ -1,17 +1,17 @@
 #include "Formatters.h"
 
+#include "MacRoman.h"
+
 #include <QLocale>
 
 namespace {
 
-// The C locale, reading no group separators: "12,5" is not a number, nor 125.
-const QLocale& cLocale()
+// The user's locale, writing and reading no group separators: with a comma for decimals "1.250"
+// is not 1250, and with a full stop "12,5" is not 125.
+QLocale userLocale()
 {
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-        return c;
-    }();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return locale;
 }
 
@@ -30,7 +30,7 @@ QString IntegerFormatter::stringForObjectValue(const QVariant& value)
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return QString::asprintf("%.2f", float(value.toDouble()));
+        return userLocale().toString(double(float(value.toDouble())), 'f', 2);
     case QMetaType::QString:
         return value.toString();
     default:
@@ -45,7 +45,7 @@ bool IntegerFormatter::getObjectValue(QVariant* value, const QString& text)
         return true;
     }
     bool ok = false;
-    const float number = cLocale().toFloat(text, &ok);
+    const float number = userLocale().toFloat(text, &ok);
     if (!ok)
         return false;
     if (text.startsWith(QLatin1Char('-')) && text.size() > 1)
@@ -67,7 +67,7 @@ double IntegerFormatter::floatValue(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::QString) {
         bool ok = false;
-        const double number = cLocale().toDouble(value.toString(), &ok);
+        const double number = userLocale().toDouble(value.toString(), &ok);
         return ok ? number : 0.0;
     }
     return value.toDouble();
@@ -99,7 +99,10 @@ bool NameFormatter::getObjectValue(QVariant* value, const QString& text, QString
 
 bool NameFormatter::isPartialStringValid(const QString& text, int maxLength)
 {
-    if (maxLength > 0 && text.toUtf8().size() > maxLength)
+    // The limit is the volume's, counted in the Mac OS Roman bytes HFS stores; a character that
+    // set lacks counts one here and is named when the name is used.
+    const std::optional<QByteArray> stored = MacRoman::encode(text);
+    if (maxLength > 0 && (stored ? stored->size() : text.toUcs4().size()) > maxLength)
         return false;
     for (const QChar c : text)
         if (refusedCharacters().contains(c) || c == QChar(0))

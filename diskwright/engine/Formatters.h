@@ -6,13 +6,14 @@
 // The text-field formatters of Diskwright's size and name fields. Windows adapt them to Qt's
 // validators; the rules live here so they can be tested without widgets.
 
-// Sizes in megabytes: digits, full stop and comma while typing; committed text is read in the C
-// locale, so a size means the same whatever the user's locale.
+// Sizes in megabytes: digits, full stop and comma while typing; committed text is read and numbers
+// are shown in the user's locale (QLocale()), its decimal separator and no group separators.
 class IntegerFormatter
 {
 public:
     static const QString& characters();
-    // A number as "%.2f" (C locale), a string unchanged, anything else none (a null string).
+    // A number with two decimals in the user's locale, a string unchanged, anything else none (a
+    // null string).
     static QString stringForObjectValue(const QVariant& value);
     // Empty text gives an empty string; otherwise the whole text must be one number. A text that
     // begins with "-" is kept as the text itself. False leaves value untouched.
@@ -24,7 +25,7 @@ public:
 };
 
 // Image, volume and preset names: "/", "|" and "." are refused anywhere in the name, and a name
-// longer than maxLength (when given) is refused.
+// longer than maxLength (when given, in Mac OS Roman bytes, as an HFS volume stores it) is refused.
 class NameFormatter
 {
 public:

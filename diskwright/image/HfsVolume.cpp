@@ -1,13 +1,25 @@
 #include "HfsVolume.h"
 
+#include "MacRoman.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QHash>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace HfsVolume {
 
@@ -30,8 +42,9 @@ struct Run
     QString error;
 };
 
-// hfsutils keeps the current volume in ~/.hcwd; every call names its paths absolutely.
-Run hfs(const QString& tool, const QStringList& arguments)
+// Names travel as Mac OS Roman bytes, which are not text in the locale's encoding, so the tools
+// are started with byte arguments rather than through QProcess.
+Run spawnTool(const QString& tool, const QList<QByteArray>& arguments, const QByteArray& home)
 {
     Run run;
     const QString program = QStandardPaths::findExecutable(tool);
@@ -39,64 +52,335 @@ Run hfs(const QString& tool, const QStringList& arguments)
         run.error = QStringLiteral("%1 is not installed (Debian package hfsutils)").arg(tool);
         return run;
     }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted() || !process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+    const QByteArray path = QFile::encodeName(program);
+    QList<QByteArray> argvBytes{path};
+    argvBytes.append(arguments);
+    std::vector<char*> argv;
+    for (QByteArray& a : argvBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    QList<QByteArray> envBytes;
+    for (char** e = environ; e && *e; ++e)
+        if (qstrncmp(*e, "HOME=", 5) != 0)
+            envBytes.append(QByteArray(*e));
+    envBytes.append("HOME=" + home);
+    std::vector<char*> envp;
+    for (QByteArray& e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) {
+        run.error = QStringLiteral("%1 could not start").arg(tool);
+        return run;
+    }
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        run.error = QStringLiteral("%1 could not start").arg(tool);
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (spawned != 0) {
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        run.error = QStringLiteral("%1 could not start").arg(tool);
+        return run;
+    }
+
+    QByteArray err;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    QByteArray* sinks[2] = {&run.out, &err};
+    int open = 2;
+    bool timedOut = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (open > 0) {
+        const qint64 left = kToolTimeoutMs - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        const int ready = ::poll(fds, 2, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[65536];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, got);
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (pollfd& fd : fds)
+        if (fd.fd >= 0)
+            ::close(fd.fd);
+    if (timedOut)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
         run.error = QStringLiteral("%1 did not finish").arg(tool);
         return run;
     }
-    run.out = process.readAllStandardOutput();
-    const QByteArray err = process.readAllStandardError().trimmed();
-    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!run.ok)
-        run.error = err.isEmpty() ? QStringLiteral("%1 failed").arg(tool) : QString::fromLocal8Bit(err);
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.ok) {
+        err = err.trimmed();
+        run.error = err.isEmpty() ? QStringLiteral("%1 failed").arg(tool) : MacRoman::decode(err);
+    }
     return run;
 }
 
-QString hfsPath(const QString& folder, const QString& name)
+// One use of hfsutils: a private HOME (so a ~/.hcwd of its own) for as long as it lives.
+class Session
 {
-    return folder + name;
+public:
+    Session()
+    {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/diskimage-hfs-XXXXXX"));
+        if (::mkdtemp(pattern.data()))
+            m_home = pattern;
+        else
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~Session()
+    {
+        if (!m_home.isEmpty())
+            QDir(QFile::decodeName(m_home)).removeRecursively();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Run run(const QString& tool, const QList<QByteArray>& arguments) const
+    {
+        if (m_home.isEmpty()) {
+            Run failed;
+            failed.error = QStringLiteral("could not make a private folder for %1: %2").arg(tool, m_why);
+            return failed;
+        }
+        return spawnTool(tool, arguments, m_home);
+    }
+
+private:
+    QByteArray m_home;
+    QString m_why;
+};
+
+// hfsutils expands wildcards in the paths it reads from; a name is matched literally.
+QByteArray literal(const QByteArray& path)
+{
+    QByteArray escaped;
+    for (const char c : path) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\')
+            escaped.append('\\');
+        escaped.append(c);
+    }
+    return escaped;
 }
 
-QStringList lines(const QByteArray& out)
+QByteArray toHfsName(const QString& linuxName)
 {
-    QStringList result = QString::fromLocal8Bit(out).split(QLatin1Char('\n'));
-    if (!result.isEmpty() && result.last().isEmpty())
-        result.removeLast();
-    return result;
+    QString name = linuxName;
+    for (QChar& c : name) {
+        if (c == QLatin1Char(':'))
+            c = QLatin1Char('/');
+    }
+    return MacRoman::encode(name).value_or(QByteArray());
 }
 
-bool extractFolder(const QString& hfsFolder, const QString& folder, int depth, QString* error)
+QString toLinuxName(const QByteArray& hfsName)
+{
+    return MacRoman::decode(hfsName).replace(QLatin1Char('/'), QLatin1Char(':'));
+}
+
+// hls -b writes special bytes as backslash escapes (\n, \\, \216, …); one name per line.
+QList<QByteArray> listedNames(const QByteArray& out)
+{
+    QList<QByteArray> names;
+    QByteArray name;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char c = out.at(i);
+        if (c == '\n') {
+            names.append(name);
+            name.clear();
+            continue;
+        }
+        if (c != '\\' || i + 1 >= out.size()) {
+            name.append(c);
+            continue;
+        }
+        const char next = out.at(++i);
+        if (next >= '0' && next <= '7') {
+            int value = next - '0';
+            for (int digits = 1; digits < 3 && i + 1 < out.size() && out.at(i + 1) >= '0' && out.at(i + 1) <= '7'; ++digits)
+                value = value * 8 + (out.at(++i) - '0');
+            name.append(char(value));
+            continue;
+        }
+        static const QHash<char, char> escapes = {{'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'a', '\a'},
+                                                  {'b', '\b'}, {'f', '\f'}, {'v', '\v'}, {'e', '\x1b'}};
+        name.append(escapes.value(next, next));
+    }
+    if (!name.isEmpty())
+        names.append(name);
+    return names;
+}
+
+std::optional<QString> nameProblem(const QString& name, int limit, bool volume)
+{
+    if (name.isEmpty())
+        return QStringLiteral("a name cannot be empty");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("a name cannot hold a NUL character");
+    if (volume && name.contains(QLatin1Char(':')))
+        return QStringLiteral("a volume name cannot hold \u201c:\u201d");
+    if (volume && name.contains(QLatin1Char('/')))
+        return QStringLiteral("a volume name cannot hold \u201c/\u201d");
+    QString missing;
+    const std::optional<QByteArray> bytes = MacRoman::encode(name, &missing);
+    if (!bytes) {
+        const char32_t code = missing.size() == 2 ? QChar::surrogateToUcs4(missing.at(0), missing.at(1)) : missing.at(0).unicode();
+        return QStringLiteral("Mac OS Roman has no \u201c%1\u201d (U+%2)").arg(missing, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    if (bytes->size() > limit)
+        return QStringLiteral("the name takes %1 bytes in Mac OS Roman, and HFS allows %2").arg(bytes->size()).arg(limit);
+    return std::nullopt;
+}
+
+// HFS does not tell upper from lower case; two names that differ only so would become one file.
+QString sameOnHfs(const QString& name)
+{
+    return MacRoman::decode(toHfsName(name)).toCaseFolded();
+}
+
+QString folderProblem(const QString& folder, int depth, const QStringList& skipped = {})
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                             QDir::Name);
+    QHash<QString, QString> seen;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (skipped.contains(name))
+            continue;
+        if (const std::optional<QString> why = fileNameProblem(name))
+            return cannotStore(name, *why);
+        if (entry.isSymLink())
+            return cannotStore(name, QStringLiteral("it is a symbolic link, which HFS cannot hold"));
+        if (!entry.isDir() && !entry.isFile())
+            return cannotStore(name, QStringLiteral("it is not a file or a folder"));
+        const QString key = sameOnHfs(name);
+        if (seen.contains(key))
+            return cannotStore(name, QStringLiteral("\u201c%1\u201d in the same folder has the same name there, as HFS does not tell upper from lower case")
+                                         .arg(seen.value(key)));
+        seen.insert(key, name);
+        if (entry.isDir()) {
+            if (depth >= kMaxDepth)
+                return cannotStore(name, QStringLiteral("folders are nested more than %1 deep").arg(kMaxDepth));
+            const QString inner = folderProblem(entry.filePath(), depth + 1);
+            if (!inner.isEmpty())
+                return inner;
+        }
+    }
+    return QString();
+}
+
+// Paths on a volume always begin with its name, so no call depends on a current volume.
+class Volume
+{
+public:
+    explicit Volume(const Session& session) : m_session(session) {}
+
+    // Mounts an existing volume and learns its name.
+    bool mount(const QString& image, QString* error)
+    {
+        const Run run = m_session.run(QStringLiteral("hmount"), {QFile::encodeName(image)});
+        if (!run.ok)
+            return fail(error, run.error);
+        static const QByteArray marker = QByteArrayLiteral("Volume name is \"");
+        static const QByteArray end = QByteArrayLiteral("\"\nVolume was created");
+        const qsizetype at = run.out.indexOf(marker);
+        const qsizetype stop = at < 0 ? -1 : run.out.indexOf(end, at + marker.size());
+        if (stop <= at + marker.size())
+            return fail(error, QStringLiteral("not an HFS volume"));
+        m_name = run.out.mid(at + marker.size(), stop - at - marker.size());
+        return true;
+    }
+    // Makes a new volume in image and names it.
+    bool format(const QString& image, const QByteArray& name, QString* error)
+    {
+        const Run run = m_session.run(QStringLiteral("hformat"), {QByteArrayLiteral("-l"), name, QFile::encodeName(image)});
+        if (!run.ok)
+            return fail(error, run.error);
+        m_name = name;
+        return true;
+    }
+
+    QByteArray name() const { return m_name; }
+    // The path of an item, as hfsutils names it. Folders are lists of HFS names from the root.
+    QByteArray path(const QList<QByteArray>& names) const
+    {
+        QByteArray p = m_name + ':';
+        for (qsizetype i = 0; i < names.size(); ++i)
+            p += (i ? ":" : "") + names[i];
+        return p;
+    }
+    Run run(const QString& tool, const QList<QByteArray>& arguments) const { return m_session.run(tool, arguments); }
+
+private:
+    const Session& m_session;
+    QByteArray m_name;
+};
+
+bool extractFolder(const Volume& volume, const QList<QByteArray>& hfsFolder, const QString& folder, int depth, QString* error)
 {
     if (depth > kMaxDepth)
         return fail(error, QStringLiteral("folders nested too deep"));
     // hls -F marks folders with a trailing ":"; a plain listing tells such a mark from a name.
-    const Run plain = hfs(QStringLiteral("hls"), {QStringLiteral("-1"), QStringLiteral("-a"), hfsFolder});
-    const Run marked = hfs(QStringLiteral("hls"), {QStringLiteral("-1"), QStringLiteral("-a"), QStringLiteral("-F"), hfsFolder});
+    const QByteArray listed = literal(volume.path(hfsFolder));
+    const Run plain = volume.run(QStringLiteral("hls"), {QByteArrayLiteral("-1"), QByteArrayLiteral("-a"), QByteArrayLiteral("-b"), listed});
+    const Run marked = volume.run(QStringLiteral("hls"), {QByteArrayLiteral("-1"), QByteArrayLiteral("-a"), QByteArrayLiteral("-b"),
+                                                          QByteArrayLiteral("-F"), listed});
     if (!plain.ok || !marked.ok)
         return fail(error, plain.ok ? marked.error : plain.error);
-    const QStringList names = lines(plain.out);
-    const QStringList markedNames = lines(marked.out);
+    const QList<QByteArray> names = listedNames(plain.out);
+    const QList<QByteArray> markedNames = listedNames(marked.out);
     if (names.size() != markedNames.size())
-        return fail(error, QStringLiteral("could not list %1").arg(hfsFolder));
-    for (int i = 0; i < names.size(); ++i) {
-        const QString& name = names[i];
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-            || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return fail(error, QStringLiteral("could not list %1").arg(toLinuxName(volume.path(hfsFolder))));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArray& hfsName = names[i];
+        const QString name = toLinuxName(hfsName);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
             return fail(error, QStringLiteral("a name on the volume cannot be a file name here: %1").arg(name));
         const QString local = folder + QLatin1Char('/') + name;
-        if (markedNames[i] == name + QLatin1Char(':')) {
+        QList<QByteArray> item = hfsFolder;
+        item.append(hfsName);
+        if (markedNames[i] == hfsName + ':') {
             if (!QDir().mkdir(local))
                 return fail(error, QStringLiteral("could not make %1").arg(local));
-            if (!extractFolder(hfsPath(hfsFolder, name) + QLatin1Char(':'), local, depth + 1, error))
+            if (!extractFolder(volume, item, local, depth + 1, error))
                 return false;
         } else {
-            const Run copy = hfs(QStringLiteral("hcopy"), {QStringLiteral("-r"), hfsPath(hfsFolder, name), local});
+            const Run copy = volume.run(QStringLiteral("hcopy"), {QByteArrayLiteral("-r"), literal(volume.path(item)), QFile::encodeName(local)});
             if (!copy.ok)
                 return fail(error, copy.error);
         }
@@ -104,7 +388,7 @@ bool extractFolder(const QString& hfsFolder, const QString& folder, int depth, Q
     return true;
 }
 
-bool fillFolder(const QString& folder, const QString& hfsFolder, int depth, QString* error)
+bool fillFolder(const Volume& volume, const QString& folder, const QList<QByteArray>& hfsFolder, int depth, QString* error)
 {
     if (depth > kMaxDepth)
         return fail(error, QStringLiteral("folders nested too deep"));
@@ -112,113 +396,120 @@ bool fillFolder(const QString& folder, const QString& hfsFolder, int depth, QStr
                                                              QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        if (!isValidFileName(name))
-            return fail(error, QStringLiteral("\"%1\" cannot be stored on an HFS volume (at most 31 characters, no \":\")").arg(name));
-        if (entry.isSymLink())
-            return fail(error, QStringLiteral("\"%1\" is a symbolic link, which an HFS volume cannot hold").arg(name));
-        const QString target = hfsPath(hfsFolder, name);
-        if (entry.isDir()) {
-            const Run made = hfs(QStringLiteral("hmkdir"), {target});
+        if (const std::optional<QString> why = fileNameProblem(name))
+            return fail(error, cannotStore(name, *why));
+        QList<QByteArray> item = hfsFolder;
+        item.append(toHfsName(name));
+        // The target is a new name on a fresh volume: hfsutils takes it as it is, unexpanded.
+        const QByteArray target = volume.path(item);
+        if (entry.isSymLink()) {
+            return fail(error, cannotStore(name, QStringLiteral("it is a symbolic link, which HFS cannot hold")));
+        } else if (entry.isDir()) {
+            const Run made = volume.run(QStringLiteral("hmkdir"), {target});
             if (!made.ok)
                 return fail(error, made.error);
-            if (!fillFolder(entry.filePath(), target + QLatin1Char(':'), depth + 1, error))
+            if (!fillFolder(volume, entry.filePath(), item, depth + 1, error))
                 return false;
         } else if (entry.isFile()) {
-            const Run copy = hfs(QStringLiteral("hcopy"), {QStringLiteral("-r"), entry.filePath(), target});
+            const Run copy = volume.run(QStringLiteral("hcopy"), {QByteArrayLiteral("-r"), QFile::encodeName(entry.filePath()), target});
             if (!copy.ok)
-                return fail(error, QStringLiteral("\"%1\" could not be copied: %2").arg(name, copy.error));
+                return fail(error, QStringLiteral("\u201c%1\u201d could not be copied: %2").arg(name, copy.error));
         } else {
-            return fail(error, QStringLiteral("\"%1\" is not a file or folder").arg(name));
+            return fail(error, cannotStore(name, QStringLiteral("it is not a file or a folder")));
         }
     }
     return true;
 }
 
-// The volume is mounted (in hfsutils' sense) for the life of this object.
-class Mounted
-{
-public:
-    explicit Mounted(const QString& image) { m_run = hfs(QStringLiteral("hmount"), {image}); }
-    ~Mounted()
-    {
-        if (m_run.ok)
-            hfs(QStringLiteral("humount"), {});
-    }
-    const Run& run() const { return m_run; }
-
-private:
-    Run m_run;
-};
-
 } // namespace
+
+std::optional<QString> volumeNameProblem(const QString& name)
+{
+    return nameProblem(name, kMaxVolumeName, true);
+}
+
+std::optional<QString> fileNameProblem(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("it is not a name");
+    QString hfs = name;
+    hfs.replace(QLatin1Char(':'), QLatin1Char('/'));
+    return nameProblem(hfs, kMaxFileName, false);
+}
 
 bool isValidVolumeName(const QString& name)
 {
-    const QByteArray bytes = name.toUtf8();
-    return !bytes.isEmpty() && bytes.size() <= kMaxVolumeName && !bytes.contains(':') && !bytes.contains('/')
-        && !bytes.contains('\0');
+    return !volumeNameProblem(name);
 }
 
 bool isValidFileName(const QString& name)
 {
-    const QByteArray bytes = QFile::encodeName(name);
-    return !bytes.isEmpty() && bytes.size() <= kMaxFileName && !bytes.contains(':') && !bytes.contains('\0');
+    return !fileNameProblem(name);
+}
+
+QString cannotStore(const QString& name, const QString& why)
+{
+    return QStringLiteral("\u201c%1\u201d cannot be stored on an HFS volume: %2").arg(name, why);
+}
+
+QString treeProblem(const QString& folder, const QStringList& skippedAtTop)
+{
+    return folderProblem(folder, 0, skippedAtTop);
 }
 
 bool format(const QString& image, const QString& name, QString* error)
 {
-    if (!isValidVolumeName(name))
-        return fail(error, QStringLiteral("invalid volume name (1 to 27 characters, no \":\" or \"/\")"));
+    if (const std::optional<QString> why = volumeNameProblem(name))
+        return fail(error, cannotStore(name, *why));
     if (QFileInfo(image).size() > kMaxBytes)
         return fail(error, QStringLiteral("HFS volumes are limited to 2 GB"));
-    const Run run = hfs(QStringLiteral("hformat"), {QStringLiteral("-l"), name, image});
-    if (!run.ok)
-        return fail(error, run.error);
-    hfs(QStringLiteral("humount"), {});
-    return true;
+    Session session;
+    Volume volume(session);
+    return volume.format(image, MacRoman::encode(name).value_or(QByteArray()), error);
 }
 
 std::optional<QString> volumeName(const QString& image, QString* error)
 {
-    Mounted mounted(image);
-    if (!mounted.run().ok) {
-        fail(error, mounted.run().error);
+    Session session;
+    Volume volume(session);
+    if (!volume.mount(image, error))
         return std::nullopt;
-    }
-    for (const QString& line : lines(mounted.run().out)) {
-        static const QString marker = QStringLiteral("Volume name is \"");
-        if (line.startsWith(marker) && line.endsWith(QLatin1Char('"')) && line.size() > marker.size())
-            return line.mid(marker.size(), line.size() - marker.size() - 1);
-    }
-    fail(error, QStringLiteral("not an HFS volume"));
-    return std::nullopt;
+    return MacRoman::decode(volume.name());
 }
 
 bool extract(const QString& image, const QString& folder, QString* error)
 {
-    Mounted mounted(image);
-    if (!mounted.run().ok)
-        return fail(error, mounted.run().error);
-    return extractFolder(QStringLiteral(":"), folder, 0, error);
+    Session session;
+    Volume volume(session);
+    if (!volume.mount(image, error))
+        return false;
+    return extractFolder(volume, {}, folder, 0, error);
 }
 
 bool rebuild(const QString& image, const QString& name, const QString& folder, QString* error)
 {
+    if (const std::optional<QString> why = volumeNameProblem(name))
+        return fail(error, cannotStore(name, *why));
+    const QString problem = treeProblem(folder);
+    if (!problem.isEmpty())
+        return fail(error, problem);
     const QFileInfo info(image);
+    if (info.size() > kMaxBytes)
+        return fail(error, QStringLiteral("HFS volumes are limited to 2 GB"));
     QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.diskimage-XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        return fail(error, QStringLiteral("could not make a file beside %1").arg(image));
+        return fail(error, QStringLiteral("could not make a file beside %1: %2").arg(image, QString::fromLocal8Bit(std::strerror(errno))));
     const QString fresh = QFile::decodeName(pattern);
     const bool sized = ::ftruncate(fd, info.size()) == 0;
+    const QString sizeError = sized ? QString() : QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
-    bool ok = sized && format(fresh, name, error);
-    if (!sized)
-        fail(error, QStringLiteral("could not size the new volume"));
-    if (ok) {
-        Mounted mounted(fresh);
-        ok = mounted.run().ok ? fillFolder(folder, QStringLiteral(":"), 0, error) : fail(error, mounted.run().error);
-    }
+    Session session;
+    Volume volume(session);
+    bool ok = sized ? volume.format(fresh, MacRoman::encode(name).value_or(QByteArray()), error)
+                    : fail(error, QStringLiteral("could not size the new volume: %1").arg(sizeError));
+    if (ok)
+        ok = fillFolder(volume, folder, {}, 0, error);
     if (ok && ::rename(pattern.constData(), QFile::encodeName(image).constData()) != 0)
         ok = fail(error, QStringLiteral("could not replace %1").arg(image));
     if (!ok)

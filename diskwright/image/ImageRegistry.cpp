@@ -62,10 +62,12 @@ int ImageRegistry::add(Attachment attachment, QString* error)
             continue;
         attachment.number = n;
         const QByteArray bytes = encode(attachment);
-        if (file.write(bytes) != bytes.size()) {
+        // A full disk shows at the flush; the reason is taken before the removal clears it.
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString reason = file.errorString();
             file.remove();
             if (error)
-                *error = file.errorString();
+                *error = reason;
             return 0;
         }
         return n;

@@ -164,10 +164,11 @@ int create(const QStringList& args)
     if (fd < 0)
         return failWith(QStringLiteral("could not create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     const bool sized = ::ftruncate(fd, sectors * Udif::kSectorSize) == 0;
+    const int sizeError = errno;
     ::close(fd);
     if (!sized) {
         QFile::remove(path);
-        return failWith(QStringLiteral("could not size %1").arg(path));
+        return failWith(QStringLiteral("could not size %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(sizeError))));
     }
     out() << "created: " << QFileInfo(path).absoluteFilePath() << Qt::endl;
     return 0;

@@ -3,6 +3,7 @@
 #include "DiskwrightController.h"
 #include "Sheet.h"
 #include "SoundService.h"
+#include "WindowPlaces.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -69,6 +70,7 @@ AgreementEditorWindow::AgreementEditorWindow(AgreementEditor& editor, QWidget* p
     connect(&editor, &AgreementEditor::alertRequested, this, &AgreementEditorWindow::showAlert);
     show_();
     resize(560, 460);
+    WindowPlaces::attach(this, QStringLiteral("agreePOS"));
 }
 
 void AgreementEditorWindow::build()
@@ -98,6 +100,8 @@ void AgreementEditorWindow::build()
     layout->addLayout(buttons);
 
     m_table = makeTable({t(QStringLiteral("Language")), t(QStringLiteral("Text"))}, this);
+    // A language's name is shown whole ("Simplified Chinese", "Brazilian Portuguese").
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
 
     connect(m_language, &QComboBox::currentTextChanged, this, [this](const QString& title) {
@@ -210,5 +214,6 @@ void AgreementEditorWindow::showAlert(const QString& title, const QString& messa
     if (QMessageBox* box = Sheet::beginAlertSheet(title, t(QStringLiteral("OK")), QString(), QString(), this, {}, message)) {
         box->setIcon(QMessageBox::Information);
         box->setTextFormat(Qt::PlainText);
+        WindowPlaces::fitTitle(box);
     }
 }

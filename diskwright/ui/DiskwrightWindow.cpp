@@ -7,6 +7,7 @@
 #include "Sheet.h"
 #include "SoundService.h"
 #include "UserDefaults.h"
+#include "WindowPlaces.h"
 #include "Workspace.h"
 
 #include <QAction>
@@ -80,12 +81,18 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     m_licencePrompt = new LicencePromptWindow(controller, this);
     buildMenus();
     // The main window steps aside while a licence waits for its answer.
+    // It comes back where it was: a window shown again may otherwise be placed anew.
     connect(&controller, &DiskwrightController::licencePromptRequested, this, [this] {
+        m_placeBeforePrompt = geometry();
         hide();
         showState();
     });
     connect(&controller, &DiskwrightController::licencePromptClosed, this, [this] {
+        if (m_placeBeforePrompt.isValid())
+            setGeometry(m_placeBeforePrompt);
         show();
+        if (m_placeBeforePrompt.isValid() && geometry() != m_placeBeforePrompt)
+            setGeometry(m_placeBeforePrompt);
         raise();
         activateWindow();
         showState();
@@ -106,6 +113,7 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     connect(&controller, &DiskwrightController::pendingSheetRequested, this, [this] { Sheet::beginSheet(m_pendingWindow, this); });
     connect(&controller, &DiskwrightController::quitRequested, this, [this] {
         m_controller.saveSettings();
+        saveWindowPlaces();
         QApplication::quit();
     });
     connect(&controller, &DiskwrightController::selectImageFieldRequested, this, [this] { m_imageField->selectAll(); });
@@ -115,10 +123,16 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     showState();
     showWait();
 
-    UserDefaults& defaults = UserDefaults::standard();
-    const QByteArray frame = QByteArray::fromBase64(defaults.stringForKey(QStringLiteral("NSWindow Frame mainwinPOS")).toLatin1());
-    if (frame.isEmpty() || !restoreGeometry(frame))
-        resize(520, 330);
+    resize(520, 330);
+    WindowPlaces::restore(this, QStringLiteral("mainwinPOS"));
+    WindowPlaces::attach(this, QStringLiteral("mainwinPOS"));
+}
+
+void DiskwrightWindow::saveWindowPlaces() const
+{
+    WindowPlaces::save(this, QStringLiteral("mainwinPOS"));
+    WindowPlaces::save(m_prefs, QStringLiteral("prefsPOS"));
+    WindowPlaces::save(m_agreements, QStringLiteral("agreePOS"));
 }
 
 DiskwrightWindow::~DiskwrightWindow() = default;
@@ -348,6 +362,7 @@ void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QSt
                      : kind == DiskwrightController::AlertKind::Caution   ? QMessageBox::Warning
                                                                           : QMessageBox::Critical);
         box->setTextFormat(Qt::PlainText);
+        WindowPlaces::fitTitle(box);
     }
 }
 
@@ -393,7 +408,7 @@ void DiskwrightWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame mainwinPOS"), QString::fromLatin1(saveGeometry().toBase64()));
+    saveWindowPlaces();
     event->accept();
     QApplication::quit();
 }

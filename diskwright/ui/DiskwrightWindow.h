@@ -67,6 +67,8 @@ public:
     void createImageFromFolder();
     void sendFeedback();
     void mountImage();
+    // The three windows' places under their autosave names, as at quit.
+    void saveWindowPlaces() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,4 +115,5 @@ private:
     QAction* m_presetsMenu = nullptr;
     QAction* m_mountImageMenu = nullptr;
     QAction* m_agreementMenu = nullptr;
+    QRect m_placeBeforePrompt;
 };

@@ -1,6 +1,7 @@
 #include "PresetEditorWindow.h"
 
 #include "FormatterValidators.h"
+#include "WindowPlaces.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -72,6 +73,7 @@ PresetEditorWindow::PresetEditorWindow(DiskwrightController& controller, QWidget
     showPresets();
     showFields();
     resize(380, 260);
+    WindowPlaces::attach(this, QStringLiteral("prefsPOS"));
 }
 
 void PresetEditorWindow::showPresets()

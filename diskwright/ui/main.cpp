@@ -1,6 +1,7 @@
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
 #include "ProcessStepRunner.h"
+#include "SettingsAlert.h"
 #include "SingleInstance.h"
 #include "UserDefaults.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Diskwright"));
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Diskwright"));
+    SettingsAlert::install();
 
     // A second start gives its images to the Diskwright already running.
     SingleInstance instance(QStringLiteral("org.desksuite.Diskwright"));

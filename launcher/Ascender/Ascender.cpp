@@ -49,11 +49,21 @@ Ascender::Result Ascender::openItemAtPathAsRoot(const QString& path) const
     switch (result.exitCode) {
     case 0: return {Outcome::Opened, {}};
     case kDismissedStatus: return {Outcome::Dismissed, {}};
-    case kNotAuthorisedStatus:
+    case kNotAuthorisedStatus: {
+        // pkexec answers 127 both for a refusal and when no agent can ask; its own text tells which.
+        const QString reason = QString::fromLocal8Bit(result.error).trimmed();
+        const QString told = reason.isEmpty() ? QString() : QStringLiteral("\n\npkexec: ") + reason;
+        if (reason.contains(QLatin1String("authentication agent"), Qt::CaseInsensitive))
+            return {Outcome::NoAgent,
+                    QObject::tr("No authentication agent is running, so nobody can be asked for the administrator's "
+                                "password. Start your desktop's polkit authentication agent and try again.")
+                        + told};
         return {Outcome::NotAuthorised,
                 QObject::tr("You are not allowed to open items as the administrator, or the system does not know "
                             "Ascender's action (%1).")
-                    .arg(kActionId)};
+                        .arg(kActionId)
+                    + told};
+    }
     default: {
         const QString why = QString::fromLocal8Bit(result.error).trimmed();
         return {Outcome::Failed, why.isEmpty() ? QObject::tr("The item could not be opened (status %1).").arg(result.exitCode)

@@ -14,6 +14,7 @@ public:
         Opened,
         Dismissed,     // the prompt was dismissed: nothing to say
         NotAuthorised, // refused, or polkit does not know the action
+        NoAgent,       // no authentication agent runs to ask for the password
         Missing,       // no pkexec, no installed action or no helper
         Failed         // the helper could not open the item
     };

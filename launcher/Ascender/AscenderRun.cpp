@@ -36,6 +36,7 @@ int AscenderRun::run(const Ascender& ascender) const
     case Ascender::Outcome::Opened:
     case Ascender::Outcome::Dismissed: return 0;
     case Ascender::Outcome::NotAuthorised: alert(QObject::tr("Not authorised"), result.message); return 1;
+    case Ascender::Outcome::NoAgent: alert(QObject::tr("No authentication agent"), result.message); return 1;
     case Ascender::Outcome::Missing: alert(QObject::tr("Cannot open as administrator"), result.message); return 1;
     case Ascender::Outcome::Failed: alert(QObject::tr("Could not open"), result.message); return 1;
     }

@@ -106,7 +106,7 @@ std::shared_ptr<QMenu> WimbleDockling::menu()
     WimbleMenuWidgets::populate(built.get(), m_entries, [actions](const WimbleMenuEntry& entry) {
         if (actions)
             actions->perform(entry);
-    });
+    }, WimbleMenuWidgets::Fill::Now); // the host is handed the whole menu as a description
     setMenu(built);
     return Dockling::menu();
 }

@@ -86,7 +86,7 @@ void TrayLauncher::refreshMenu()
     m_menu->clear();
     WimbleMenuWidgets::populate(m_menu.get(), m_entries, [this](const WimbleMenuEntry& entry) {
         m_actions.perform(entry);
-    });
+    }, WimbleMenuWidgets::Fill::WhenOpened);
 }
 
 void TrayLauncher::quit()

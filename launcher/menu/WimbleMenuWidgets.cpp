@@ -12,7 +12,16 @@ Q_DECLARE_METATYPE(std::shared_ptr<WimbleMenuEntry>)
 
 namespace WimbleMenuWidgets {
 
-void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform)
+void fillWhenOpened(QMenu* menu, std::function<void()> fill)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(menu, &QMenu::aboutToShow, menu, [connection, fill = std::move(fill)] {
+        QObject::disconnect(*connection);
+        fill();
+    });
+}
+
+void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform, Fill fill)
 {
     for (const WimbleMenuEntry& entry : entries) {
         switch (entry.kind) {
@@ -22,7 +31,12 @@ void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform&
         case WimbleMenuEntry::Kind::Submenu: {
             QMenu* sub = menu->addMenu(entry.title);
             sub->menuAction()->setEnabled(entry.enabled);
-            populate(sub, entry.sub, perform);
+            if (fill == Fill::WhenOpened)
+                fillWhenOpened(sub, [sub, entries = entry.sub, perform] {
+                    populate(sub, entries, perform, Fill::WhenOpened);
+                });
+            else
+                populate(sub, entry.sub, perform, fill);
             break;
         }
         case WimbleMenuEntry::Kind::Item: {

@@ -15,9 +15,15 @@ namespace WimbleMenuWidgets {
 
 using Perform = std::function<void(const WimbleMenuEntry& entry)>;
 
+// Now, or (for a menu people open) each submenu when it first opens: a group may hold thousands
+// of items, and a menu takes longer to fill than to show.
+enum class Fill { Now, WhenOpened };
+
 // Appends the entries to the menu; choosing an item calls perform with its entry. Disabled entries
 // (headers, the version line) have no action.
-void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform);
+void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform, Fill fill);
+// Calls fill once, just before the menu first shows.
+void fillWhenOpened(QMenu* menu, std::function<void()> fill);
 // The entry an action of a populated menu stands for; nullptr for others.
 const WimbleMenuEntry* entryOf(const QAction* action);
 

@@ -53,8 +53,6 @@ QList<WimbleMenuEntry> settingsMenu(const WimbleMenuSources& sources)
         entries.append(item(QStringLiteral("System Preferences..."), WimbleMenuEntry::Action::SettingsPanel,
                             {sources.settingsApplication}));
     }
-    if (entries.isEmpty())
-        entries.append(disabled(QStringLiteral("(Empty)")));
     return entries;
 }
 
@@ -107,8 +105,12 @@ QList<WimbleMenuEntry> build(ItemCollection& collection, const WimbleMenuSources
     // Without a search tool on this desktop the entry would do nothing, so it is left out.
     if (!sources.searchTool.isEmpty())
         menu.append(item(kIndent + QStringLiteral("Find..."), Action::Find, {sources.searchTool}));
-    if (sources.showsPreferences)
-        menu.append(submenu(kIndent + QStringLiteral("System Preferences"), settingsMenu(sources)));
+    // Likewise a submenu with no panel and no settings program would hold nothing to choose.
+    if (sources.showsPreferences) {
+        QList<WimbleMenuEntry> settings = settingsMenu(sources);
+        if (!settings.isEmpty())
+            menu.append(submenu(kIndent + QStringLiteral("System Preferences"), std::move(settings)));
+    }
 
     struct Section
     {

@@ -2,7 +2,9 @@
 
 #include "Bundle.h"
 #include "Preferences.h"
+#include "SingleInstance.h"
 #include "TranslucentWindow.h"
+#include "TrayPicture.h"
 #include "UserDefaults.h"
 
 #include <QAction>
@@ -11,8 +13,10 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <clocale>
 
 namespace {
@@ -21,6 +25,9 @@ QString frameKey(const QString& name)
 {
     return QStringLiteral("NSWindow Frame ") + name;
 }
+
+// The sizes trays ask for; the tray's own is added when it is known.
+const int kTraySides[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
@@ -36,7 +43,18 @@ MonitorApplication::MonitorApplication(const MonitorVariant& variant, const QStr
     m_window->view()->setContentDrawer([this](QPainter& painter) {
         // The image keeps to the window's lower left corner.
         const QImage& image = m_controller.animationImage();
-        painter.drawImage(QPoint(0, m_window->view()->height() - image.height()), image);
+        const int height = m_window->view()->height();
+        const QSize content = m_controller.windowContentSize();
+        if (m_window->view()->width() >= content.width() && height >= content.height()) {
+            painter.drawImage(QPoint(0, height - image.height()), image);
+            return;
+        }
+        // A window made smaller to fit the screen shows its content at the same scale.
+        const double scale = std::min(double(m_window->view()->width()) / content.width(), double(height) / content.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(0, height);
+        painter.scale(scale, scale);
+        painter.drawImage(QPoint(0, -image.height()), image);
     });
     buildMenu();
     connect(&m_controller, &MonitorController::imageChanged, this, &MonitorApplication::showImage);
@@ -93,10 +111,20 @@ void MonitorApplication::start()
     }
     restoreWindowFrame();
     m_controller.applicationDidFinishLaunching();
-    // Without a tray the floating window is where the menu is, so it is shown.
+    // Without a tray the floating window is where the menu is, so it is shown and cannot be hidden:
+    // hidden, it would leave no way to reach or quit the program.
     if (!m_tray && !m_controller.isWindowShown())
         m_controller.showWindow();
+    showImage();
     showWindowState();
+}
+
+void MonitorApplication::bringForward()
+{
+    if (!m_controller.isWindowShown())
+        m_controller.showWindow();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 void MonitorApplication::quit()
@@ -111,8 +139,17 @@ void MonitorApplication::showImage()
     const QImage& image = m_controller.animationImage();
     const QIcon icon(QPixmap::fromImage(image));
     QApplication::setWindowIcon(icon);
+    QIcon trayIcon;
+    const MonitorVariant::Sample sample = m_controller.variant().sample;
+    for (int side : kTraySides)
+        trayIcon.addPixmap(QPixmap::fromImage(TrayPicture::draw(image, m_controller.mpuInfo().cluster(), sample, side)));
+    if (m_tray && m_tray->geometry().isValid()) {
+        const int side = std::min(m_tray->geometry().width(), m_tray->geometry().height());
+        trayIcon.addPixmap(QPixmap::fromImage(TrayPicture::draw(image, m_controller.mpuInfo().cluster(), sample, side)));
+    }
+    m_trayIcon = trayIcon;
     if (m_tray) {
-        m_tray->setIcon(icon);
+        m_tray->setIcon(trayIcon);
         m_tray->setToolTip(m_controller.statusText());
     }
     m_window->setToolTip(m_controller.statusText());
@@ -125,14 +162,18 @@ void MonitorApplication::showWindowState()
     const MonitorController& c = m_controller;
     m_windowAction->setText(c.windowItemTitle());
     m_windowAction->setChecked(c.windowItemChecked());
+    m_windowAction->setEnabled(m_tray != nullptr);
     m_onTopAction->setEnabled(c.isOnTopEnabled());
     m_onTopAction->setChecked(c.isAlwaysOnTop());
     const int checked = c.checkedOpacity();
     for (QAction* action : m_opacityGroup->actions())
         action->setChecked(action->data().toInt() == checked);
 
-    if (m_window->size() != c.windowContentSize())
-        m_window->resize(c.windowContentSize());
+    const QSize size = fittedWindowSize();
+    if (m_window->size() != size) {
+        m_window->resize(size);
+        keepWindowOnScreen();
+    }
     m_window->setAlwaysOnTop(c.isAlwaysOnTop());
     m_window->setImageOpacity(c.opacity());
     if (c.isWindowShown() && !m_window->isVisible()) {
@@ -155,6 +196,40 @@ void MonitorApplication::restoreWindowFrame()
     const int x = parts[0].toInt(&okX), y = parts[1].toInt(&okY);
     if (okX && okY)
         m_window->move(x, y);
+    keepWindowOnScreen();
+}
+
+QSize MonitorApplication::fittedWindowSize() const
+{
+    const QSize content = m_controller.windowContentSize();
+    const QScreen* screen = QGuiApplication::screenAt(m_window->geometry().topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return content;
+    const QSize room = screen->availableGeometry().size();
+    if (content.width() <= room.width() && content.height() <= room.height())
+        return content;
+    return content.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void MonitorApplication::keepWindowOnScreen()
+{
+    QRect frame(m_window->pos(), m_window->size());
+    // The screen the window is on, else the one its corner lies on, else the primary one.
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    if (room.contains(frame))
+        return;
+    frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+    m_window->move(frame.topLeft());
 }
 
 void MonitorApplication::saveWindowFrame()
@@ -172,9 +247,14 @@ int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant
     QApplication::setApplicationName(variant.name);
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.") + variant.name);
+    // One copy per session: a second start brings the running one's window forward and ends.
+    SingleInstance instance(QStringLiteral("org.desksuite.") + variant.name);
+    if (!instance.claim() && instance.handOver({}))
+        return 0;
     Bundle& bundle = Bundle::mainBundle();
     MonitorApplication host(variant, bundle.builtInPlugInsPath(), bundle.resourcePath());
     QObject::connect(&app, &QApplication::aboutToQuit, &host, &MonitorApplication::quit);
+    QObject::connect(&instance, &SingleInstance::filesHandedOver, &host, [&host] { host.bringForward(); });
     host.start();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "MonitorController.h"
 
+#include <QIcon>
 #include <QObject>
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     void start();
     // Quit: the controller saves its state and the icon is put back.
     void quit();
+    // Another start of the program: the window is shown and raised.
+    void bringForward();
 
     MonitorController& controller() { return m_controller; }
     QMenu* menu() const { return m_menu; }
@@ -37,6 +40,12 @@ public:
     QAction* onTopAction() const { return m_onTopAction; }
     QMenu* opacityMenu() const { return m_opacityMenu; }
     QAction* preferencesAction() const { return m_preferencesAction; }
+    // The tray's picture at the sizes a tray asks for (kept also without a tray).
+    QIcon trayIcon() const { return m_trayIcon; }
+    bool hasTray() const { return m_tray != nullptr; }
+    // The window's size for the module's image: the image's size, scaled down to fit the
+    // available area of the screen the window is on.
+    QSize fittedWindowSize() const;
 
     // Runs a host as its program.
     static int run(int argc, char** argv, const MonitorVariant& variant);
@@ -47,6 +56,7 @@ private:
     void showImage();
     void restoreWindowFrame();
     void saveWindowFrame();
+    void keepWindowOnScreen();
 
     MonitorController m_controller;
     QString m_resourcesFolder;
@@ -59,4 +69,5 @@ private:
     TranslucentWindow* m_window;
     std::unique_ptr<Preferences> m_preferences;
     QSystemTrayIcon* m_tray = nullptr;
+    QIcon m_trayIcon;
 };

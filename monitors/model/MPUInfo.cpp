@@ -67,9 +67,10 @@ QList<MPUInfo::Counters> MPUInfo::parseStat(const QByteArray& text)
         c.number = c.name.mid(3).toInt(&ok);
         if (!ok || c.number < 0 || c.number >= kMaxProcessors || fields.size() < 5)
             continue;
-        // user nice system idle iowait irq softirq ...; absent trailing fields count as 0.
-        quint64 v[7] = {0, 0, 0, 0, 0, 0, 0};
-        for (int i = 0; i < 7 && i + 1 < fields.size(); ++i) {
+        // user nice system idle iowait irq softirq steal ...; absent trailing fields count as 0.
+        // guest and guest_nice are already inside user and nice.
+        quint64 v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8 && i + 1 < fields.size(); ++i) {
             v[i] = fields[i + 1].toULongLong(&ok);
             if (!ok)
                 break;
@@ -77,7 +78,7 @@ QList<MPUInfo::Counters> MPUInfo::parseStat(const QByteArray& text)
         if (!ok)
             continue;
         c.ticks[0] = v[0];
-        c.ticks[1] = v[2] + v[5] + v[6];
+        c.ticks[1] = v[2] + v[5] + v[6] + v[7];
         c.ticks[2] = v[3] + v[4];
         c.ticks[3] = v[1];
         if (result.size() >= kMaxProcessors)

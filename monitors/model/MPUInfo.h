@@ -30,8 +30,10 @@ public:
     // Takes a temperature sample.
     const MPUInfoCluster& getMPUTemp();
 
-    // The counters of one processor line: user, system (with irq and softirq), idle (with
-    // iowait), nice.
+    // The counters of one processor line: user, system (with irq, softirq and steal), idle (with
+    // iowait), nice. Steal, the time a virtual machine's host gave to others, counts as system:
+    // the processor was busy and not ours, so the shares add up as mpstat's do (its %steal
+    // inside load.kernel) and a stolen tick never reads as idle.
     struct Counters
     {
         int number = -1;

@@ -8,18 +8,78 @@
 
 #include <algorithm>
 
+#include <fontconfig/fontconfig.h>
+
 namespace ModuleDrawing {
+
+namespace {
+
+// The families fontconfig puts in place of a name: the name's own aliases (Helvetica's metric
+// twins such as Nimbus Sans), without the defaults it appends for any name at all.
+QStringList substitutesOf(const QString& name)
+{
+    auto families = [](const QByteArray& family) {
+        QStringList out;
+        FcPattern* pattern = FcPatternCreate();
+        if (!pattern)
+            return out;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcChar8* value = nullptr;
+        for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+            out.append(QString::fromUtf8(reinterpret_cast<const char*>(value)));
+        FcPatternDestroy(pattern);
+        return out;
+    };
+    const QStringList named = families(name.toUtf8());
+    const QStringList anyName = families(QByteArrayLiteral("desksuite-no-such-family"));
+    // The defaults follow the name's own aliases; they begin where those of an unknown name do.
+    const qsizetype defaults = anyName.size() > 1 ? named.indexOf(anyName.at(1)) : -1;
+    return defaults < 0 ? named : named.mid(0, defaults);
+}
+
+// Helvetica's digits are 0.556 em wide; the drawings' scales are laid out for that.
+constexpr double kDigitAdvance = 0.556;
+
+// The fallback made no wider than the drawings expect: narrowed, or else made smaller.
+QFont fitted(QFont font, int size)
+{
+    const QString digits = QStringLiteral("0123456789");
+    const double room = kDigitAdvance * size * digits.size();
+    const double wide = QFontMetricsF(font).horizontalAdvance(digits);
+    if (wide <= room || wide <= 0)
+        return font;
+    font.setStretch(std::max(50, int(100 * room / wide)));
+    const double narrowed = QFontMetricsF(font).horizontalAdvance(digits);
+    if (narrowed > room)
+        font.setPixelSize(std::max(1, int(size * room / narrowed)));
+    return font;
+}
+
+} // namespace
 
 QFont getFont(const QString& name, int size)
 {
-    QFont font(name);
-    font.setPixelSize(size);
-    if (QFontInfo(font).family().compare(name, Qt::CaseInsensitive) == 0)
-        return font;
+    // The name, then what fontconfig puts in its place, as installed.
+    QStringList candidates{name};
+    for (const QString& family : substitutesOf(name))
+        if (!candidates.contains(family, Qt::CaseInsensitive))
+            candidates.append(family);
+    for (const QString& family : candidates) {
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        QFont font(family);
+        font.setPixelSize(size);
+        // Qt names a family several foundries make "Family [foundry]".
+        const QString found = QFontInfo(font).family();
+        if (found.compare(family, Qt::CaseInsensitive) == 0
+            || found.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive))
+            return font;
+    }
     QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     fallback.setBold(true);
     fallback.setPixelSize(size);
-    return fallback;
+    return fitted(fallback, size);
 }
 
 void drawTextAt(QPainter& painter, int imageHeight, double x, double y, const QString& text,

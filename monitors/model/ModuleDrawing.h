@@ -11,7 +11,9 @@ class QPainter;
 // and colours kept as text in the settings.
 namespace ModuleDrawing {
 
-// The named font at that pixel size, else the bold system font at that size.
+// The named font at that pixel size (or the family fontconfig substitutes for the name, as
+// Nimbus Sans for Helvetica), else the bold system font at that size, narrowed or made smaller
+// until its digits are no wider than Helvetica's, so the modules' scales still fit.
 QFont getFont(const QString& name, int size);
 
 // Draws text with the lower left corner of its line box at (x, y), measured from the lower left

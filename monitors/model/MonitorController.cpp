@@ -207,6 +207,7 @@ void MonitorController::installModule(const std::shared_ptr<QObject>& object, MP
     m_moduleObject = object;
     m_module = module;
     m_installedName = name;
+    m_drawnSinceInstall = false;
     QSize size = module->initModuleWithMPUinfo(takeSample());
     size = size.boundedTo({kMaxImageSide, kMaxImageSide}).expandedTo({1, 1});
     m_animationImage = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -219,6 +220,18 @@ void MonitorController::installModule(const std::shared_ptr<QObject>& object, MP
     setTimer(m_timerInterval);
     if (m_variant.installSizesWindowAndSteps)
         oneStep();
+    // The first picture (frame, scale, the sample taken here) is there before any window or icon
+    // shows it, not a period later: a host waiting for its first tick or for a login would
+    // otherwise show a black window meanwhile.
+    if (!m_drawnSinceInstall)
+        drawPicture();
+}
+
+void MonitorController::drawPicture()
+{
+    m_module->drawImage(m_animationImage);
+    m_drawnSinceInstall = true;
+    emit imageChanged();
 }
 
 void MonitorController::uninstallModule()
@@ -267,8 +280,7 @@ void MonitorController::oneStep()
         return;
     if (m_module->isMPUinfoUpdateRequested())
         takeSample();
-    m_module->drawImage(m_animationImage);
-    emit imageChanged();
+    drawPicture();
 }
 
 QString MonitorController::statusText() const

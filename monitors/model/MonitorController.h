@@ -109,6 +109,7 @@ private:
     void setTimer(double interval);
     void stopTimer();
     const MPUInfoCluster& takeSample();
+    void drawPicture();
     std::shared_ptr<QObject> instantiate(const QString& name, const QString& path);
     // Why the bundle's code cannot give a module; empty when it can (nothing is instantiated).
     QString probe(const QString& path);
@@ -129,6 +130,7 @@ private:
     float m_opacity = 1.0f;
     QSize m_windowSize{128, 128};
     quint32 m_genTicks = 0;
+    bool m_drawnSinceInstall = false;
     bool m_isLoginItem = false;
     double m_timerInterval = 0;
     QString m_preferencesModuleName;

@@ -13,41 +13,23 @@ DecodedImage ImageDecoder::decode(const QString& path, const QSize& bound)
     reader.setAutoTransform(true);
     reader.setAllocationLimit(allocationLimitMB);
     QSize size = reader.size();
+    DecodedImage result;
+    if (size.isValid()
+        && (size.width() > maximumSide || size.height() > maximumSide
+            || qint64(size.width()) * size.height() > maximumPixels)) {
+        result.refusedSize = size;
+        result.error = QStringLiteral("%1 x %2 pixels is more than can be shown").arg(size.width()).arg(size.height());
+        return result;
+    }
     if (size.isValid() && bound.isValid() && (size.width() > bound.width() || size.height() > bound.height())) {
         // A rotated photo is turned after decoding, so the bound applies to the stored sides.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize box = turned ? bound.transposed() : bound;
         reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    DecodedImage result;
     if (!reader.read(&result.image)) {
         result.image = QImage();
         result.error = reader.errorString();
     }
     return result;
-}
-
-ImagePrefetcher::~ImagePrefetcher()
-{
-    if (m_result.valid())
-        m_result.wait();
-}
-
-void ImagePrefetcher::prefetch(const QString& path, const QSize& bound)
-{
-    if (m_result.valid() && m_path == path && m_bound == bound)
-        return;
-    if (m_result.valid())
-        m_result.wait();
-    m_path = path;
-    m_bound = bound;
-    m_result = std::async(std::launch::async, [path, bound] { return ImageDecoder::decode(path, bound); });
-}
-
-std::optional<DecodedImage> ImagePrefetcher::take(const QString& path, const QSize& bound)
-{
-    if (!m_result.valid() || m_path != path || m_bound != bound)
-        return std::nullopt;
-    m_path.clear();
-    return m_result.get();
 }

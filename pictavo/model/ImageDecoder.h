@@ -4,34 +4,23 @@
 #include <QSize>
 #include <QString>
 
-#include <future>
 #include <optional>
 
 struct DecodedImage {
     QImage image;  // null when the file could not be read
     QString error; // why, in words
+    QSize refusedSize; // the picture's stored size when it was refused as too large
 };
 
 // Reads an image file no larger than the bound (aspect kept, never enlarged). Formats that can
-// decode at a reduced size (JPEG) never hold the full-size picture in memory.
+// decode at a reduced size (JPEG) never hold the full-size picture in memory. A picture whose
+// stored size passes the limits is refused before any pixel is decoded: a small file can claim
+// a size that takes seconds and gigabytes to expand.
 class ImageDecoder
 {
 public:
+    static constexpr int maximumSide = 32768;
+    static constexpr qint64 maximumPixels = qint64(128) * 1024 * 1024;
+
     static DecodedImage decode(const QString& path, const QSize& bound);
-};
-
-// Decodes one image ahead on a worker thread while the current one shows.
-class ImagePrefetcher
-{
-public:
-    ~ImagePrefetcher();
-    void prefetch(const QString& path, const QSize& bound);
-    // The prefetched result for exactly this path and bound (waiting for it if needed), else nothing.
-    std::optional<DecodedImage> take(const QString& path, const QSize& bound);
-    QString pendingPath() const { return m_path; }
-
-private:
-    QString m_path;
-    QSize m_bound;
-    std::future<DecodedImage> m_result;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,13 @@ void scan(const QString& root, const QString& relative, QStringList& out)
 PictavoController::PictavoController(UserDefaults& defaults, SlideshowTimer& timer, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_timer(timer)
 {
+    m_decoders.setMaxThreadCount(1);
+}
+
+PictavoController::~PictavoController()
+{
+    // The workers post their results to this object: they end before it does.
+    m_decoders.waitForDone();
 }
 
 void PictavoController::awake()
@@ -86,6 +94,10 @@ void PictavoController::load(const std::optional<QString>& folder)
     m_files.clear();
     m_total = 0;
     m_current = 0;
+    m_target = -1;
+    m_aheadPath.clear();
+    m_ahead = {};
+    m_skipped.clear();
     clearShown();
     setNote(QString());
     if (!folder)
@@ -94,15 +106,11 @@ void PictavoController::load(const std::optional<QString>& folder)
     m_files = getFiles(*folder);
     m_total = int(m_files.size());
     m_test = true;
-    if (m_total == 0) {
-        setNote(tr("There are no pictures or movies in “%1”.").arg(QDir(*folder).dirName()));
-    } else {
-        const int first = showFrom(0, 1);
-        if (first >= 0)
-            m_current = first;
-        else
-            setNote(tr("None of the %n file(s) in “%1” could be shown.", nullptr, m_total).arg(QDir(*folder).dirName()));
-    }
+    m_folderName = QDir(*folder).dirName();
+    if (m_total == 0)
+        setNote(tr("There are no pictures or movies in “%1”.").arg(m_folderName));
+    else
+        moveFrom(0, 1, AtTheEnd::SayNoneOfTheShow);
     updateTitle();
     emit showStarted();
     changeSliderTime(m_slider);
@@ -110,88 +118,150 @@ void PictavoController::load(const std::optional<QString>& folder)
 
 void PictavoController::nextFile()
 {
+    // A move made while a picture decodes counts from the file being reached.
+    const int from = m_target >= 0 ? m_target : m_current;
     m_skipped.clear();
     setNote(QString());
-    const int index = showFrom(m_current + 1, 1);
-    if (index < 0) {
-        emit beeped();
-        return;
-    }
-    m_current = index;
-    updateTitle();
+    moveFrom(from + 1, 1, AtTheEnd::Beep);
 }
 
 void PictavoController::previousFile()
 {
+    const int from = m_target >= 0 ? m_target : m_current;
     m_skipped.clear();
     setNote(QString());
-    const int index = showFrom(m_current - 1, -1);
-    if (index < 0) {
-        emit beeped();
-        return;
-    }
-    m_current = index;
-    updateTitle();
+    moveFrom(from - 1, -1, AtTheEnd::Beep);
 }
 
 void PictavoController::movieFailed(const QString& reason)
 {
-    if (m_shownKind != FileKind::Movie)
+    if (m_shownKind != FileKind::Movie || m_target >= 0)
         return;
+    // A first failure can be the media framework's, not the file's (a first movie after start).
+    if (!m_movieRetried) {
+        m_movieRetried = true;
+        qWarning().noquote() << "Pictavo: trying" << m_shownPath << "again -" << reason;
+        emit movieRetried();
+        return;
+    }
     m_skipped.clear();
-    addSkipNote(m_shownPath, reason);
-    const int index = showFrom(m_current + 1, 1);
-    if (index < 0) {
-        clearShown();
-        return;
-    }
-    m_current = index;
-    updateTitle();
+    DecodedImage failure;
+    failure.error = reason;
+    addSkipNote(m_shownPath, failure);
+    moveFrom(m_current + m_step, m_step, AtTheEnd::ClearTheScreen);
 }
 
-int PictavoController::showFrom(int index, int step)
+void PictavoController::moveFrom(int index, int step, AtTheEnd atTheEnd)
 {
-    for (int i = index; i >= 0 && i < m_files.size(); i += step) {
-        if (showFile(i))
-            return i;
-    }
-    return -1;
+    m_step = step;
+    m_atTheEnd = atTheEnd;
+    m_target = -1;
+    showFrom(index);
 }
 
-bool PictavoController::showFile(int index)
+void PictavoController::showFrom(int index)
 {
-    const QString path = m_files.at(index);
-    if (whatIsIt(path) == FileKind::Movie) {
-        m_shownImage = QImage();
-        m_shownKind = FileKind::Movie;
+    for (; index >= 0 && index < m_files.size(); index += m_step) {
+        const QString path = m_files.at(index);
+        if (whatIsIt(path) == FileKind::Movie) {
+            m_shownImage = QImage();
+            m_shownKind = FileKind::Movie;
+            m_shownPath = path;
+            m_movieRetried = false;
+            emit shownChanged();
+            arrive(index);
+            return;
+        }
+        if (m_aheadPath != path) {
+            // Decoded on the worker; decoded() goes on from here.
+            m_target = index;
+            decode(path);
+            return;
+        }
+        const DecodedImage picture = std::exchange(m_ahead, {});
+        m_aheadPath.clear();
+        if (picture.image.isNull()) {
+            addSkipNote(path, picture);
+            continue;
+        }
+        m_shownImage = picture.image;
+        m_shownKind = FileKind::Image;
         m_shownPath = path;
         emit shownChanged();
-        prefetchAfter(index);
-        return true;
+        arrive(index);
+        return;
     }
-    std::optional<DecodedImage> decoded = m_prefetcher.take(path, m_displaySize);
-    if (!decoded)
-        decoded = ImageDecoder::decode(path, m_displaySize);
-    if (decoded->image.isNull()) {
-        addSkipNote(path, decoded->error);
-        return false;
+    switch (m_atTheEnd) {
+    case AtTheEnd::Beep:
+        emit beeped();
+        break;
+    case AtTheEnd::SayNoneOfTheShow:
+        setNote(tr("None of the %n file(s) in “%1” could be shown.", nullptr, m_total).arg(m_folderName));
+        break;
+    case AtTheEnd::ClearTheScreen:
+        clearShown();
+        break;
     }
-    m_shownImage = decoded->image;
-    m_shownKind = FileKind::Image;
-    m_shownPath = path;
-    emit shownChanged();
+}
+
+void PictavoController::arrive(int index)
+{
+    m_target = -1;
+    m_current = index;
+    updateTitle();
     prefetchAfter(index);
-    return true;
+}
+
+void PictavoController::decode(const QString& path)
+{
+    if (m_decoding.contains(path))
+        return;
+    m_decoding << path;
+    const QSize bound = m_displaySize;
+    m_decoders.start([this, path, bound] {
+        const DecodedImage result = ImageDecoder::decode(path, bound);
+        QMetaObject::invokeMethod(this, [this, path, bound, result] { decoded(path, bound, result); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void PictavoController::decoded(const QString& path, const QSize& bound, const DecodedImage& result)
+{
+    m_decoding.removeOne(path);
+    const bool wanted = m_target >= 0 && m_target < m_files.size() && m_files.at(m_target) == path;
+    if (bound != m_displaySize) {
+        if (wanted)
+            decode(path);
+        return;
+    }
+    if (!wanted && !m_files.contains(path))
+        return; // from a show that was replaced
+    m_aheadPath = path;
+    m_ahead = result;
+    if (wanted)
+        showFrom(std::exchange(m_target, -1));
+}
+
+QString PictavoController::prefetchedPath() const
+{
+    for (const QString& path : m_decoding) {
+        if (m_target < 0 || m_files.value(m_target) != path)
+            return path;
+    }
+    return m_aheadPath;
 }
 
 void PictavoController::prefetchAfter(int index)
 {
-    if (index + 1 < m_files.size() && whatIsIt(m_files.at(index + 1)) == FileKind::Image)
-        m_prefetcher.prefetch(m_files.at(index + 1), m_displaySize);
+    const int next = index + m_step;
+    if (next >= 0 && next < m_files.size() && whatIsIt(m_files.at(next)) == FileKind::Image
+        && m_aheadPath != m_files.at(next))
+        decode(m_files.at(next));
 }
 
 void PictavoController::clearShown()
 {
+    m_target = -1;
     m_shownImage = QImage();
     m_shownKind = FileKind::Other;
     m_shownPath.clear();
@@ -264,12 +334,17 @@ void PictavoController::setNote(const QString& note)
     emit noteChanged();
 }
 
-void PictavoController::addSkipNote(const QString& path, const QString& reason)
+void PictavoController::addSkipNote(const QString& path, const DecodedImage& result)
 {
     const QString name = QFileInfo(path).fileName();
-    qWarning().noquote() << "Pictavo: skipped" << path << "-" << reason;
+    qWarning().noquote() << "Pictavo: skipped" << path << "-" << result.error;
     m_skipped << name;
-    if (m_skipped.size() == 1)
+    if (m_skipped.size() == 1 && result.refusedSize.isValid())
+        setNote(tr("Skipped “%1”: at %2 × %3 pixels it is too large to show.")
+                    .arg(name)
+                    .arg(result.refusedSize.width())
+                    .arg(result.refusedSize.height()));
+    else if (m_skipped.size() == 1)
         setNote(tr("Skipped “%1”: it could not be read.").arg(name));
     else
         setNote(tr("Skipped %1 files that could not be read (the last: “%2”).").arg(m_skipped.size()).arg(name));

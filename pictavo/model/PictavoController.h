@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -16,7 +17,9 @@ class UserDefaults;
 enum class FileKind { Image = 1, Movie = 2, Other = 3 };
 
 // The slideshow: the files of a chosen folder, the shown one, the position text and the advance
-// timer. The window shows what this holds and sends it the user's actions.
+// timer. The window shows what this holds and sends it the user's actions. Pictures are decoded
+// on a worker thread: the shown file, position and note change when the picture arrives, and
+// until then the one before stays on screen.
 class PictavoController : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,7 @@ public:
     static constexpr int maximumTimerSeconds = 3600;
 
     PictavoController(UserDefaults& defaults, SlideshowTimer& timer, QObject* parent = nullptr);
+    ~PictavoController() override;
 
     // Start steps: the slider from "autoSlideValue", the status "No slideshow".
     void awake();
@@ -39,7 +43,8 @@ public:
     void applicationWillTerminate();
     // Images are decoded no larger than this (the screen).
     void setDisplaySize(const QSize& size);
-    // The shown movie could not be played: noted and skipped.
+    // The shown movie could not be played: the first time it is tried again (movieRetried), the
+    // second time it is noted and skipped in the direction the user was moving.
     void movieFailed(const QString& reason);
 
     static FileKind whatIsIt(const QString& path);
@@ -64,8 +69,10 @@ public:
     // A line about the last navigation: an empty folder, a file skipped. Empty when all went well.
     QString note() const { return m_note; }
     QSize displaySize() const { return m_displaySize; }
-    // The image being decoded ahead (empty when none).
-    QString prefetchedPath() const { return m_prefetcher.pendingPath(); }
+    // The image being decoded ahead, or decoded and kept for the next step (empty when none).
+    QString prefetchedPath() const;
+    // A picture the show moves to is being decoded.
+    bool isDecoding() const { return m_target >= 0; }
 
 signals:
     void shownChanged();
@@ -75,22 +82,39 @@ signals:
     void showStarted();
     void sliderPositionChanged(int position);
     void timerActiveChanged(bool active);
+    // The shown movie is to be loaded and started again.
+    void movieRetried();
 
 private:
-    bool showFile(int index);
+    // What a move does when no file in its direction can be shown.
+    enum class AtTheEnd { Beep, SayNoneOfTheShow, ClearTheScreen };
+
     void clearShown();
     void updateTitle();
     void startTimerWithSecs(int seconds);
     void nextFileTimer();
-    // First showable file from index in the step's direction; -1 when none.
-    int showFrom(int index, int step);
+    // Moves to the first showable file from index in the step's direction, now or once its
+    // picture is decoded.
+    void moveFrom(int index, int step, AtTheEnd atTheEnd);
+    void showFrom(int index);
+    void arrive(int index);
+    void decode(const QString& path);
+    void decoded(const QString& path, const QSize& bound, const DecodedImage& result);
     void setNote(const QString& note);
-    void addSkipNote(const QString& path, const QString& reason);
+    void addSkipNote(const QString& path, const DecodedImage& result);
     void prefetchAfter(int index);
 
     UserDefaults& m_defaults;
     SlideshowTimer& m_timer;
-    ImagePrefetcher m_prefetcher;
+    QThreadPool m_decoders;
+    QStringList m_decoding;    // paths on the worker now
+    QString m_aheadPath;       // a picture decoded ahead, for the next move
+    DecodedImage m_ahead;
+    int m_target = -1;         // the file the show is moving to, while its picture decodes
+    int m_step = 1;            // the user's direction
+    AtTheEnd m_atTheEnd = AtTheEnd::Beep;
+    bool m_movieRetried = false;
+    QString m_folderName;
     QStringList m_files;
     int m_current = 0;
     int m_total = 0;

@@ -108,24 +108,14 @@ PictavoWindow::PictavoWindow(PictavoController& controller, QWidget* parent)
         updatePeriodText(position);
     });
 
-    m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    m_player->setAudioOutput(m_audio);
-    m_sink = new QVideoSink(this);
-    m_player->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (m_controller.shownKind() == FileKind::Movie && frame.isValid())
-            m_view->setPicture(frame.toImage());
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-        if (error != QMediaPlayer::NoError && m_controller.shownKind() == FileKind::Movie)
-            m_controller.movieFailed(text.isEmpty() ? tr("the movie could not be played") : text);
-    });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia && m_controller.shownKind() == FileKind::Movie)
-            m_controller.movieFailed(tr("the movie could not be opened"));
-    });
-
+    // Queued: the failure is reported from inside the failing player's own signal.
+    connect(&m_controller, &PictavoController::movieRetried, this, [this] {
+        if (m_controller.shownKind() != FileKind::Movie)
+            return;
+        stopMovie();
+        makePlayer();
+        playMovie();
+    }, Qt::QueuedConnection);
     connect(&m_controller, &PictavoController::shownChanged, this, &PictavoWindow::showCurrent);
     connect(&m_controller, &PictavoController::statusChanged, this, [this] { m_status->setText(m_controller.status()); });
     connect(&m_controller, &PictavoController::noteChanged, this, [this] { m_view->setNote(m_controller.note()); });
@@ -145,7 +135,56 @@ PictavoWindow::PictavoWindow(PictavoController& controller, QWidget* parent)
 
 PictavoWindow::~PictavoWindow()
 {
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
+}
+
+void PictavoWindow::makePlayer()
+{
+    if (m_player) {
+        m_player->disconnect(this);
+        m_sink->disconnect(this);
+        m_player->deleteLater();
+        m_audio->deleteLater();
+        m_sink->deleteLater();
+    }
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_player->setAudioOutput(m_audio);
+    m_sink = new QVideoSink(this);
+    m_player->setVideoSink(m_sink);
+    QMediaPlayer* player = m_player;
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        if (m_controller.shownKind() == FileKind::Movie && frame.isValid())
+            m_view->setPicture(frame.toImage());
+    });
+    connect(player, &QMediaPlayer::errorOccurred, this, [this, player](QMediaPlayer::Error error, const QString& text) {
+        if (error != QMediaPlayer::NoError)
+            reportMovieFailure(player, text.isEmpty() ? tr("the movie could not be played") : text);
+    });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            reportMovieFailure(player, tr("the movie could not be opened"));
+    });
+}
+
+void PictavoWindow::reportMovieFailure(QMediaPlayer* player, const QString& reason)
+{
+    // One failure a load: a player can report the same fault as an error and as a status.
+    if (player != m_player || m_movieFailureReported || m_controller.shownKind() != FileKind::Movie)
+        return;
+    m_movieFailureReported = true;
+    m_controller.movieFailed(reason);
+}
+
+void PictavoWindow::playMovie()
+{
+    if (!m_player)
+        makePlayer();
+    m_movieFailureReported = false;
+    // A new source starts at its beginning.
+    m_player->setSource(QUrl::fromLocalFile(m_controller.shownPath()));
+    m_player->play();
 }
 
 void PictavoWindow::makeWindow()
@@ -189,9 +228,7 @@ void PictavoWindow::showCurrent()
         break;
     case FileKind::Movie:
         m_view->setPicture(QImage());
-        // A new source starts at its beginning.
-        m_player->setSource(QUrl::fromLocalFile(m_controller.shownPath()));
-        m_player->play();
+        playMovie();
         break;
     case FileKind::Other:
         m_view->setPicture(QImage());
@@ -201,7 +238,7 @@ void PictavoWindow::showCurrent()
 
 void PictavoWindow::stopMovie()
 {
-    if (!m_player->source().isEmpty()) {
+    if (m_player && !m_player->source().isEmpty()) {
         m_player->stop();
         m_player->setSource(QUrl());
     }

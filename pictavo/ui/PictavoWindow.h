@@ -27,6 +27,7 @@ public:
     void load();
 
     SlideView* slideView() const { return m_view; }
+    // Made when the first movie comes (the media framework is slow to start); null until then.
     QMediaPlayer* player() const { return m_player; }
     QSlider* slider() const { return m_slider; }
     QLabel* statusLabel() const { return m_status; }
@@ -41,7 +42,11 @@ signals:
 
 private:
     void showCurrent();
+    void playMovie();
     void stopMovie();
+    // A new player, the old one (if any) dropped with whatever it still had to report.
+    void makePlayer();
+    void reportMovieFailure(QMediaPlayer* player, const QString& reason);
     void updatePeriodText(int position);
 
     PictavoController& m_controller;
@@ -49,6 +54,7 @@ private:
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QVideoSink* m_sink = nullptr;
+    bool m_movieFailureReported = false;
     QSlider* m_slider = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_period = nullptr;

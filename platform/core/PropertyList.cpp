@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -633,18 +634,11 @@ std::optional<QVariant> fromData(const QByteArray& data, QString* error)
 
 std::optional<QVariant> read(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const std::optional<QByteArray> data = BoundedFile::read(path, kMaxBytes, error);
+    if (!data)
         return std::nullopt;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
     QString reason;
-    std::optional<QVariant> result = fromData(data, &reason);
+    std::optional<QVariant> result = fromData(*data, &reason);
     if (!result)
         setError(error, QStringLiteral("%1: %2").arg(path, reason));
     return result;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <memory>
 
 bool DockMenuEntry::operator==(const DockMenuEntry& other) const
 {
@@ -138,7 +139,12 @@ void populate(QMenu* menu, const QList<DockMenuEntry>& entries)
         case DockMenuEntry::Kind::Submenu: {
             QMenu* sub = menu->addMenu(menuText(entry.name));
             sub->menuAction()->setEnabled(entry.enabled);
-            populate(sub, entry.sub);
+            // A submenu may hold thousands of entries: it is filled when it first opens.
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(sub, &QMenu::aboutToShow, sub, [connection, sub, entries = entry.sub] {
+                QObject::disconnect(*connection);
+                populate(sub, entries);
+            });
             break;
         }
         case DockMenuEntry::Kind::Item: {

@@ -42,7 +42,7 @@ QList<DockMenuEntry> fromVariant(const QVariant& description);
 QList<DockMenuEntry> fromPlist(plist_t description);
 
 // Appends the entries to the menu. An item's action carries its command (commandOf); mark 2 shows
-// as a check, mark 3 as a dash.
+// as a check, mark 3 as a dash. A submenu is filled when it first opens (aboutToShow).
 void populate(QMenu* menu, const QList<DockMenuEntry>& entries);
 std::optional<int32_t> commandOf(const QAction* action);
 int32_t markOf(const QAction* action);

@@ -6,9 +6,10 @@
  * device RGB colour space, text, and window groups with levels.
  *
  * Coordinates have their origin at the bottom left of the context, y upwards.
- * Pixels of bitmap contexts and ports are 32-bit native-endian words 0xAARRGGBB (premultiplied);
- * image data from providers is read in memory byte order (A,R,G,B for "first" alpha, R,G,B,A for
- * "last").
+ * Pixels of bitmap contexts and ports are 32-bit native-endian words 0xAARRGGBB (premultiplied).
+ * 32-bit image data from providers is read as the same native-endian words: 0xAARRGGBB for "first"
+ * alpha, 0xRRGGBBAA for "last", so an image made from a context's buffer with the context's alpha
+ * setting draws what the context drew; 24-bit data is R,G,B bytes.
  *
  * Every call refuses a NULL object or a size that would overflow: calls with a status answer
  * paramErr (-50) or memFullErr (-108), calls with an object answer NULL, the rest do nothing.

@@ -131,10 +131,14 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
             uint32_t a = 255, r, g, b;
             if (bytesPerPixel == 3) {
                 r = in[0], g = in[1], b = in[2];
-            } else if (alphaFirst) {
-                a = in[0], r = in[1], g = in[2], b = in[3];
             } else {
-                r = in[0], g = in[1], b = in[2], a = in[3];
+                // Native-endian words, as bitmap contexts store them, so a context's buffer reads back as drawn.
+                uint32_t word;
+                std::memcpy(&word, in, 4);
+                if (alphaFirst)
+                    a = word >> 24, r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+                else
+                    r = word >> 24, g = (word >> 16) & 0xFF, b = (word >> 8) & 0xFF, a = word & 0xFF;
             }
             if (!hasAlpha)
                 a = 255;

@@ -185,15 +185,19 @@ TEST_F(DiskImageTool, EjectNeverLosesTheUsersFiles)
     struct Case { const char* name; const char* file; qsizetype size; };
     const Case cases[] = {
         {"does not fit", "big.bin", 6 * 1024 * 1024},
-        {"name HFS cannot hold", "a:b.txt", 10},
+        {"character Mac OS Roman lacks", "\xe6\x97\xa5\xe6\x9c\xac.txt", 10},
         {"name too long for HFS", "a-name-that-is-longer-than-thirty-one.txt", 10},
+        {"31 characters but more bytes", "\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6"
+                                         "\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6"
+                                         "\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6"
+                                         "\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6\xe2\x80\xa6", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result mounted = tool({"attach", image});
         ASSERT_EQ(mounted.status, 0) << mounted.err.toStdString();
         const QStringList lines = mounted.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QString file = lines.value(1) + QLatin1Char('/') + QString::fromLatin1(c.file);
+        const QString file = lines.value(1) + QLatin1Char('/') + QString::fromUtf8(c.file);
         writeFile(file, QByteArray(c.size, 'z'));
         const Result refused = tool({"eject", lines.value(0)});
         EXPECT_NE(refused.status, 0);

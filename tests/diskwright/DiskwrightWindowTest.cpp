@@ -9,6 +9,7 @@
 #include "PresetEditorWindow.h"
 #include "Sheet.h"
 #include "SoundService.h"
+#include "UserDefaults.h"
 #include "Workspace.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -38,7 +41,11 @@ void screenshot(const QString& name)
         return;
     QCoreApplication::processEvents();
     QTest::qWait(300);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shotFolder() + QLatin1Char('/') + name});
+    const QString file = shotFolder() + QLatin1Char('/') + name;
+    if (!QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    else
+        QProcess::execute(QStringLiteral("scrot"), {QStringLiteral("-o"), file});
 }
 
 // The fake steps, looking at the window while each step runs.
@@ -345,6 +352,9 @@ TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersThe
     attach.waitsForInputEnd = true;
     tools.runner->script(attach);
     chosen = path(QStringLiteral("Documents/licensed.dmg"));
+    window->move(window->pos() + QPoint(37, 23));
+    QVERIFY_WAIT();
+    const QRect placeBefore = window->geometry();
     window->mountImageMenu()->trigger();
     LicencePromptWindow* prompt = window->licencePrompt();
     ASSERT_TRUE(prompt->isVisible());
@@ -357,6 +367,8 @@ TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersThe
     QTest::mouseClick(prompt->agreeButton(), Qt::LeftButton);
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_TRUE(window->isVisible());
+    QVERIFY_WAIT();
+    EXPECT_EQ(window->geometry(), placeBefore) << "the main window comes back where it was";
     EXPECT_TRUE(window->mountImageMenu()->isEnabled());
     const QList<FakeToolRunner::Call> calls = tools.runner->calls();
     ASSERT_EQ(calls.size(), 1);
@@ -364,4 +376,150 @@ TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersThe
     EXPECT_EQ(calls[0].input, QByteArray("Y\n"));
     EXPECT_TRUE(calls[0].inputClosed);
     EXPECT_EQ(Sheet::attachedSheet(window.get()), nullptr) << "the tool ended well: no alert";
+}
+
+// Sizes are typed, read and shown in the user's locale; the tool still gets a C number.
+TEST_F(DiskwrightWindowTest, SizesAreTypedAndShownInTheUsersLocale)
+{
+    struct Case { const char* locale; QString typed; QString small; QString reset; };
+    const Case cases[] = {
+        {"C", QStringLiteral("12.5"), QStringLiteral("3.5"), QStringLiteral("4.00")},
+        {"de_DE", QStringLiteral("12,5"), QStringLiteral("3,5"), QStringLiteral("4,00")},
+        {"es_ES", QStringLiteral("12,5"), QStringLiteral("3,5"), QStringLiteral("4,00")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        watched.calls.clear();
+        type(window->imageField(), QStringLiteral("Sized%1").arg(++n));
+        type(window->volField(), QStringLiteral("Sized"));
+        type(window->sizeField(), c.typed);
+        EXPECT_EQ(window->sizeField()->text(), c.typed);
+        QTest::mouseClick(window->createButton(), Qt::LeftButton);
+        auto* refused = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
+        EXPECT_EQ(refused, nullptr) << (refused ? refused->text().toStdString() : std::string());
+        ASSERT_FALSE(watched.calls.isEmpty());
+        EXPECT_EQ(watched.calls[0].arguments.mid(0, 3), (QStringList{"create", "-megabytes", "12.500000"}));
+        while (QDialog* sheet = Sheet::attachedSheet(window.get()))
+            Sheet::endSheet(sheet);
+        controller->forceAbort();
+
+        type(window->sizeField(), c.small);
+        QTest::mouseClick(window->createButton(), Qt::LeftButton);
+        auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), QStringLiteral("Volume size is too small."));
+        EXPECT_EQ(window->sizeField()->text(), c.reset);
+        while (QDialog* sheet = Sheet::attachedSheet(window.get()))
+            Sheet::endSheet(sheet);
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(DiskwrightWindowTest, WindowPlacesAreKeptRestoredAndKeptOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    PresetEditorWindow* prefs = window->presetEditor();
+    AgreementEditorWindow* agreements = window->agreementEditor();
+    window->presetsMenu()->trigger();
+    controller->agreementEditor().openAgreement();
+    ASSERT_TRUE(prefs->isVisible());
+    ASSERT_TRUE(agreements->isVisible());
+    const QRect places[] = {QRect(screen.left() + 40, screen.top() + 50, 500, 340), QRect(screen.left() + 120, screen.top() + 90, 380, 260),
+                            QRect(screen.left() + 60, screen.top() + 30, 560, 460)};
+    QWidget* windows[] = {window.get(), prefs, agreements};
+    const char* names[] = {"mainwinPOS", "prefsPOS", "agreePOS"};
+    for (int i = 0; i < 3; ++i)
+        windows[i]->setGeometry(places[i]);
+    window->saveWindowPlaces();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("NSWindow Frame ") + QString::fromLatin1(names[i])),
+                  QStringLiteral("%1 %2 %3 %4").arg(places[i].x()).arg(places[i].y()).arg(places[i].width()).arg(places[i].height()));
+
+    // Hiding an editor keeps its place too.
+    prefs->setGeometry(places[1].translated(7, 9));
+    prefs->hide();
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("NSWindow Frame prefsPOS")),
+              QStringLiteral("%1 %2 380 260").arg(places[1].x() + 7).arg(places[1].y() + 9));
+
+    // A later start puts every window back where it was.
+    window.reset();
+    window = std::make_unique<DiskwrightWindow>(*controller);
+    window->show();
+    window->presetsMenu()->trigger();
+    controller->agreementEditor().openAgreement();
+    EXPECT_EQ(window->geometry(), places[0]);
+    EXPECT_EQ(window->presetEditor()->geometry(), places[1].translated(7, 9));
+    EXPECT_EQ(window->agreementEditor()->geometry(), places[2]);
+
+    // A place off the screen (another monitor, a smaller screen) comes back inside it.
+    window.reset();
+    for (const char* name : names)
+        UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame ") + QString::fromLatin1(name),
+                                           QStringLiteral("%1 %2 400 300").arg(screen.right() + 900).arg(screen.bottom() - 100));
+    window = std::make_unique<DiskwrightWindow>(*controller);
+    window->show();
+    window->presetsMenu()->trigger();
+    controller->agreementEditor().openAgreement();
+    for (QWidget* w : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(window->presetEditor()),
+                       static_cast<QWidget*>(window->agreementEditor())})
+        EXPECT_TRUE(screen.contains(w->geometry())) << w->metaObject()->className();
+}
+
+TEST_F(DiskwrightWindowTest, TheAgreementEditorShowsLanguagesAndAlertTitlesWhole)
+{
+    AgreementEditorWindow* editor = window->agreementEditor();
+    controller->agreementEditor().openAgreement();
+    QVERIFY_WAIT();
+    auto add = [&](const QString& language, const QString& text) {
+        editor->languageButton()->setCurrentText(language);
+        editor->textView()->setFocus();
+        // Pasted: key events carry only ASCII here.
+        editor->textView()->insertPlainText(text);
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    };
+    add(QStringLiteral("Simplified Chinese"), QStringLiteral("\u8bb8\u53ef\u534f\u8bae"));
+    add(QStringLiteral("Brazilian Portuguese"), QStringLiteral("Licen\u00e7a."));
+    ASSERT_EQ(editor->table()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString language = editor->table()->item(row, 0)->text();
+        EXPECT_GT(editor->table()->columnWidth(0), editor->table()->fontMetrics().horizontalAdvance(language)) << language.toStdString();
+    }
+    screenshot(QStringLiteral("agreement-languages.png"));
+
+    // A character the language's encoding lacks is named.
+    add(QStringLiteral("Japanese"), QStringLiteral("\u898f\u7d04 \u0416 \u00e9"));
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(editor));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("The agreement cannot be added."));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("The encoding of Japanese cannot hold the character \u201c\u00e9\u201d (U+00E9)."));
+    QVERIFY_WAIT();
+    screenshot(QStringLiteral("agreement-alert.png"));
+    // The title bar has room for the whole title beside the window manager's buttons.
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    EXPECT_GE(alert->width(), QFontMetrics(bold).horizontalAdvance(alert->windowTitle()) + 100);
+    Sheet::answerAlert(alert, QStringLiteral("OK"));
+}
+
+TEST_F(DiskwrightWindowTest, AFolderWithANameHfsCannotHoldIsNamedInTheWindowAndNothingIsMade)
+{
+    const QString folder = path(QStringLiteral("Holiday"));
+    QDir().mkpath(folder + QStringLiteral("/Day one"));
+    QFile f(folder + QStringLiteral("/Day one/") + QString(32, QLatin1Char('x')) + QStringLiteral(".jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    chosenFolder = folder;
+    window->createImageMenu()->trigger();
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("\u201c%1.jpg\u201d cannot be stored on an HFS volume: the name takes 36 bytes in "
+                                                       "Mac OS Roman, and HFS allows 31")
+                                            .arg(QString(32, QLatin1Char('x'))));
+    EXPECT_TRUE(watched.calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Volumes"))));
+    EXPECT_TRUE(window->createButton()->isEnabled());
+    EXPECT_TRUE(window->createImageMenu()->isEnabled());
+    Sheet::answerAlert(alert, QStringLiteral("OK"));
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // A stand-in for the step tools: it records every call and answers like diskimage would, keeping
@@ -26,6 +27,8 @@ public:
     StepResult run(const QString& program, const QStringList& arguments, const QString& workingFolder) override
     {
         calls.append({program, arguments, workingFolder});
+        if (onCall)
+            onCall(calls.last());
         const QString step = QFileInfo(program).fileName() == QLatin1String("diskimage")
             ? arguments.value(0) + (arguments.contains(QStringLiteral("-nomount")) ? QStringLiteral(" -nomount") : QString())
             : QFileInfo(program).fileName();
@@ -65,6 +68,8 @@ public:
     }
 
     QList<Call> calls;
+    // Runs while a step "waits", as the event loop lets other requests in meanwhile.
+    std::function<void(const Call&)> onCall;
     QSet<QString> failing;  // "create", "attach -nomount", "format", "eject", "attach", "convert", "verify", "rm", "gzip", "mv", "sync"
     QByteArray deviceOutput;
     QByteArray convertOutput = "File size: 524288 bytes\nSavings 75.0%\n";

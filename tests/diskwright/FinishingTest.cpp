@@ -207,3 +207,21 @@ TEST(SizeReport, UnitsAndMissingMarkers)
     for (const Case& c : cases)
         EXPECT_EQ(DiskwrightController::sizeReport(c.output), QString::fromUtf8(c.report)) << c.output;
 }
+
+// The tool's output is read the C way; what the user reads is in their locale, with no "-0.0".
+TEST(SizeReport, ShownInTheUsersLocaleWithoutNegativeZero)
+{
+    struct Case { const char* locale; const char* output; const char* report; };
+    const Case cases[] = {
+        {"C", "File size: 1572864 bytes\nSavings -0.0%\n", "Size: 1.5 MB\nSavings: 0.0%"},
+        {"C", "File size: 1572864 bytes\nSavings -0.04%\n", "Size: 1.5 MB\nSavings: 0.0%"},
+        {"de_DE", "File size: 1572864 bytes\nSavings 12.5%\n", "Size: 1,5 MB\nSavings: 12,5%"},
+        {"es_ES", "File size: 1572864 bytes\nSavings -0.0%\n", "Size: 1,5 MB\nSavings: 0,0%"},
+        {"es_ES", "File size: 2048 bytes\nSavings -3.26%\n", "Size: 2,0 KB\nSavings: -3,3%"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(DiskwrightController::sizeReport(c.output), QString::fromUtf8(c.report)) << c.locale << ' ' << c.output;
+    }
+    QLocale::setDefault(QLocale::c());
+}

@@ -92,7 +92,9 @@ TEST_F(FolderRun, AFailedCopyOrMissingVolumeLeavesTheImagePending)
     const QString folder = path(QStringLiteral("Stuff"));
     QDir().mkpath(folder);
     write(folder + QStringLiteral("/fine.txt"), 10);
-    QFile::link(folder + QStringLiteral("/fine.txt"), folder + QStringLiteral("/link"));
+    QDir().mkpath(folder + QStringLiteral("/Album"));
+    // Something already at a name on the volume makes that item's copy fail.
+    QDir().mkpath(path(QStringLiteral("Volumes/Fake/Album")));
     controller->createImageFromFolder(folder);
     waitForTheRunToEnd();
     ASSERT_EQ(alerts.size(), 1);
@@ -103,6 +105,43 @@ TEST_F(FolderRun, AFailedCopyOrMissingVolumeLeavesTheImagePending)
     EXPECT_TRUE(controller->ucEnabled());
     EXPECT_FALSE(controller->waitVisible());
     EXPECT_TRUE(controller->globalPath().isEmpty());
+}
+
+TEST_F(FolderRun, AnItemTheVolumeCannotHoldIsNamedBeforeAnythingIsMade)
+{
+    struct Case { const char* what; QString item; bool folder; QString shown; QString why; };
+    const Case cases[] = {
+        {"character Mac OS Roman lacks", QStringLiteral("Inner/\u65e5\u672c.txt"), false, QStringLiteral("\u65e5\u672c.txt"),
+         QStringLiteral("Mac OS Roman has no \u201c\u65e5\u201d (U+65E5)")},
+        {"too long in Mac OS Roman", QStringLiteral("caf\u00e9-a-name-of-thirty-two-chars!"), false,
+         QStringLiteral("caf\u00e9-a-name-of-thirty-two-chars!"), QStringLiteral("the name takes 32 bytes in Mac OS Roman, and HFS allows 31")},
+        {"symbolic link", QStringLiteral("link"), false, QStringLiteral("link"), QStringLiteral("it is a symbolic link, which HFS cannot hold")},
+        {"names equal but for case", QStringLiteral("README"), false, QStringLiteral("readme"),
+         QStringLiteral("\u201cREADME\u201d in the same folder has the same name there, as HFS does not tell upper from lower case")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearRecords();
+        const QString folder = path(QStringLiteral("Stuff"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + QStringLiteral("/Inner"));
+        write(folder + QStringLiteral("/readme"), 10);
+        if (c.item == QLatin1String("link"))
+            ASSERT_TRUE(QFile::link(folder + QStringLiteral("/readme"), folder + QStringLiteral("/link")));
+        else
+            write(folder + QLatin1Char('/') + c.item, 10);
+        controller->createImageFromFolder(folder);
+        settle();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].message, QStringLiteral("\u201c%1\u201d cannot be stored on an HFS volume: %2").arg(c.shown, c.why));
+        EXPECT_TRUE(steps.calls.isEmpty()) << steps.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Volumes"))));
+        EXPECT_TRUE(QDir(path(QStringLiteral("tmp"))).isEmpty());
+        EXPECT_FALSE(controller->busy());
+        EXPECT_FALSE(controller->edited());
+        EXPECT_TRUE(controller->inputsEnabled());
+        EXPECT_TRUE(controller->globalPath().isEmpty());
+    }
 }
 
 TEST_F(FolderRun, ARefusedCreationEndsTheObserver)

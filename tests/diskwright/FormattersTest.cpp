@@ -1,9 +1,10 @@
 #include "DataSource.h"
 #include "Formatters.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
-TEST(IntegerFormatter, KeystrokesAndCommittedText)
+TEST(IntegerFormatter, KeystrokesAndMinus)
 {
     struct Partial { const char* text; bool valid; };
     const Partial partials[] = {
@@ -13,37 +14,57 @@ TEST(IntegerFormatter, KeystrokesAndCommittedText)
     for (const Partial& p : partials)
         EXPECT_EQ(IntegerFormatter::isPartialStringValid(QString::fromUtf8(p.text)), p.valid) << p.text;
 
-    struct Commit { const char* text; bool accepted; QVariant value; };
-    const Commit commits[] = {
-        {"", true, QString()},
-        {"12.5", true, 12.5},
-        {"4", true, 4.0},
-        {"-3", true, QStringLiteral("-3")},
-        {"12.5x", false, QVariant()},
-        {"12,5", false, QVariant()},   // read in the C locale, whatever the user's locale
-        {"1,234", false, QVariant()},
-    };
-    for (const Commit& c : commits) {
-        SCOPED_TRACE(c.text);
-        QVariant value = QStringLiteral("untouched");
-        EXPECT_EQ(IntegerFormatter::getObjectValue(&value, QString::fromUtf8(c.text)), c.accepted);
-        if (c.accepted)
-            EXPECT_EQ(value, c.value);
-        else
-            EXPECT_EQ(value, QVariant(QStringLiteral("untouched")));
-    }
     QVariant minus;
     IntegerFormatter::getObjectValue(&minus, QStringLiteral("-3"));
     EXPECT_DOUBLE_EQ(IntegerFormatter::floatValue(minus), -3.0);
 }
 
-TEST(IntegerFormatter, ShowsNumbersWithTwoDecimals)
+// Sizes are typed and read in the user's locale: its decimal separator, and no group separators
+// (a comma that is one would turn 12,5 into 125).
+class IntegerFormatterLocale : public ::testing::TestWithParam<const char*>
 {
-    EXPECT_EQ(IntegerFormatter::stringForObjectValue(12.5), QStringLiteral("12.50"));
-    EXPECT_EQ(IntegerFormatter::stringForObjectValue(4.0), QStringLiteral("4.00"));
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()))); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    bool comma() const { return QLocale().decimalPoint() == QLatin1String(","); }
+};
+
+TEST_P(IntegerFormatterLocale, CommitsAndShowsInTheUsersLocale)
+{
+    const QString decimal = comma() ? QStringLiteral("12,5") : QStringLiteral("12.5");
+    const QString other = comma() ? QStringLiteral("12.5") : QStringLiteral("12,5");
+    struct Commit { QString text; bool accepted; QVariant value; };
+    const Commit commits[] = {
+        {QString(), true, QString()},
+        {decimal, true, 12.5},
+        {QStringLiteral("4"), true, 4.0},
+        {QStringLiteral("-3"), true, QStringLiteral("-3")},
+        {decimal + QLatin1Char('x'), false, QVariant()},
+        {other, false, QVariant()},
+        {comma() ? QStringLiteral("1.234") : QStringLiteral("1,234"), false, QVariant()},
+    };
+    for (const Commit& c : commits) {
+        SCOPED_TRACE(c.text.toStdString());
+        QVariant value = QStringLiteral("untouched");
+        EXPECT_EQ(IntegerFormatter::getObjectValue(&value, c.text), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(value, c.value);
+        else
+            EXPECT_EQ(value, QVariant(QStringLiteral("untouched")));
+    }
+    EXPECT_DOUBLE_EQ(IntegerFormatter::floatValue(QString(decimal)), 12.5);
+
+    EXPECT_EQ(IntegerFormatter::stringForObjectValue(12.5), comma() ? QStringLiteral("12,50") : QStringLiteral("12.50"));
+    EXPECT_EQ(IntegerFormatter::stringForObjectValue(2048.0), comma() ? QStringLiteral("2048,00") : QStringLiteral("2048.00"));
     EXPECT_EQ(IntegerFormatter::stringForObjectValue(QStringLiteral("-3")), QStringLiteral("-3"));
     EXPECT_TRUE(IntegerFormatter::stringForObjectValue(QVariant()).isNull());
+    // What it shows it reads back.
+    QVariant shown;
+    ASSERT_TRUE(IntegerFormatter::getObjectValue(&shown, IntegerFormatter::stringForObjectValue(1234.5)));
+    EXPECT_DOUBLE_EQ(IntegerFormatter::floatValue(shown), 1234.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, IntegerFormatterLocale, ::testing::Values("C", "de_DE", "es_ES"));
 
 TEST(NameFormatter, RefusesSlashBarAndFullStopAnywhere)
 {
@@ -55,6 +76,8 @@ TEST(NameFormatter, RefusesSlashBarAndFullStopAnywhere)
         {"x.dmg", 0, false},
         {"123456789012345678901234567", 27, true},
         {"1234567890123456789012345678", 27, false},
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage \xe2\x80\xa6 \xc3\xa9t\xc3\xa9 \xc3\xa0 la p", 27, true},  // 27 bytes in Mac OS Roman, 35 in UTF-8
+        {"\xc3\xa9t\xc3\xa9 \xc3\xa0 la plage \xe2\x80\xa6 \xc3\xa9t\xc3\xa9 \xc3\xa0 la pl", 27, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NameFormatter::isPartialStringValid(QString::fromUtf8(c.text), c.maxLength), c.valid) << c.text;

@@ -7,6 +7,7 @@
 #include "TestBundles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -106,11 +107,19 @@ protected:
     int32_t window = 0;
 };
 
+// Every dockling the suite builds, and the test ones: the five entry points and nothing else
+// (no C++ type information or template code leaking out of the bundle).
 TEST(DocklingExports, BundlesExportExactlyTheFiveEntryPoints)
 {
     const std::set<QString> expected{"DocklingInit", "DocklingGetMenu", "DocklingDoMenuCommand", "DocklingToggle",
                                      "DocklingTerminate"};
-    for (const QString& bundle : {kDockling, kTwin}) {
+    QStringList bundles{kDockling, kTwin};
+    QDir products(QStringLiteral(SUITE_PRODUCTS_DIR));
+    for (const QString& name : products.entryList({QStringLiteral("*.dockling")}, QDir::Dirs))
+        bundles.append(products.filePath(name));
+    for (const char* name : {"Discdeck", "Loudbar", "TunrelDockling", "Knobber", "Beatclock", "Diviz", "WimbleDockling"})
+        EXPECT_TRUE(bundles.contains(products.filePath(QString::fromLatin1(name) + ".dockling"))) << name;
+    for (const QString& bundle : bundles) {
         QProcess nm;
         nm.start("nm", {"-D", "--defined-only", Bundle::open(bundle)->executablePath()});
         ASSERT_TRUE(nm.waitForFinished(30000));

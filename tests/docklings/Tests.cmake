@@ -17,6 +17,12 @@ endforeach()
 
 suite_test_area(docklings_tests docklings CarbonDockling DockHostCore)
 add_dependencies(docklings_tests TestDockling TestDocklingTwin dockhost)
+# The export check looks at every dockling the suite builds.
+foreach(dockling IN ITEMS Discdeck Loudbar TunrelDockling Knobber Beatclock Diviz WimbleDockling)
+  if(TARGET ${dockling})
+    add_dependencies(docklings_tests ${dockling})
+  endif()
+endforeach()
 target_compile_definitions(docklings_tests PRIVATE
   TEST_DOCKLINGS_DIR="${TEST_DOCKLINGS_DIR}"
   DOCKHOST_EXECUTABLE="${SUITE_PRODUCTS_DIR}/dockhost.app/Contents/Linux/dockhost")

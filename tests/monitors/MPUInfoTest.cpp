@@ -9,7 +9,8 @@
 
 namespace {
 
-// A /proc/stat text: one line per processor of user nice system idle iowait irq softirq.
+// A /proc/stat text: one line per processor of user nice system idle iowait irq softirq, then
+// its number (by default its place), then steal.
 QByteArray statText(const QList<QList<quint64>>& processors)
 {
     QByteArray text = "cpu  1 2 3 4 5 6 7 0 0 0\n";
@@ -17,7 +18,7 @@ QByteArray statText(const QList<QList<quint64>>& processors)
         text += "cpu" + QByteArray::number(processors[i].value(7, quint64(i)));
         for (int f = 0; f < 7; ++f)
             text += ' ' + QByteArray::number(processors[i].value(f));
-        text += " 0 0 0\n";
+        text += ' ' + QByteArray::number(processors[i].value(8)) + " 0 0\n";
     }
     return text + "intr 12345 0 0\nctxt 999\n";
 }
@@ -62,6 +63,23 @@ TEST_F(MPUInfoTest, FirstSampleStoresCountersOnlyAndSharesFollowFromDeltas)
         const double sum = share(cpu, "load.user") + share(cpu, "load.kernel") + share(cpu, "load.idle") + share(cpu, "load.nice");
         EXPECT_NEAR(sum, 1.0, 1e-12);
     }
+}
+
+// On a virtual machine the host takes time (steal); mpstat counts it in the total, and so do the
+// shares, stolen ticks standing with the kernel's.
+TEST_F(MPUInfoTest, StolenTimeIsCountedAsTheKernelsShare)
+{
+    // user nice system idle iowait irq softirq, number, steal
+    setStat(statText({{100, 0, 100, 100, 0, 0, 0, 0, 1000}}));
+    MPUInfo info(root());
+    EXPECT_EQ(info.cluster()[0].value("oldLoad.1").toLongLong(), 1100);
+    // 20 user, 10 system, 30 idle, 40 stolen: 100 ticks.
+    setStat(statText({{120, 0, 110, 130, 0, 0, 0, 0, 1040}}));
+    const QVariantMap& cpu = info.getMPULoad()[0];
+    EXPECT_DOUBLE_EQ(share(cpu, "load.user"), 0.20);
+    EXPECT_DOUBLE_EQ(share(cpu, "load.kernel"), 0.50);
+    EXPECT_DOUBLE_EQ(share(cpu, "load.idle"), 0.30);
+    EXPECT_DOUBLE_EQ(share(cpu, "load.nice"), 0.0);
 }
 
 TEST_F(MPUInfoTest, ZeroAndBackwardTicksGiveLoadZeroNeverNaN)

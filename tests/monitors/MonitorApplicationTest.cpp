@@ -3,12 +3,16 @@
 #include "Preferences.h"
 #include "TestEnvironment.h"
 #include "TranslucentWindow.h"
+#include "TrayPicture.h"
 #include "UserDefaults.h"
 #include "WindowService.h"
 
 #include "Sheet.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QScreen>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -76,14 +80,42 @@ TEST_F(MonitorApplicationTest, MenuDrivesTheFloatingWindowsLevelAndOpacityThroug
     EXPECT_TRUE(opacityAction(50)->isChecked());
     EXPECT_FALSE(opacityAction(100)->isChecked());
 
+    // Without a tray, hiding the window would leave no way back: it is not offered.
+    EXPECT_FALSE(m_app->hasTray());
+    EXPECT_FALSE(m_app->windowAction()->isEnabled());
     m_app->windowAction()->trigger();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(m_app->windowAction()->text(), QStringLiteral("Show Window"));
-    EXPECT_FALSE(m_app->onTopAction()->isEnabled());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(m_app->windowAction()->text(), QStringLiteral("Hide Window"));
+    // Its context menu stays reachable, with Quit.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), window->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(window, &menuEvent);
+    QTRY_VERIFY(m_app->menu()->isVisible());
+    EXPECT_TRUE(m_app->menu()->actions().last()->text().startsWith(QStringLiteral("Quit")));
+    m_app->menu()->hide();
 
-    m_app->onTopAction()->setEnabled(true);
+    // A second start of the program brings the window forward.
+    m_app->controller().hideWindow();
+    EXPECT_FALSE(window->isVisible());
+    m_app->bringForward();
+    EXPECT_TRUE(window->isVisible());
+
     m_app->onTopAction()->trigger();
     EXPECT_EQ(WindowService::level(window), WindowLevel::Normal);
+}
+
+// The module's first picture is drawn when it is installed, before the window shows and long
+// before the timer's first tick (five seconds for the test module).
+TEST_F(MonitorApplicationTest, TheFirstPictureIsThereBeforeTheFirstTick)
+{
+    EXPECT_EQ(m_app->controller().genTicks(), 0u);
+    EXPECT_EQ(m_app->controller().moduleObject()->property("draws").toInt(), 1);
+    TranslucentWindow* window = m_app->window();
+    ASSERT_TRUE(window->isVisible());
+    QImage shown(window->view()->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    window->view()->render(&shown);
+    EXPECT_EQ(shown.pixelColor(5, 120), QColor(200, 40, 40));
+    EXPECT_FALSE(m_app->trayIcon().isNull());
 }
 
 TEST_F(MonitorApplicationTest, EachStepShowsTheModulesImageInTheWindowAndTheIcon)
@@ -148,6 +180,92 @@ TEST_F(MonitorApplicationTest, PreferencesBrowseModulesAndRunTheSettingsSheet)
     EXPECT_NE(m_app->controller().moduleObject(), graph);
     EXPECT_EQ(m_app->controller().installedModuleName(), QStringLiteral("TestGraph"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Heatbay on eight processors: Vuzazirizor's image is 128 x 1024, taller than the offscreen
+// screen; the window fits the available area and still shows the whole image.
+TEST(MonitorApplicationOnManyProcessors, TheWindowFitsTheScreenAndTheTrayPictureIsReadable)
+{
+    TestEnvironment::freshHome();
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.MonitorAppTestMany"));
+    QTemporaryDir dir;
+    const QString plugIns = dir.filePath(QStringLiteral("PlugIns"));
+    MonitorTest::linkBundle(QStringLiteral(VUZAZIRIZOR_BUNDLE), plugIns, QStringLiteral("Vuzazirizor.Heatbay"));
+    QByteArray stat;
+    for (int i = 0; i < 8; ++i)
+        stat += "cpu" + QByteArray::number(i) + " 10 0 10 80 0 0 0\n";
+    MonitorTest::writeFile(dir.path(), "root/proc/stat", stat);
+    MonitorTest::writeFile(dir.path(), "root/sys/class/hwmon/hwmon0/name", "coretemp\n");
+    MonitorTest::writeFile(dir.path(), "root/sys/class/hwmon/hwmon0/temp1_input", "57000\n");
+    UserDefaults::standard().setObject(QStringLiteral("SelectedModule"), QStringLiteral("Vuzazirizor"));
+    MonitorApplication app(MonitorVariant::heatbay(), plugIns, dir.path(), dir.filePath(QStringLiteral("root")));
+    app.start();
+
+    TranslucentWindow* window = app.window();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_EQ(app.controller().windowContentSize(), QSize(128, 1024));
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_LE(window->height(), room.height());
+    EXPECT_TRUE(room.contains(window->geometry())) << window->geometry().y() << " " << window->geometry().height();
+    // Kept in proportion: one band per processor, the lowest one (processor 0) on screen too.
+    EXPECT_NEAR(double(window->height()) / window->width(), 8.0, 0.1);
+    QImage shown(window->view()->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    window->view()->render(&shown);
+    EXPECT_GT(qAlpha(shown.pixel(shown.width() / 2, shown.height() - 4)), 0) << "processor 0's band is drawn";
+
+    // The tray shows the temperature at a tray's size, not a squeezed strip.
+    const QList<QSize> sizes = app.trayIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(22, 22)));
+    const QImage tray = app.trayIcon().pixmap(QSize(22, 22)).toImage();
+    EXPECT_EQ(tray.size(), QSize(22, 22));
+    EXPECT_EQ(tray, TrayPicture::draw(app.controller().animationImage(), app.controller().mpuInfo().cluster(),
+                                      MonitorVariant::Sample::Temperature, 22)
+                        .convertToFormat(tray.format()));
+}
+
+// A place saved on a screen that is gone puts the window back on the one there is.
+TEST(MonitorApplicationPlaces, ASavedPlaceOffTheScreenComesBackOnIt)
+{
+    TestEnvironment::freshHome();
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.MonitorAppTestPlace"));
+    QTemporaryDir dir;
+    const QString plugIns = dir.filePath(QStringLiteral("PlugIns"));
+    MonitorTest::linkBundle(kTestGraph, plugIns, QStringLiteral("TestGraph.Strainbay"));
+    MonitorTest::writeFile(dir.path(), "root/proc/stat", "cpu0 10 0 10 80 0 0 0\n");
+    UserDefaults::standard().setObject(QStringLiteral("SelectedModule"), QStringLiteral("TestGraph"));
+    UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame StrainbayWin_loc"), QStringLiteral("5000 -3000 128 128"));
+    MonitorApplication app(MonitorVariant::strainbay(), plugIns, dir.path(), dir.filePath(QStringLiteral("root")));
+    app.start();
+    ASSERT_TRUE(app.window()->isVisible());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(app.window()->geometry()))
+        << app.window()->x() << "," << app.window()->y();
+}
+
+// Strainbay's window keeps its 128 points and shows the lower left of the tall image (processor 0)
+// at its own size: only a window made smaller for the screen scales its picture.
+TEST(MonitorApplicationOnManyProcessors, StrainbaysWindowShowsTheFirstBandUnscaled)
+{
+    TestEnvironment::freshHome();
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.MonitorAppTestManyLoad"));
+    QTemporaryDir dir;
+    const QString plugIns = dir.filePath(QStringLiteral("PlugIns"));
+    MonitorTest::linkBundle(QStringLiteral(VUZAZIRIZOR_BUNDLE), plugIns, QStringLiteral("Vuzazirizor.Strainbay"));
+    QByteArray stat;
+    for (int i = 0; i < 8; ++i)
+        stat += "cpu" + QByteArray::number(i) + " 10 0 10 80 0 0 0\n";
+    MonitorTest::writeFile(dir.path(), "root/proc/stat", stat);
+    MonitorApplication app(MonitorVariant::strainbay(), plugIns, dir.path(), dir.filePath(QStringLiteral("root")));
+    app.start();
+    TranslucentWindow* window = app.window();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_EQ(window->size(), QSize(128, 128));
+    const QImage& image = app.controller().animationImage();
+    ASSERT_EQ(image.size(), QSize(128, 1024));
+    QImage shown(window->view()->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    window->view()->render(&shown);
+    EXPECT_EQ(MonitorTest::maxChannelDifference(shown, image.copy(0, 1024 - 128, 128, 128)), 0);
 }
 
 } // namespace

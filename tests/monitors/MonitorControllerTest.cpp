@@ -198,13 +198,15 @@ TEST_F(MonitorControllerTest, ALoginItemWaitsFortySecondsBeforeDrawing)
     auto controller = host(MonitorVariant::strainbay());
     controller->applicationDidFinishLaunching();
     ASSERT_TRUE(controller->isLoginItem());
+    // The first picture is drawn at installation all the same, so the window is never blank.
+    EXPECT_EQ(controller->moduleObject()->property("draws").toInt(), 1);
     QSignalSpy frames(controller.get(), &MonitorController::imageChanged);
     for (int tick = 0; tick < 9; ++tick)
         controller->oneStep(); // 0 to 40 seconds
     EXPECT_EQ(frames.count(), 0);
     controller->oneStep();
     EXPECT_EQ(frames.count(), 1);
-    EXPECT_EQ(controller->moduleObject()->property("draws").toInt(), 1);
+    EXPECT_EQ(controller->moduleObject()->property("draws").toInt(), 2);
 }
 
 TEST_F(MonitorControllerTest, WindowStateFollowsTheMenuAndIsSavedAtQuit)

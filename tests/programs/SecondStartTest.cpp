@@ -20,6 +20,8 @@ TEST(SecondStartTest, ASecondStartHandsOverToTheRunningProgramAndEnds)
     const QList<Program> programs = {
         {"Tallyo", QStringLiteral(SUITE_PRODUCTS_DIR "/Tallyo.app/Contents/Linux/Tallyo"), "org.desksuite.Tallyo"},
         {"Pictavo", QStringLiteral(SUITE_PRODUCTS_DIR "/Pictavo.app/Contents/Linux/Pictavo"), "org.desksuite.Pictavo"},
+        {"Heatbay", QStringLiteral(SUITE_PRODUCTS_DIR "/Heatbay.app/Contents/Linux/Heatbay"), "org.desksuite.Heatbay"},
+        {"Strainbay", QStringLiteral(SUITE_PRODUCTS_DIR "/Strainbay.app/Contents/Linux/Strainbay"), "org.desksuite.Strainbay"},
     };
     for (const Program& program : programs) {
         SCOPED_TRACE(program.name);

@@ -4,11 +4,57 @@
 #include "CDocklingMenu.h"
 #include "TrackPlayer.h"
 
+#include <algorithm>
+
 
 namespace {
 
 const QString kTrackExtension = QStringLiteral(".aiff");
 constexpr qint64 kBytesPerFrame = 2352;
+// Looked-up titles can be any length; a menu as wide as the screen helps nobody.
+constexpr qsizetype kMaxTitleLength = 60;
+
+QString elided(const QString& inTitle)
+{
+    if (inTitle.size() <= kMaxTitleLength)
+        return inTitle;
+    qsizetype keep = kMaxTitleLength - 1;
+    if (inTitle.at(keep - 1).isHighSurrogate())
+        --keep;
+    return inTitle.left(keep) + QChar(0x2026);
+}
+
+// "<n> Audio Track.aiff": the number the disc gives the track; CDDB titles are indexed by it.
+int TrackNumberOf(const QString& inName, int inFallback)
+{
+    qsizetype digits = 0;
+    while (digits < inName.size() && digits < 3 && inName.at(digits).isDigit())
+        ++digits;
+    bool ok = false;
+    const int number = digits > 0 ? inName.left(digits).toInt(&ok) : 0;
+    return ok && number >= 1 && number <= 99 ? number : inFallback;
+}
+
+// CDDB numbers titles by the track's place in the table of contents.
+int TitleIndexOf(const std::optional<CDDBDiscInfo>& inInfo, int inNumber)
+{
+    if (inInfo)
+        for (uint32_t i = 0; i < inInfo->numTracks; ++i)
+            if (inInfo->numbers[i] == inNumber)
+                return int(i);
+    return inNumber - 1;
+}
+
+// "01 - [03:25] - " without printf: the menu writes one per track on every click.
+void TwoDigits(QString& text, long value)
+{
+    if (value >= 0 && value < 100) {
+        text += QChar(char16_t(u'0' + value / 10));
+        text += QChar(char16_t(u'0' + value % 10));
+    } else {
+        text += QString::number(value);
+    }
+}
 
 } // namespace
 
@@ -63,7 +109,7 @@ void CAudioCDDrives::AddTracks(CDocklingMenu& inMenu, bool inEnableCDDBLookups, 
             title = mCDDB.GetAlbumName();
         if (title.isEmpty())
             title = mVolumeList[i].name;
-        inMenu.AddItem(title, 50 + int32_t(i), true, int32_t(i) == mSelectedDrive ? 2 : 0);
+        inMenu.AddItem(elided(title), 50 + int32_t(i), true, int32_t(i) == mSelectedDrive ? 2 : 0);
     }
     inMenu.AddSeparator();
     // The selected disc's record stays in mCDDB for its track titles.
@@ -83,42 +129,66 @@ carbon::Status CAudioCDDrives::AddDriveTracks(int32_t inDriveIndex, CDocklingMen
 {
     if (inDriveIndex < 0 || size_t(inDriveIndex) >= mVolumeList.size())
         return carbon::kParamErr;
+    // Data tracks are not in the folder; they are shown in their place, without a command.
+    QList<int> dataTracks;
+    if (inAddToMenu && mCDDB.DiscInfo()) {
+        const CDDBDiscInfo& info = *mCDDB.DiscInfo();
+        for (uint32_t i = 0; i < info.numTracks; ++i)
+            if (info.data[i])
+                dataTracks.append(info.numbers[i]);
+        std::sort(dataTracks.begin(), dataTracks.end());
+    }
+    qsizetype nextData = 0;
     int32_t counter = 0;
     for (const AudioCDEntry& entry : mVolumes.entries(mVolumeList[size_t(inDriveIndex)])) {
+        if (inAddToMenu && entry.name.endsWith(kTrackExtension)) {
+            const int number = TrackNumberOf(entry.name, counter + 1);
+            while (nextData < dataTracks.size() && dataTracks[nextData] < number)
+                AppendDataTrack(inMenu, dataTracks[nextData++]);
+        }
         if (inAddToMenu ? AppendTrack(inMenu, entry.name, entry.size, counter) : entry.name.endsWith(kTrackExtension))
             ++counter;
     }
+    while (nextData < dataTracks.size())
+        AppendDataTrack(inMenu, dataTracks[nextData++]);
     mMaxSongs = counter - 1;
     return carbon::kNoErr;
+}
+
+void CAudioCDDrives::AppendDataTrack(CDocklingMenu* inMenu, int inNumber)
+{
+    if (!inMenu)
+        return;
+    QString title = mCDDB.GetTrackName(TitleIndexOf(mCDDB.DiscInfo(), inNumber));
+    if (title.isEmpty())
+        title = QStringLiteral("Data Track");
+    QString name;
+    TwoDigits(name, inNumber);
+    name += QLatin1String(" - ");
+    name += elided(title);
+    inMenu->AddItem(name, 0, false, 0);
 }
 
 bool CAudioCDDrives::AppendTrack(CDocklingMenu* inMenu, const QString& inName, qint64 inSize, int32_t inIndex)
 {
     if (!inName.endsWith(kTrackExtension))
         return false;
-    QString title = mCDDB.GetTrackName(inIndex);
+    const int number = TrackNumberOf(inName, inIndex + 1);
+    QString title = mCDDB.GetTrackName(TitleIndexOf(mCDDB.DiscInfo(), number));
     if (title.isEmpty())
         title = inName.left(inName.size() - kTrackExtension.size());
     const qint64 frames = inSize / kBytesPerFrame;
     const CDMSF time = CDConvertLBAToMSF(int32_t(std::min<qint64>(frames, INT32_MAX) - 150));
-    // "01 - [03:25] - " without printf: the menu writes one per track on every click.
-    auto twoDigits = [](QString& text, long value) {
-        if (value >= 0 && value < 100) {
-            text += QChar(char16_t(u'0' + value / 10));
-            text += QChar(char16_t(u'0' + value % 10));
-        } else {
-            text += QString::number(value);
-        }
-    };
+    auto twoDigits = TwoDigits;
     QString name;
-    name.reserve(16 + title.size());
-    twoDigits(name, long(inIndex + 1));
+    name.reserve(16 + std::min(title.size(), kMaxTitleLength));
+    twoDigits(name, long(number));
     name += QLatin1String(" - [");
     twoDigits(name, long(time.minute));
     name += u':';
     twoDigits(name, long(time.second));
     name += QLatin1String("] - ");
-    name += title;
+    name += elided(title);
     if (inMenu)
         inMenu->AddItem(name, 100 + inIndex, true,
                         IsPlaying() && inIndex == mPlayingSong ? 3 : 0);

@@ -39,6 +39,8 @@ public:
     virtual carbon::Status CountAudioCDDrives();
     virtual carbon::Status AddDriveTracks(int32_t inDriveIndex, CDocklingMenu* inMenu, bool inAddToMenu);
     virtual bool AppendTrack(CDocklingMenu* inMenu, const QString& inName, qint64 inSize, int32_t inIndex);
+    // A disabled item for a data track: its number and its title (or "Data Track").
+    void AppendDataTrack(CDocklingMenu* inMenu, int inNumber);
     virtual carbon::Status FindSongSpec(int32_t inSongIndex, AudioCDEntry* outSpec);
     virtual carbon::Status SetupPlayTimer();
     virtual void PlayTimerExpired();

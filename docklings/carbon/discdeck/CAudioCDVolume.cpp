@@ -11,6 +11,9 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kSettingsChanged = QStringLiteral("com.apple.sound.settingsChangedNotification");
@@ -18,6 +21,19 @@ const QString kDomain = QStringLiteral("com.vintrel.dockling.cdaudio");
 const QString kGlobalDomain = QStringLiteral(".GlobalPreferences");
 const carbon::FourCC kSlider = carbon::fourCC("slid");
 const carbon::FourCC kMute = carbon::fourCC("mute");
+// The slider's scale, the one Loudbar keeps too: 256 is the output's full level.
+constexpr int kFullLevel = 256;
+
+// The output's volume read as a control from 0 to the server's normal level, truncated on the way
+// to the level scale, as Loudbar reads it, so both show the same level for the same output.
+int LevelForVolume(double inVolume)
+{
+    if (!std::isfinite(inVolume))
+        return 0;
+    constexpr double normal = 0x10000;
+    const double control = double(std::llround(std::clamp(inVolume, 0.0, 1.0) * normal));
+    return int(std::trunc(control / normal * kFullLevel));
+}
 
 void centre(QWidget* window)
 {
@@ -103,7 +119,7 @@ carbon::Status CAudioCDVolume::ReadVolumeSettings()
         return carbon::kControlNotFoundErr;
     mInternalSet = true;
     const bool muted = mAudio.isMuted();
-    slider->setValue(mAudio.hardwareVolume());
+    slider->setValue(LevelForVolume(mAudio.volume()));
     mute->setChecked(muted);
     slider->setEnabled(!muted);
     mInternalSet = false;
@@ -118,10 +134,10 @@ carbon::Status CAudioCDVolume::SliderChanged()
     if (!slider)
         return carbon::kControlNotFoundErr;
     const int v = slider->value();
-    mAudio.setHardwareVolume(v);
+    mAudio.setVolume(double(v) / kFullLevel);
     mAudio.beep();
     UserDefaults global(kGlobalDomain);
-    global.setObject(QStringLiteral("com.apple.sound.output.volume"), QVariantList{v / 256.0, v / 256.0});
+    global.setObject(QStringLiteral("com.apple.sound.output.volume"), QVariantList{double(v) / kFullLevel, double(v) / kFullLevel});
     global.synchronize();
     mNotifiers.PostNotification(kSettingsChanged, true, QString(), {});
     return carbon::kNoErr;

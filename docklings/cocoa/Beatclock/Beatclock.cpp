@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetricsF>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -109,6 +111,13 @@ void Beatclock::updateDisplayWithString(const QString& text)
         }
         QFont font = QApplication::font("QMenu");
         font.setPixelSize(34);
+        // Three digits and the blinking dot do not fit at 34; the size is chosen for the text with
+        // its dot, so the digits stay put while the dot blinks and the dot stays on the face.
+        const QString widest = text.endsWith(QStringLiteral(" .")) ? text : text + QStringLiteral(" .");
+        const qreal room = kSize - 2 * 10.0;
+        const qreal width = QFontMetricsF(font).horizontalAdvance(widest);
+        if (width > room)
+            font.setPixelSize(std::max(8, int(34 * room / width)));
         painter.setFont(font);
         painter.setPen(Qt::black);
         // The text's box sits 40 above the bottom edge, 10 in from the left.

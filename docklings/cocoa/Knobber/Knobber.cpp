@@ -62,9 +62,11 @@ int Knobber::normalisedLevels(const QVariant& value)
     const double number = value.toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return kDefaultLevels;
-    // One step would divide by zero; none or fewer would leave no way to set the volume.
     const double levels = std::trunc(number);
-    if (levels <= 1 || levels > kDefaultLevels)
+    // None or fewer hides the section; one step would divide by zero.
+    if (levels <= 0)
+        return 0;
+    if (levels == 1 || levels > kDefaultLevels)
         return kDefaultLevels;
     return int(levels);
 }
@@ -178,8 +180,10 @@ std::shared_ptr<QMenu> Knobber::menu()
     auto built = std::make_shared<QMenu>(QStringLiteral("Volume"));
     const int sysTicks = normalisedLevels(appDefaultForKey(kSystemLevelsKey));
     const int alertTicks = normalisedLevels(appDefaultForKey(kAlertLevelsKey));
-    addSection(built.get(), true, alertTicks, alert);
-    addSection(built.get(), false, sysTicks, system);
+    if (alertTicks > 0)
+        addSection(built.get(), true, alertTicks, alert);
+    if (sysTicks > 0)
+        addSection(built.get(), false, sysTicks, system);
     setMenu(built);
     return Dockling::menu();
 }

@@ -13,7 +13,7 @@ class AudioService;
 // in the global domain's sound settings and plays the alert as feedback.
 //
 // Settings: "SystemVolumeLevels" and "AlertVolumeLevels" in the domain "Knobber", the number of
-// steps of each section (2 to 11; anything else gives 11). The global domain holds
+// steps of each section (2 to 11; 0 or less leaves the section out; anything else gives 11). The global domain holds
 // "com.apple.sound.output.volume" (two numbers, left and right) and "com.apple.sound.beep.volume",
 // each 0.0 to 1.0; Knobber writes only these two keys there.
 class Knobber : public Dockling

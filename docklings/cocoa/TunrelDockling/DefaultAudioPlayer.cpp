@@ -2,10 +2,14 @@
 
 #include "LibraryPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace DefaultAudioPlayer {
 
@@ -132,9 +136,12 @@ QString desktopEntry()
                     return entry;
     }
     QStringList removed;
-    for (const Groups& list : lists)
-        for (const QString& type : audioTypes())
-            removed += list.value(QStringLiteral("Removed Associations")).value(type);
+    for (const Groups& list : lists) {
+        const QHash<QString, QStringList> group = list.value(QStringLiteral("Removed Associations"));
+        for (auto it = group.constBegin(); it != group.constEnd(); ++it)
+            if (it.key().startsWith(QLatin1String("audio/")))
+                removed += it.value();
+    }
     for (const QString& type : audioTypes()) {
         for (const Groups& list : lists)
             for (const QString& id : list.value(QStringLiteral("Added Associations")).value(type))
@@ -147,7 +154,38 @@ QString desktopEntry()
                     return entry;
         }
     }
-    return {};
+    return installedEntry(removed);
+}
+
+QString installedEntry(const QStringList& removed)
+{
+    // An earlier folder's entry hides a later one of the same id, a hidden one included.
+    QSet<QString> seen;
+    QString generic;
+    for (const QString& folder : dataFolders()) {
+        QDir applications(folder + QStringLiteral("/applications"));
+        const QStringList ids = applications.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+        for (const QString& id : ids) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            if (removed.contains(id))
+                continue;
+            const QHash<QString, QStringList> entry = readKeyFile(applications.filePath(id)).value(QStringLiteral("Desktop Entry"));
+            if (entry.value(QStringLiteral("Type")) != QStringList{QStringLiteral("Application")}
+                || entry.value(QStringLiteral("Hidden")) == QStringList{QStringLiteral("true")})
+                continue;
+            const QStringList types = entry.value(QStringLiteral("MimeType"));
+            for (const QString& type : audioTypes())
+                if (types.contains(type))
+                    return applications.filePath(id);
+            if (generic.isEmpty() && std::any_of(types.begin(), types.end(), [](const QString& type) {
+                    return type.startsWith(QLatin1String("audio/"));
+                }))
+                generic = applications.filePath(id);
+        }
+    }
+    return generic;
 }
 
 } // namespace DefaultAudioPlayer

@@ -10,7 +10,11 @@ namespace DefaultAudioPlayer {
 
 // The types asked for, in order.
 const QStringList& audioTypes();
-// The entry's path; empty when no installed entry is named.
+// The entry's path: the one the associations name, else an installed one that opens audio
+// (installedEntry); empty when there is none.
 QString desktopEntry();
+// The first installed application entry whose MimeType lists one of the types asked for, else
+// any audio type, the user's folders first; ids in `removed` are passed over.
+QString installedEntry(const QStringList& removed = {});
 
 } // namespace DefaultAudioPlayer

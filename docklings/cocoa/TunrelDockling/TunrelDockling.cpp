@@ -174,9 +174,27 @@ void TunrelDockling::runOffAction(QAction*)
 {
     const QString entry = DefaultAudioPlayer::desktopEntry();
     if (entry.isEmpty()) {
-        qWarning().noquote() << "TunrelDockling: the desktop names no audio player";
+        qWarning().noquote() << "TunrelDockling: no audio player is installed or named";
+        showPlayerProblem(QStringLiteral("No music player is set up."),
+                          QStringLiteral("No installed application says it plays audio files, and the desktop names "
+                                         "no default one. Install a music player (one that offers the media player "
+                                         "interface MPRIS, such as mpv with its MPRIS plug-in) or choose one for "
+                                         "audio files in the desktop's settings."));
         return;
     }
-    if (!Workspace::shared().launchApplication(entry))
+    if (!Workspace::shared().launchApplication(entry)) {
         qWarning().noquote() << "TunrelDockling: could not start" << entry;
+        showPlayerProblem(QStringLiteral("The music player could not be started."),
+                          QStringLiteral("\u201C%1\u201D did not start.").arg(entry));
+    }
+}
+
+void TunrelDockling::showPlayerProblem(const QString& text, const QString& informative)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Open Music Player"), text, QMessageBox::Ok);
+    alert->setObjectName(QStringLiteral("TunrelNoPlayer"));
+    alert->setInformativeText(informative);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setModal(false);
+    alert->show();
 }

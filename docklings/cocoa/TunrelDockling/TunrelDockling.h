@@ -48,6 +48,8 @@ private slots:
 private:
     QString title(const QString& key) const;
     void reportSendFailure(const QString& why);
+    // A window, not only a log line: Open Music Player must not do nothing silently.
+    void showPlayerProblem(const QString& text, const QString& informative);
 
     QDBusConnection m_bus;
     QStringList m_players;

@@ -155,6 +155,33 @@ TEST_F(BeatclockTest, TheTileShowsTheTimeOnItsBackgroundAndIsRedrawnEverySecond)
     EXPECT_NE(a, surface->copy());
 }
 
+// One to three digits, with and without the blinking dot: every dark pixel stands on the face,
+// at least 10 in from the right edge, and the dot shows.
+TEST_F(BeatclockTest, TheTextStaysOnTheFaceWithEveryNumberOfDigits)
+{
+    Beatclock& beatclock = start(utc("2024-03-10T12:00:00Z"));
+    const QImage* surface = DockServer::instance().tileSurface(tile);
+    ASSERT_TRUE(surface);
+    for (const QString digits : {"0", "58", "999"}) {
+        SCOPED_TRACE(digits.toStdString());
+        beatclock.updateDisplayWithString("@" + digits);
+        const QImage plain = surface->copy();
+        beatclock.updateDisplayWithString("@" + digits + " .");
+        const QImage dotted = surface->copy();
+        EXPECT_NE(plain, dotted) << "the dot is drawn";
+        for (const QImage& image : {plain, dotted}) {
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 80 && qAlpha(image.pixel(x, y)) > 200) {
+                        ++dark;
+                        EXPECT_LT(x, 118) << "at " << x << "," << y;
+                    }
+            EXPECT_GT(dark, 30);
+        }
+    }
+}
+
 TEST_F(BeatclockTest, WithoutItsPictureTheTextStandsOnAClearTile)
 {
     QTemporaryDir folder;

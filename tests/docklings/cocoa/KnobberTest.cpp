@@ -133,8 +133,11 @@ TEST_F(KnobberTest, TheLevelCountsShapeTheSections)
         {"no settings", {}, {}, section("Alert Volume", eleven + QStringList{"    Mute"}) + section("System Volume", eleven + QStringList{"    Min"})},
         {"two system levels", qint64(2), qint64(6),
          section("Alert Volume", {"    Max", "    4", "    3", "    2", "    1", "    Mute"}) + section("System Volume", {"    Max", "    Min"})},
-        {"zero, one, negative and too many fall back to eleven", qint64(0), qint64(-4),
-         section("Alert Volume", eleven + QStringList{"    Mute"}) + section("System Volume", eleven + QStringList{"    Min"})},
+        {"zero alert levels leave only the system section", {}, qint64(0),
+         section("System Volume", eleven + QStringList{"    Min"})},
+        {"negative system levels leave only the alert section", qint64(-4), 2.0,
+         section("Alert Volume", {"    Max", "    Mute"})},
+        {"both hidden", qint64(0), -0.5, {}},
         {"one and twelve", qint64(1), qint64(12),
          section("Alert Volume", eleven + QStringList{"    Mute"}) + section("System Volume", eleven + QStringList{"    Min"})},
         {"text that is no number", "many", 3.7,
@@ -145,7 +148,8 @@ TEST_F(KnobberTest, TheLevelCountsShapeTheSections)
         setLevels(c.system, c.alert);
         const QList<Shown> entries = menu();
         EXPECT_EQ(titles(entries), c.titles);
-        EXPECT_FALSE(entries.first().enabled) << "the section header cannot be chosen";
+        if (!entries.isEmpty())
+            EXPECT_FALSE(entries.first().enabled) << "the section header cannot be chosen";
     }
 
     // The settings of each step: six levels give 10, 8, 6, 4, 2 and the bottom step.

@@ -7,6 +7,8 @@
 #include "TestEnvironment.h"
 #include "TunrelDockling.h"
 #include "Workspace.h"
+#include <QApplication>
+#include <QMessageBox>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -217,11 +219,46 @@ TEST_F(DefaultPlayerTest, TheStartEntryLaunchesTheDesktopsDefaultAudioPlayer)
     EXPECT_EQ(fake->requests.first().kind, "launchApplication");
     EXPECT_EQ(fake->requests.first().path, root.path() + "/data/applications/chosen.desktop");
 
-    // With no player named nothing starts and nothing breaks.
+    // With no player named nothing starts, and a window says so.
     QFile::remove(root.path() + "/config/mimeapps.list");
     QFile::remove(root.path() + "/system/applications/mimeinfo.cache");
     glue.doMenuCommand(1);
     EXPECT_EQ(fake->requests.size(), 1);
+    QWidget* told = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "TunrelNoPlayer" && widget->isVisible())
+            told = widget;
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(static_cast<QMessageBox*>(told)->text().contains("No music player is set up"));
+    QTest::keyClick(told, Qt::Key_Return);
+    QTRY_VERIFY(!told->isVisible() || QApplication::topLevelWidgets().indexOf(told) < 0);
+}
+
+// Debian with a player installed names no default: the installed entries that open audio stand in.
+TEST_F(DefaultPlayerTest, WithoutAssociationsAnInstalledAudioPlayerIsStarted)
+{
+    write("system/applications/aaviewer.desktop", "[Desktop Entry]\nType=Application\nName=V\nExec=v\nMimeType=video/mp4;\n");
+    write("system/applications/generic.desktop",
+          "[Desktop Entry]\nType=Application\nName=G\nExec=g\nMimeType=audio/x-made-up;\n");
+    EXPECT_EQ(DefaultAudioPlayer::desktopEntry(), root.path() + "/system/applications/generic.desktop")
+        << "any audio type, when none of the common ones is listed";
+    write("system/applications/mpv.desktop",
+          "[Desktop Entry]\nType=Application\nName=mpv\nExec=mpv %U\nMimeType=video/mp4;audio/flac;\n");
+    EXPECT_EQ(DefaultAudioPlayer::desktopEntry(), root.path() + "/system/applications/mpv.desktop");
+
+    auto workspace = std::make_unique<FakeWorkspace>();
+    FakeWorkspace* fake = workspace.get();
+    Workspace::install(std::move(workspace));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(titles(glue.menuDescription()), kOffTitles);
+    glue.doMenuCommand(1);
+    ASSERT_EQ(fake->requests.size(), 1);
+    EXPECT_EQ(fake->requests.first().path, root.path() + "/system/applications/mpv.desktop");
+
+    // The user's hidden copy hides the installed one; a removed association is passed over.
+    write("data/applications/mpv.desktop", "[Desktop Entry]\nType=Application\nName=mpv\nHidden=true\n");
+    write("config/mimeapps.list", "[Removed Associations]\naudio/x-made-up=generic.desktop;\n");
+    EXPECT_EQ(DefaultAudioPlayer::desktopEntry(), QString());
 }
 
 } // namespace

@@ -60,14 +60,31 @@ TEST(DiscIdTest, IdentifierAndOffsetsOfFixtureDiscs)
     EXPECT_EQ(many->offsets[98], 98000u + 150u);
 }
 
-TEST(DiscIdTest, TablesThatCannotGiveAnIdentifierAreRefused)
+// A table can hold more track descriptors than 99 (one track listed twice); the first 100 count.
+TEST(DiscIdTest, TheFirstHundredTracksOfALongerTableCount)
 {
     std::vector<int32_t> ninetyNine;
     for (int i = 0; i < 99; ++i)
         ninetyNine.push_back(i * 100);
-    // A table that lists one track twice holds a hundredth track descriptor.
     CDTableOfContents hundred = tocOf(ninetyNine, 20000);
+    CDTableOfContents more = hundred;
     hundred.descriptors.push_back(hundred.descriptors.back());
+    for (int extra = 0; extra < 3; ++extra)
+        more.descriptors.push_back(more.descriptors.back());
+    QString error;
+    const auto first = ComputeCDDBDiscInfo(hundred, &error);
+    ASSERT_TRUE(first) << error.toStdString();
+    EXPECT_EQ(first->numTracks, 100u);
+    EXPECT_EQ(first->discId & 0xFF, 100u);
+    EXPECT_EQ(first->offsets[99], 98u * 100u + 150u);
+    const auto longer = ComputeCDDBDiscInfo(more, &error);
+    ASSERT_TRUE(longer) << error.toStdString();
+    EXPECT_EQ(longer->numTracks, 100u);
+    EXPECT_EQ(CDDBDiscKey(longer->discId), CDDBDiscKey(first->discId));
+}
+
+TEST(DiscIdTest, TablesThatCannotGiveAnIdentifierAreRefused)
+{
     CDTableOfContents noLeadOut = tocOf({0, 1000}, 5000);
     std::erase_if(noLeadOut.descriptors, [](const CDTOCDescriptor& d) { return d.point == 0xA2; });
     CDTableOfContents otherAdr = tocOf({0}, 5000);
@@ -77,7 +94,6 @@ TEST(DiscIdTest, TablesThatCannotGiveAnIdentifierAreRefused)
     struct Case { const char* what; CDTableOfContents toc; };
     const Case cases[] = {
         {"no tracks", tocOf({}, 5000)},
-        {"100 track descriptors", hundred},
         {"no lead-out", noLeadOut},
         {"lead-out before the first track", tocOf({9000}, 100)},
         {"only skip-interval descriptors", otherAdr},

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QWidget* topLevel(const QString& name)
@@ -87,10 +89,18 @@ TEST_F(DiscdeckBundleTest, TheBundlePlaysADiscToTheOutputAndSetsItsVolume)
     slider->setFocus();
     slider->setValue(100);
     QTest::keyClick(slider, Qt::Key_Right);
-    QTRY_COMPARE_WITH_TIMEOUT(AudioService::hardwareLevel(AudioService().volume()), 101, 3000);
-    const auto global = PropertyList::read(home + "/Library/Preferences/.GlobalPreferences.plist");
-    ASSERT_TRUE(global);
-    EXPECT_EQ(global->toMap().value("com.apple.sound.output.volume").toList().value(0).toDouble(), 101 / 256.0);
+    // One scale with Loudbar: the slider's level over 256 is both the output's volume and the setting.
+    auto outputNear = [](double expected) { return std::abs(AudioService().volume() - expected) < 2.0 / 65536; };
+    auto saved = [this] {
+        const auto global = PropertyList::read(home + "/Library/Preferences/.GlobalPreferences.plist");
+        return global ? global->toMap().value("com.apple.sound.output.volume").toList() : QVariantList();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(outputNear(101 / 256.0), 3000);
+    EXPECT_EQ(saved().value(0).toDouble(), 101 / 256.0);
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(slider->value(), 256);
+    QTRY_VERIFY_WITH_TIMEOUT(outputNear(1.0), 3000);
+    EXPECT_EQ(saved(), QVariantList({1.0, 1.0}));
 
     // A change made elsewhere moves the controls and writes nothing back.
     QFile::remove(home + "/Library/Preferences/.GlobalPreferences.plist");

@@ -1,4 +1,7 @@
 #include "DiscdeckFixture.h"
+#include "PropertyList.h"
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -71,6 +74,70 @@ TEST_F(DiscdeckMenuTest, TwoDiscsKeepTheirSelectionAcrossMountsAndUnmounts)
     // When the selected disc goes, the first disc is selected.
     QDir(beta).removeRecursively();
     EXPECT_EQ(discPart().mid(0, 3), QStringList({"Aardvark [on]", "Alpha", "-"}));
+}
+
+// Mixed-mode discs: the audio-CD folder lists only the audio tracks, the table of contents all of
+// them. Titles follow the track numbers, and a data track shows in its place without a command.
+TEST_F(DiscdeckMenuTest, DataTracksKeepTheirPlaceAndTitlesFollowTrackNumbers)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> seconds;
+        std::vector<uint8_t> dataTracks;
+        QString record;
+        QStringList tracks;
+    };
+    const Case cases[] = {
+        {"data track first, titled", {61, 30, 125}, {1},
+         "DTITLE=Band / Mixed\r\nTTITLE0=Program Files\r\nTTITLE1=Song A\r\nTTITLE2=Song B\r\n.\r\n",
+         {"01 - Program Files [off]", "02 - [00:30] - Song A", "03 - [02:05] - Song B"}},
+        {"data track last, no record", {30, 40, 90}, {3}, QString(),
+         {"01 - [00:30] - 1 Audio Track", "02 - [00:40] - 2 Audio Track", "03 - Data Track [off]"}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+        const QString name = QStringLiteral("Mixed %1").arg(++round);
+        const QString disc = addDisc(name, c.seconds);
+        const QString tocPath = disc + "/.TOC.plist";
+        auto toc = CDTableOfContents::parse(
+            PropertyList::read(tocPath)->toMap().value("Format 0x02 TOC Data").toByteArray());
+        ASSERT_TRUE(toc);
+        for (CDTOCDescriptor& d : toc->descriptors)
+            if (std::find(c.dataTracks.begin(), c.dataTracks.end(), d.point) != c.dataTracks.end())
+                d.control = 4;
+        ASSERT_TRUE(PropertyList::write(QVariantMap{{"Format 0x02 TOC Data", toc->toBytes()}}, tocPath));
+        for (uint8_t n : c.dataTracks)
+            ASSERT_TRUE(QFile::remove(disc + QStringLiteral("/%1 Audio Track.aiff").arg(n)));
+        if (!c.record.isEmpty())
+            ASSERT_TRUE(cache->store(keyOf(name), c.record));
+
+        const QStringList shown = discPart();
+        ASSERT_GE(shown.size(), 2 + c.tracks.size());
+        EXPECT_EQ(shown.mid(2, c.tracks.size()), c.tracks);
+        // The first audio item plays the first audio file.
+        const QList<DockMenuEntry> entries = menu();
+        for (qsizetype i = 0; i < c.tracks.size(); ++i)
+            if (c.tracks[i].endsWith("[off]"))
+                EXPECT_EQ(entries[9 + i].command, 0);
+        doMenu(100);
+        EXPECT_EQ(player.opened.value(player.opened.size() - 1),
+                  c.dataTracks.front() == 1 ? "2 Audio Track.aiff" : "1 Audio Track.aiff");
+        doMenu(7);
+    }
+}
+
+TEST_F(DiscdeckMenuTest, LongTitlesAreElidedInTheMenu)
+{
+    addDisc("Long", {61});
+    const QString longTitle = QString(276, QLatin1Char('x'));
+    ASSERT_TRUE(cache->store(keyOf("Long"), "DTITLE=" + longTitle + "\r\nTTITLE0=" + longTitle + "\r\n.\r\n"));
+    const QStringList shown = discPart();
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_EQ(shown.value(0), QString(59, QLatin1Char('x')) + ellipsis + " [on]");
+    EXPECT_EQ(shown.value(2), "01 - [01:01] - " + QString(59, QLatin1Char('x')) + ellipsis);
 }
 
 TEST_F(DiscdeckMenuTest, ATrackLengthComesFromItsSizeInSectors)

@@ -150,6 +150,99 @@ TEST(GrafshimBundle, DrawingThroughTheShimEqualsDrawingDirectly)
     EXPECT_EQ(actual, expected);
 }
 
+// Drawing off-screen and blitting, through the exports only: a buffer drawn by a bitmap context, or
+// written in the layout the drawing library documents, made into an image with the same alpha
+// setting and drawn, gives back the same colours.
+TEST(GrafshimBundle, OffScreenBuffersReadBackAsImagesForEveryAlphaSetting)
+{
+    void* handle = dlopen(GRAFSHIM_BINARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+#define SHIM(name) look<decltype(&name)>(handle, #name)
+    const auto colorSpace = SHIM(CGColorSpaceCreateDeviceRGB);
+    const auto releaseColorSpace = SHIM(CGColorSpaceRelease);
+    const auto bitmap = SHIM(CGBitmapContextCreate);
+    const auto fillColor = SHIM(CGContextSetRGBFillColor);
+    const auto fillRect = SHIM(CGContextFillRect);
+    const auto flush = SHIM(CGContextFlush);
+    const auto release = SHIM(CGContextRelease);
+    const auto provider = SHIM(CGDataProviderCreateWithData);
+    const auto releaseProvider = SHIM(CGDataProviderRelease);
+    const auto image = SHIM(CGImageCreate);
+    const auto releaseImage = SHIM(CGImageRelease);
+    const auto drawImage = SHIM(CGContextDrawImage);
+#undef SHIM
+    constexpr int w = 4, h = 2;
+    constexpr uint32_t opaqueRed = 0xFFFF0000u, halfGreen = 0x80008000u, opaqueGreen = 0xFF00FF00u;
+
+    struct Case {
+        CGImageAlphaInfo alpha;
+        bool contextAccepts; // else the buffer is written by hand in the documented layout
+        uint32_t leftWord, rightWord; // red, and green at half coverage, in the setting's layout
+        uint32_t expectedRight;
+    };
+    const Case cases[] = {
+        {kCGImageAlphaPremultipliedFirst, true, 0, 0, halfGreen},
+        // no alpha kept: half green over the buffer's black
+        {kCGImageAlphaNoneSkipFirst, true, 0, 0, 0xFF008000u},
+        {kCGImageAlphaFirst, false, 0xFFFF0000u, 0x8000FF00u, halfGreen},
+        {kCGImageAlphaPremultipliedLast, false, 0xFF0000FFu, 0x00800080u, halfGreen},
+        {kCGImageAlphaLast, false, 0xFF0000FFu, 0x00FF0080u, halfGreen},
+        {kCGImageAlphaNoneSkipLast, false, 0xFF000000u, 0x00FF0080u, opaqueGreen},
+        {kCGImageAlphaNone, false, 0, 0, opaqueGreen},
+    };
+    CGColorSpaceRef rgb = colorSpace();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.alpha));
+        std::vector<uint32_t> source(w * h, 0);
+        size_t bitsPerPixel = 32, bytesPerRow = w * 4;
+        CGContextRef offScreen = bitmap(source.data(), w, h, 8, w * 4, rgb, c.alpha);
+        EXPECT_EQ(offScreen != nullptr, c.contextAccepts);
+        if (offScreen) {
+            fillColor(offScreen, 1, 0, 0, 1);
+            fillRect(offScreen, CGRect{{0, 0}, {w / 2, h}});
+            fillColor(offScreen, 0, 1, 0, 0.5f);
+            fillRect(offScreen, CGRect{{w / 2, 0}, {w / 2, h}});
+            flush(offScreen);
+            release(offScreen);
+        } else if (c.alpha == kCGImageAlphaNone) {
+            bitsPerPixel = 24;
+            auto* bytes = reinterpret_cast<uint8_t*>(source.data());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint8_t* p = bytes + y * bytesPerRow + x * 3;
+                    p[0] = x < w / 2 ? 255 : 0;
+                    p[1] = x < w / 2 ? 0 : 255;
+                    p[2] = 0;
+                }
+        } else {
+            for (int i = 0; i < w * h; ++i)
+                source[i] = i % w < w / 2 ? c.leftWord : c.rightWord;
+        }
+
+        CGDataProviderRef data = provider(nullptr, source.data(), source.size() * 4, nullptr);
+        CGImageRef picture = image(w, h, 8, bitsPerPixel, bytesPerRow, rgb, c.alpha, data, nullptr, 0,
+                                   kCGRenderingIntentDefault);
+        ASSERT_NE(picture, nullptr);
+        std::vector<uint32_t> screen(w * h, 0);
+        CGContextRef onScreen = bitmap(screen.data(), w, h, 8, w * 4, rgb, kCGImageAlphaPremultipliedFirst);
+        ASSERT_NE(onScreen, nullptr);
+        drawImage(onScreen, CGRect{{0, 0}, {w, h}}, picture);
+        flush(onScreen);
+        release(onScreen);
+        releaseImage(picture);
+        releaseProvider(data);
+
+        for (int i = 0; i < w * h; ++i) {
+            const uint32_t expected = i % w < w / 2 ? opaqueRed : c.expectedRight;
+            const uint32_t got = screen[i];
+            for (int shift : {24, 16, 8, 0})
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 1)
+                    << "pixel " << i << std::hex << " got " << got;
+        }
+    }
+    releaseColorSpace(rgb);
+}
+
 TEST(GrafshimBundle, WindowGroupsAndLevelsThroughTheShim)
 {
     void* handle = dlopen(GRAFSHIM_BINARY, RTLD_NOW | RTLD_LOCAL);

@@ -38,8 +38,10 @@ void titlesOf(const QMenu* menu, const QString& indent, QStringList& out)
             continue;
         }
         out.append(indent + (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text());
-        if (action->menu())
+        if (action->menu()) {
+            emit action->menu()->aboutToShow(); // the tray launcher fills a submenu when it opens
             titlesOf(action->menu(), indent + QLatin1Char('|'), out);
+        }
     }
 }
 

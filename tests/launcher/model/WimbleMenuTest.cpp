@@ -115,8 +115,12 @@ TEST(WimbleMenu, OptionalEntriesFollowTheSources)
     sources.searchTool = QStringLiteral("/usr/bin/catfish");
     EXPECT_EQ(render(WimbleMenu::build(collection, sources)),
               (QStringList{"-Wimble v0.6", "   Quit Wimble - The Menu =quit", "   Configure... =configure",
-                           "   Open App As Administrator... =admin", "   Find... =find /usr/bin/catfish",
-                           ">   System Preferences", "|-(Empty)"}));
+                           "   Open App As Administrator... =admin", "   Find... =find /usr/bin/catfish"}))
+        << "no panel and no settings program: no System Preferences submenu";
+    sources.settingsApplication = QStringLiteral("/apps/settings.desktop");
+    EXPECT_EQ(render(WimbleMenu::build(collection, sources)).mid(5),
+              (QStringList{">   System Preferences", "|System Preferences... =panel /apps/settings.desktop"}));
+    sources.settingsApplication.clear();
     sources.showsPreferences = false;
     sources.quitEntry = false;
     sources.searchTool.clear();

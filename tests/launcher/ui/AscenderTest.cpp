@@ -31,11 +31,14 @@ protected:
     }
     void TearDown() override { qputenv("PATH", oldPath); }
 
-    void fake(const QString& name, int status = 0)
+    void fake(const QString& name, int status = 0, const QByteArray& errorText = {})
     {
         const QString path = bin.filePath(name);
+        QByteArray say;
+        if (!errorText.isEmpty())
+            say = "printf '%s' '" + errorText + "' >&2\n";
         writeBytes(path, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + bin.filePath(name + ".args").toLocal8Bit()
-                             + "\"\nexit " + QByteArray::number(status) + "\n");
+                             + "\"\n" + say + "exit " + QByteArray::number(status) + "\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void installAction() { writeBytes(actions + "/" + Ascender::kPolicyFile, "<policyconfig/>"); }
@@ -119,6 +122,45 @@ TEST_F(AscenderTest, RunTellsTheUserOnlyWhatTheyMustKnow)
         else
             EXPECT_TRUE(alerts.size() == 1 && alerts.first().startsWith(c.alertTitle + ": ")) << c.what;
         EXPECT_EQ(argumentsOf("pkexec").has_value(), c.pkexec && c.chosen) << c.what;
+    }
+}
+
+// pkexec ends with 127 both when the user is refused and when no agent can ask for the password;
+// its own words tell them apart and reach the user.
+TEST_F(AscenderTest, NoAuthenticationAgentIsToldApartFromARefusal)
+{
+    installAction();
+    const QString path = item("tool");
+    struct Case
+    {
+        const char* what;
+        QByteArray pkexecSays;
+        Ascender::Outcome outcome;
+        QString alertTitle;
+        QString shown; // in the message
+    };
+    const Case cases[] = {
+        {"no agent", "Error executing command as another user: No authentication agent found.\n",
+         Ascender::Outcome::NoAgent, "No authentication agent", "pkexec: Error executing command as another user: No authentication agent found."},
+        {"refused", "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n",
+         Ascender::Outcome::NotAuthorised, "Not authorised", "pkexec: Error executing command as another user: Not authorized"},
+        {"silent refusal", "", Ascender::Outcome::NotAuthorised, "Not authorised", "You are not allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake("pkexec", 127, c.pkexecSays);
+        const Ascender ascender(helper, actions);
+        const Ascender::Result result = ascender.openItemAtPathAsRoot(path);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(result.message.contains(c.shown)) << result.message.toStdString();
+        EXPECT_EQ(result.message.contains("not allowed"), c.outcome == Ascender::Outcome::NotAuthorised);
+        QStringList alerts;
+        AscenderRun run;
+        run.chooseItem = [&]() -> std::optional<QString> { return path; };
+        run.alert = [&](const QString& title, const QString& message) { alerts.append(title + ": " + message); };
+        EXPECT_EQ(run.run(ascender), 1);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first().startsWith(c.alertTitle + ": ")) << alerts.first().toStdString();
     }
 }
 

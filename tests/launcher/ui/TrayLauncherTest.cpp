@@ -25,8 +25,10 @@ void titlesOf(const QMenu* menu, const QString& indent, QStringList& out)
             continue;
         }
         out.append(indent + (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text());
-        if (action->menu())
+        if (action->menu()) {
+            emit action->menu()->aboutToShow(); // submenus are filled when they open
             titlesOf(action->menu(), indent + QLatin1Char('|'), out);
+        }
     }
 }
 
@@ -42,9 +44,11 @@ QAction* actionTitled(const QMenu* menu, const QString& title)
     for (QAction* action : menu->actions()) {
         if (action->text() == title)
             return action;
-        if (action->menu())
+        if (action->menu()) {
+            emit action->menu()->aboutToShow();
             if (QAction* inner = actionTitled(action->menu(), title))
                 return inner;
+        }
     }
     return nullptr;
 }

@@ -49,6 +49,7 @@ TEST(LargeImage, AFiftyMegapixelPhotoIsShownAtScreenSizeWithBoundedMemory)
     controller.setDisplaySize(QSize(1280, 800));
     controller.awake();
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     ASSERT_EQ(controller.shownKind(), FileKind::Image) << controller.note().toStdString();
     EXPECT_EQ(controller.shownImage().size(), QSize(1024, 800));
 

@@ -77,6 +77,7 @@ TEST_F(Slideshow, AFolderGivesItsImagesAndMoviesDepthFirstWithoutPackages)
 
     controller.awake();
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     EXPECT_TRUE(controller.test());
     EXPECT_EQ(controller.total(), 6);
     EXPECT_EQ(controller.current(), 0);
@@ -84,6 +85,7 @@ TEST_F(Slideshow, AFolderGivesItsImagesAndMoviesDepthFirstWithoutPackages)
     EXPECT_EQ(shownName(), "a.jpg");
     EXPECT_EQ(controller.status(), "1/6");
     controller.nextFile();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.shownKind(), FileKind::Movie);
     EXPECT_EQ(shownName(), "b.MOV");
 }
@@ -94,25 +96,30 @@ TEST_F(Slideshow, NextAndPreviousStopAtTheEndsWithABeep)
     controller.awake();
     QSignalSpy beeps(&controller, &PictavoController::beeped);
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.status(), "1/12");
 
     controller.previousFile(); // no wrap-around to the last
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_EQ(controller.current(), 0);
     EXPECT_EQ(shownName(), "p01.png");
 
     for (int i = 0; i < 11; ++i)
-        controller.nextFile();
+        controller.nextFile(); // quicker than the decoding: each counts from the last
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_EQ(controller.status(), "12/12");
     EXPECT_EQ(shownName(), "p12.png");
 
     controller.nextFile(); // no wrap-around to the first
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 2);
     EXPECT_EQ(controller.current(), 11);
     EXPECT_EQ(shownName(), "p12.png");
 
     controller.previousFile();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.status(), "11/12");
     EXPECT_EQ(shownName(), "p11.png");
     // The shown picture is the file's, fitted into the display.
@@ -128,17 +135,22 @@ TEST_F(Slideshow, TheTimerAdvancesByTheSliderPeriodAndBeepsAtTheEnd)
     EXPECT_TRUE(controller.timerIsActive());
     EXPECT_EQ(timer.period, 60);
     controller.load(folder.path()); // the slider's period applies to the new show
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(timer.period, 60);
     QSignalSpy beeps(&controller, &PictavoController::beeped);
 
     timer.advance(59);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.current(), 0);
     timer.advance(1);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.current(), 1);
     timer.advance(600);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.current(), 11);
     EXPECT_EQ(beeps.count(), 0);
     timer.advance(180); // every period past the last file beeps
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 3);
     EXPECT_EQ(controller.current(), 11);
 
@@ -148,6 +160,7 @@ TEST_F(Slideshow, TheTimerAdvancesByTheSliderPeriodAndBeepsAtTheEnd)
     EXPECT_FALSE(controller.timerIsActive());
     EXPECT_FALSE(timer.active);
     timer.advance(1000);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 3);
 
     controller.changeSliderTime(11); // not a position: nothing changes
@@ -178,6 +191,7 @@ TEST_F(Slideshow, TheSliderPositionIsKeptInTheDefaultsAndClampedWhenRead)
         EXPECT_EQ(fresh.sliderPosition(), c.position);
         EXPECT_EQ(fresh.status(), "No slideshow");
         fresh.load(folder.path());
+        ASSERT_TRUE(settled(fresh));
         EXPECT_EQ(fresh.timerIsActive(), c.period > 0);
         if (c.period > 0) {
             EXPECT_EQ(clock.period, c.period);
@@ -203,14 +217,18 @@ TEST_F(Slideshow, AFolderWithNothingToShowSaysSo)
     controller.setSliderPosition(2);
     QSignalSpy beeps(&controller, &PictavoController::beeped);
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     EXPECT_TRUE(controller.test());
     EXPECT_EQ(controller.total(), 0);
     EXPECT_EQ(controller.shownKind(), FileKind::Other);
     EXPECT_TRUE(controller.note().contains("no pictures or movies")) << controller.note().toStdString();
     EXPECT_EQ(controller.status(), "No slideshow");
     controller.nextFile();
+    ASSERT_TRUE(settled(controller));
     controller.previousFile();
+    ASSERT_TRUE(settled(controller));
     timer.advance(10);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 4);
     EXPECT_EQ(controller.current(), 0);
 }
@@ -221,17 +239,21 @@ TEST_F(Slideshow, CancellingThePanelLeavesAnEmptyShowWithTheOldStatus)
     controller.awake();
     controller.setSliderPosition(3);
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     controller.nextFile();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.status(), "2/12");
     QSignalSpy beeps(&controller, &PictavoController::beeped);
 
     controller.load(std::nullopt);
+    ASSERT_TRUE(settled(controller));
     EXPECT_FALSE(controller.test());
     EXPECT_TRUE(controller.files().isEmpty());
     EXPECT_EQ(controller.shownKind(), FileKind::Other);
     EXPECT_EQ(controller.status(), "2/12");
     EXPECT_TRUE(controller.note().isEmpty());
     timer.advance(20); // the running timer beeps at every period
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 2);
 }
 
@@ -244,20 +266,24 @@ TEST_F(Slideshow, AFileThatCannotBeReadIsSkippedWithANote)
     folder.bytes("e.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'));
     controller.awake();
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.total(), 5);
 
     controller.nextFile();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "d.png");
     EXPECT_EQ(controller.status(), "4/5");
     EXPECT_TRUE(controller.note().contains("Skipped 2 files")) << controller.note().toStdString();
 
     QSignalSpy beeps(&controller, &PictavoController::beeped);
     controller.nextFile(); // only e.png is left and it is broken: stay, beep, say why
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_EQ(shownName(), "d.png");
     EXPECT_TRUE(controller.note().contains("e.png")) << controller.note().toStdString();
 
     controller.previousFile();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "a.png");
     EXPECT_EQ(controller.status(), "1/5");
 
@@ -266,25 +292,138 @@ TEST_F(Slideshow, AFileThatCannotBeReadIsSkippedWithANote)
     second.bytes("a.jpg", "broken");
     second.image("b.png", Qt::blue);
     controller.load(second.path());
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "b.png");
     EXPECT_EQ(controller.status(), "2/2");
 }
 
-TEST_F(Slideshow, AMovieThatFailsIsSkippedForward)
+// A broken movie between two images, reached moving either way: the first failure loads it
+// again, the second skips it in the direction the user was moving, naming it.
+TEST_F(Slideshow, AMovieThatFailsTwiceIsSkippedTheWayTheUserWasMoving)
 {
     folder.image("a.png", Qt::red);
     folder.bytes("b.mov", "broken");
     folder.image("c.png", Qt::green);
     controller.awake();
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
+    QSignalSpy retries(&controller, &PictavoController::movieRetried);
+
+    struct Case {
+        const char* move;
+        void (PictavoController::*step)();
+        const char* landsOn;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"forward", &PictavoController::nextFile, "c.png", "3/3"},
+        {"back", &PictavoController::previousFile, "a.png", "1/3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        (controller.*c.step)();
+        ASSERT_TRUE(settled(controller));
+        ASSERT_EQ(shownName(), "b.mov");
+        ASSERT_EQ(controller.shownKind(), FileKind::Movie);
+
+        const int retriesBefore = int(retries.count());
+        controller.movieFailed("Internal data stream error");
+        EXPECT_EQ(retries.count(), retriesBefore + 1) << "tried once more";
+        EXPECT_EQ(shownName(), "b.mov");
+        EXPECT_TRUE(controller.note().isEmpty());
+
+        controller.movieFailed("Internal data stream error");
+        ASSERT_TRUE(settled(controller));
+        EXPECT_EQ(retries.count(), retriesBefore + 1);
+        EXPECT_EQ(shownName(), c.landsOn);
+        EXPECT_EQ(controller.status(), c.status);
+        EXPECT_TRUE(controller.note().contains("b.mov")) << controller.note().toStdString();
+
+        controller.movieFailed("late report"); // an image shows: nothing to skip
+        ASSERT_TRUE(settled(controller));
+        EXPECT_EQ(shownName(), c.landsOn);
+    }
+}
+
+// A movie that plays after its retry stays; a broken movie with nothing past it in the user's
+// direction leaves the screen empty rather than jumping the other way.
+TEST_F(Slideshow, ARetriedMovieStaysAndALastBrokenMovieClearsTheScreen)
+{
+    folder.bytes("a.mov", "broken");
+    folder.image("b.png", Qt::red);
+    controller.awake();
+    controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
+    ASSERT_EQ(shownName(), "a.mov");
+    controller.movieFailed("first start of the framework");
+    EXPECT_EQ(shownName(), "a.mov");
+
     controller.nextFile();
-    EXPECT_EQ(controller.shownKind(), FileKind::Movie);
-    controller.movieFailed("no decoder");
-    EXPECT_EQ(shownName(), "c.png");
-    EXPECT_EQ(controller.status(), "3/3");
-    EXPECT_TRUE(controller.note().contains("b.mov"));
-    controller.movieFailed("late report"); // an image shows: nothing to skip
-    EXPECT_EQ(shownName(), "c.png");
+    ASSERT_TRUE(settled(controller));
+    controller.previousFile();
+    ASSERT_TRUE(settled(controller));
+    ASSERT_EQ(shownName(), "a.mov");
+    controller.movieFailed("broken");
+    EXPECT_EQ(shownName(), "a.mov") << "each showing gets its own retry";
+    controller.movieFailed("broken");
+    ASSERT_TRUE(settled(controller));
+    EXPECT_EQ(controller.shownKind(), FileKind::Other);
+    EXPECT_TRUE(controller.note().contains("a.mov"));
+}
+
+// Pictures that claim more pixels than can be shown are refused before decoding, with a note
+// naming the file and its size; the show goes on past them.
+TEST_F(Slideshow, APictureTooLargeIsRefusedWithANote)
+{
+    // Only the header is read: a PNG whose header claims the size, with one byte of pixel data.
+    const auto pngClaiming = [](quint32 width, quint32 height) {
+        const auto bigEndian = [](QByteArray& out, quint32 value) {
+            for (int shift : {24, 16, 8, 0})
+                out.append(char((value >> shift) & 0xff));
+        };
+        const auto chunk = [&](QByteArray& out, const QByteArray& type, const QByteArray& data) {
+            bigEndian(out, quint32(data.size()));
+            const QByteArray body = type + data;
+            quint32 crc = 0xffffffffu;
+            for (char byte : body) {
+                crc ^= quint8(byte);
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+            }
+            out.append(body);
+            bigEndian(out, crc ^ 0xffffffffu);
+        };
+        QByteArray header;
+        bigEndian(header, width);
+        bigEndian(header, height);
+        header.append("\x08\x02\0\0\0", 5);
+        QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        chunk(png, "IHDR", header);
+        chunk(png, "IDAT", QByteArray(1, '\0'));
+        chunk(png, "IEND", {});
+        return png;
+    };
+    struct Case {
+        const char* name;
+        quint32 width, height;
+    };
+    const Case cases[] = {{"wide.png", 40000, 10}, {"square.png", 30000, 30000}, {"tall.png", 20, 32769}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlideshowFolder show;
+        show.bytes(c.name, pngClaiming(c.width, c.height));
+        show.image("z.png", Qt::blue);
+        controller.awake();
+        controller.load(show.path());
+        // The picture arrives through the event loop: this thread never decodes it.
+        EXPECT_TRUE(controller.isDecoding());
+        EXPECT_TRUE(controller.shownPath().isEmpty());
+        ASSERT_TRUE(settled(controller));
+        EXPECT_EQ(shownName(), "z.png");
+        EXPECT_TRUE(controller.note().contains(c.name)) << controller.note().toStdString();
+        EXPECT_TRUE(controller.note().contains(QString("%1 × %2").arg(c.width).arg(c.height)))
+            << controller.note().toStdString();
+    }
 }
 
 TEST_F(Slideshow, TheNextImageIsDecodedAheadAtDisplaySize)
@@ -295,9 +434,11 @@ TEST_F(Slideshow, TheNextImageIsDecodedAheadAtDisplaySize)
     controller.setDisplaySize(QSize(200, 200));
     controller.awake();
     controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.shownImage().size(), QSize(200, 100));
     EXPECT_EQ(controller.prefetchedPath(), folder.file("b.jpg"));
     controller.nextFile();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.shownImage().size(), QSize(100, 200));
     EXPECT_TRUE(controller.prefetchedPath().isEmpty()) << "movies are not decoded ahead";
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PictavoController.h"
 #include "SlideshowTimer.h"
+
+#include <QTest>
 
 #include <QColor>
 #include <QDir>
@@ -12,6 +15,12 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+// Lets the pictures being decoded arrive, as the event loop does between two key presses.
+inline bool settled(const PictavoController& controller)
+{
+    return QTest::qWaitFor([&] { return !controller.isDecoding(); }, 10000);
+}
 
 // A repeating timer on a clock the test moves by hand.
 class FakeSlideshowTimer final : public SlideshowTimer

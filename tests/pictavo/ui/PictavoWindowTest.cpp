@@ -42,9 +42,11 @@ protected:
     {
         panel->answer = path;
         window->loadButton()->click();
+        ASSERT_TRUE(settled(controller));
         // The show steps down for the panel and back up, which recreates its native window; it
         // takes the keys again once the activation arrives.
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(settled(controller));
     }
 
     QString shownName() const { return QFileInfo(controller.shownPath()).fileName(); }
@@ -70,6 +72,7 @@ TEST_F(PictavoWindowTest, TheWindowCoversTheScreenAndAsksForAFolder)
 
     panel->answer.reset();
     window->loadButton()->click();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(panel->runs, 1);
     EXPECT_FALSE(controller.test());
     EXPECT_TRUE(window->slideView()->picture().isNull());
@@ -96,6 +99,7 @@ TEST_F(PictavoWindowTest, ThePanelOpensAboveTheShowAndTheShowShieldsAgain)
     folder.image("a.png", Qt::red);
     panel->answer = folder.path();
     window->loadButton()->click();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(panel->levelDuringPanel, WindowLevel::PopUpMenu);
     EXPECT_EQ(WindowService::level(window.get()), WindowLevel::Shielding);
     EXPECT_TRUE(window->isVisible());
@@ -117,15 +121,20 @@ TEST_F(PictavoWindowTest, ImagesShowFittedAndTheBarAndKeysMoveThroughThem)
     EXPECT_EQ(view->grab().toImage().pixelColor(view->width() / 2, 2), QColor(Qt::black));
 
     window->nextButton()->click();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(window->statusLabel()->text(), "2/3");
     QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(window->statusLabel()->text(), "3/3");
     EXPECT_EQ(view->picture().pixelColor(1, 1), QColor(Qt::blue));
     QTest::keyClick(window.get(), Qt::Key_Left);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "b.png");
     window->previousButton()->click();
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "a.png");
     QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "b.png");
 
     panel->answer.reset();
@@ -183,6 +192,7 @@ TEST_F(PictavoWindowTest, AMoviePlaysItsFramesOnTheScreen)
     SKIP_WITHOUT_FFMPEG(movie);
     showFolder(folder.path());
     window->nextButton()->click();
+    ASSERT_TRUE(settled(controller));
     ASSERT_EQ(controller.shownKind(), FileKind::Movie);
     EXPECT_TRUE(window->slideView()->picture().isNull()) << "the image is cleared for the movie";
     QTRY_VERIFY_WITH_TIMEOUT(!window->slideView()->picture().isNull(), 15000);
@@ -190,6 +200,7 @@ TEST_F(PictavoWindowTest, AMoviePlaysItsFramesOnTheScreen)
     EXPECT_EQ(window->player()->source(), QUrl::fromLocalFile(movie));
 
     window->previousButton()->click(); // back to the image: the movie stops
+    ASSERT_TRUE(settled(controller));
     EXPECT_EQ(shownName(), "a.png");
     EXPECT_TRUE(window->player()->source().isEmpty());
     EXPECT_EQ(window->slideView()->picture().pixelColor(1, 1), QColor(Qt::red));
@@ -203,6 +214,41 @@ TEST_F(PictavoWindowTest, AMovieThatCannotPlayIsSkipped)
     QTRY_COMPARE_WITH_TIMEOUT(shownName(), QString("b.png"), 15000);
     EXPECT_EQ(window->statusLabel()->text(), "2/2");
     EXPECT_TRUE(window->slideView()->note().contains("a.mov"));
+}
+
+// With the real media framework: no player is made until a movie comes; a broken movie between
+// two images is loaded again in a new player, then skipped the way the user was going, and the
+// note on the screen names it.
+TEST_F(PictavoWindowTest, ABrokenMovieIsRetriedThenSkippedEitherWay)
+{
+    folder.image("a.png", Qt::red);
+    folder.bytes("b.mov", QByteArray(4000, 'z'));
+    folder.image("c.png", Qt::blue);
+    showFolder(folder.path());
+    ASSERT_EQ(shownName(), "a.png");
+    EXPECT_EQ(window->player(), nullptr) << "no player for a show of pictures";
+
+    QSignalSpy retries(&controller, &PictavoController::movieRetried);
+    struct Case {
+        const char* move;
+        Qt::Key key;
+        const char* landsOn;
+        QColor colour;
+    };
+    const Case cases[] = {{"forward", Qt::Key_Right, "c.png", Qt::blue}, {"back", Qt::Key_Left, "a.png", Qt::red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        const int retriesBefore = int(retries.count());
+        QTest::keyClick(window.get(), c.key);
+        ASSERT_TRUE(settled(controller));
+        ASSERT_EQ(shownName(), "b.mov");
+        ASSERT_NE(window->player(), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(shownName(), QString(c.landsOn), 15000);
+        ASSERT_TRUE(settled(controller));
+        EXPECT_EQ(retries.count(), retriesBefore + 1) << "tried once more before the skip";
+        EXPECT_TRUE(window->slideView()->note().contains("b.mov")) << window->slideView()->note().toStdString();
+        EXPECT_EQ(window->slideView()->picture().pixelColor(1, 1), c.colour);
+    }
 }
 
 } // namespace

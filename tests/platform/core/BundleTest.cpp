@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include "HostileFiles.h"
 #include "HostilePlists.h"
 #include "PluginLoader.h"
 #include "PropertyList.h"
@@ -69,6 +70,20 @@ TEST_F(BundleTest, AHostileInfoPlistGivesAnEmptyInfoDictionary)
             EXPECT_TRUE(bundle->infoDictionary().isEmpty());
             EXPECT_TRUE(bundle->executablePath().isEmpty());
         }
+    }
+}
+
+// A module whose Info.plist is a device or a pipe must not stop the program that scans it.
+TEST_F(BundleTest, AnInfoPlistThatIsNotARegularFileGivesAnEmptyInfoDictionary)
+{
+    QTemporaryDir own;
+    for (const HostileFiles::Case& c : HostileFiles::make(own.path(), "Contents/Info.plist", qint64(3) << 30, false)) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString bundlePath = QFileInfo(QFileInfo(c.path).path()).path();
+        const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(bundlePath);
+        ASSERT_TRUE(bundle);
+        EXPECT_TRUE(bundle->infoDictionary().isEmpty());
+        EXPECT_FALSE(bundle->load());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "PropertyList.h"
 
 #include "HostilePlists.h"
+#include "HostileFiles.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -302,6 +303,18 @@ TEST(PropertyListTest, ReadReportsFilesItCannotUse)
         QString error;
         EXPECT_FALSE(PropertyList::read(path, &error)) << path.toStdString();
         EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+    }
+}
+
+// A settings file or Info.plist that is a device, a pipe or a sparse giant is refused at once.
+TEST(PropertyListTest, ReadRefusesFilesThatAreNotRegularOrPastTheBound)
+{
+    const QString home = TestEnvironment::freshHome();
+    for (const HostileFiles::Case& c : HostileFiles::make(home, "settings.plist")) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString error;
+        EXPECT_FALSE(PropertyList::read(c.path, &error));
+        EXPECT_TRUE(error.startsWith(c.path + ": ")) << error.toStdString();
     }
 }
 

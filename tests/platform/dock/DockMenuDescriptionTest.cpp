@@ -135,8 +135,12 @@ TEST(DockMenuDescription, MenuShowsMarksSeparatorsSubmenusAndDisabledItems)
     QMenu* sub = actions[5]->menu();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(actions[5]->text(), "More");
+    EXPECT_TRUE(sub->actions().isEmpty()) << "a submenu is filled when it opens";
+    emit sub->aboutToShow();
     ASSERT_EQ(sub->actions().size(), 1);
     EXPECT_EQ(DockMenuDescription::commandOf(sub->actions()[0]), 42);
+    emit sub->aboutToShow();
+    EXPECT_EQ(sub->actions().size(), 1) << "filled once";
 }
 
 // Numbers that are no 32-bit integer count as missing; a description nested or sized past what a

@@ -150,8 +150,8 @@ TEST(GraphicsContext, AlphaScalesFillsAndImages)
 
 TEST(GraphicsImage, ImagesFromProvidersStandUprightAndKeepTheirBytes)
 {
-    // Two rows: red over green, read as R,G,B,A bytes.
-    static const uint8_t bytes[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0};
+    // Two rows: red over green, as native-endian 0xRRGGBBAA words.
+    static const uint32_t bytes[] = {0xFF0000FFu, 0x00FF00FFu, 0};
     int released = 0;
     CGDataProviderRef provider = CGDataProviderCreateWithData(&released, bytes, 8, [](void* info, const void*, size_t size) {
         ++*static_cast<int*>(info);

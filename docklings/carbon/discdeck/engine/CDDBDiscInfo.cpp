@@ -31,12 +31,14 @@ std::optional<CDDBDiscInfo> ComputeCDDBDiscInfo(const CDTableOfContents& toc, QS
         if (d.adr != 1 || d.point < 1 || d.point > 99)
             continue;
         if (info.numTracks >= uint32_t(CDDBDiscInfo::kMaxTracks))
-            return fail("more than 99 tracks");
+            continue;
         const CDMSF t = toc.timeOfPoint(d.point);
         const uint32_t s = uint32_t(t.minute) * 60 + t.second;
         if (!firstSeconds)
             firstSeconds = s;
         info.offsets[info.numTracks] = s * 75 + t.frame;
+        info.numbers[info.numTracks] = d.point;
+        info.data[info.numTracks] = (d.control & 4) != 0;
         n += digitSum(s);
         ++info.numTracks;
     }

@@ -14,6 +14,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+// Opens every submenu, as a person could, so each is filled.
+static void walk(QMenu* menu)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        DockMenuDescription::commandOf(action);
+        DockMenuDescription::markOf(action);
+        if (action->menu())
+            walk(action->menu());
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::optional<QVariant> value = PropertyList::fromData(FuzzSupport::bytes(data, size));
@@ -25,9 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plist_free(node);
     QMenu menu;
     DockMenuDescription::populate(&menu, entries);
-    for (QAction* action : menu.actions()) {
-        DockMenuDescription::commandOf(action);
-        DockMenuDescription::markOf(action);
-    }
+    walk(&menu);
     return 0;
 }

@@ -1,0 +1,177 @@
+// Every program of the suite with a window, from process start to the first paint of its first
+// window (offscreen, or on the display QT_QPA_PLATFORM names), each beside a bare Qt Widgets program showing a window of the same size,
+// interleaved in one run, with a fresh HOME for every start and with one HOME kept between
+// starts. Prints the medians and their ratios.
+//
+//   start_bench [runs]     (7 runs each unless given)
+//
+// The programs are started as built, unchanged: a small library preloaded into each (and into
+// the bare program) notes the first paint and ends the process.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Program {
+    QString name;
+    QString executable;
+    QSize size; // of its first window, learnt from a first start
+    std::vector<double> fresh, kept, bareFresh, bareKept;
+};
+
+struct Start {
+    double milliseconds = 0;
+    QSize size;
+};
+
+qint64 monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::optional<Start> timeOneStart(const QString& program, const QStringList& arguments, const QString& home,
+                                  const QString& probe, const QString& out)
+{
+    QFile::remove(out);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    // Offscreen unless the bench is given a platform (QT_QPA_PLATFORM=xcb under a display).
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), probe);
+    environment.insert(QStringLiteral("FIRST_PAINT_PROBE_OUT"), out);
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.setProgram(program);
+    child.setArguments(arguments);
+    const qint64 started = monotonicNanoseconds();
+    child.start();
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QFile result(out);
+    if (!result.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = result.readAll().trimmed().split(' ');
+    if (fields.size() < 4 || fields[0] != "shown")
+        return std::nullopt;
+    Start start;
+    start.milliseconds = double(fields[1].toLongLong() - started) / 1e6;
+    start.size = QSize(fields[2].toInt(), fields[3].toInt());
+    return start;
+}
+
+double median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: start_bench [runs]\n");
+        return 2;
+    }
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString probe = here + QStringLiteral("/libfirst_paint_probe.so");
+    const QString bare = here + QStringLiteral("/bare_qt_start");
+    const QString products = QStringLiteral(SUITE_PRODUCTS_DIR);
+    QTemporaryDir work;
+    if (!work.isValid() || !QFileInfo::exists(probe))
+        return 1;
+    const QString out = work.filePath(QStringLiteral("probe"));
+
+    std::vector<Program> programs;
+    for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.app")}, QDir::Dirs, QDir::Name)) {
+        const QString name = bundle.completeBaseName();
+        const QString executable = bundle.filePath() + QStringLiteral("/Contents/Linux/") + name;
+        if (QFileInfo(executable).isExecutable())
+            programs.push_back({name, executable, {}, {}, {}, {}, {}});
+    }
+
+    // A first start of each learns its window's size (and warms the file cache).
+    const QString keptHome = work.filePath(QStringLiteral("kept"));
+    QDir().mkpath(keptHome);
+    std::vector<Program> shown;
+    for (Program& program : programs) {
+        QTemporaryDir home;
+        const std::optional<Start> first = timeOneStart(program.executable, {}, home.path(), probe, out);
+        if (!first) {
+            std::printf("%-22s shows no window here (offscreen, no tray): left out\n", qPrintable(program.name));
+            continue;
+        }
+        program.size = first->size;
+        timeOneStart(program.executable, {}, keptHome, probe, out);
+        shown.push_back(program);
+    }
+
+    const auto sizeArguments = [](const QSize& size) {
+        return QStringList{QString::number(size.width()), QString::number(size.height())};
+    };
+    // Interleaved: each program's start right after the bare program's of the same size.
+    for (int run = 0; run < runs; ++run) {
+        for (Program& program : shown) {
+            for (const bool fresh : {true, false}) {
+                QTemporaryDir freshHome;
+                const QString home = fresh ? freshHome.path() : keptHome;
+                QTemporaryDir bareHome;
+                const std::optional<Start> base =
+                    timeOneStart(bare, sizeArguments(program.size), fresh ? bareHome.path() : keptHome, probe, out);
+                const std::optional<Start> ours = timeOneStart(program.executable, {}, home, probe, out);
+                if (!base || !ours)
+                    continue;
+                (fresh ? program.bareFresh : program.bareKept).push_back(base->milliseconds);
+                (fresh ? program.fresh : program.kept).push_back(ours->milliseconds);
+            }
+        }
+    }
+
+    double load[3] = {};
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = load[1] = load[2] = 0;
+        std::fclose(file);
+    }
+    std::printf("\nfirst paint (%s), median of %d interleaved starts (load average %.2f %.2f %.2f)\n",
+                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")),
+                runs, load[0], load[1], load[2]);
+    std::printf("%-22s %11s %9s %9s %7s %9s %9s %7s\n", "program", "window", "fresh ms", "bare ms", "ratio",
+                "kept ms", "bare ms", "ratio");
+    for (const Program& program : shown) {
+        const double fresh = median(program.fresh), bareFresh = median(program.bareFresh);
+        const double kept = median(program.kept), bareKept = median(program.bareKept);
+        std::printf("%-22s %5dx%-5d %9.1f %9.1f %7.2f %9.1f %9.1f %7.2f\n", qPrintable(program.name),
+                    program.size.width(), program.size.height(), fresh, bareFresh,
+                    bareFresh > 0 ? fresh / bareFresh : 0.0, kept, bareKept, bareKept > 0 ? kept / bareKept : 0.0);
+    }
+    std::printf("goal: every ratio <= 1.5 (Tallyo <= 1.25)\n");
+    return 0;
+}
