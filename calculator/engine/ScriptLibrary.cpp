@@ -1,5 +1,6 @@
 #include "ScriptLibrary.h"
 
+#include "BoundedFile.h"
 #include "LibraryPaths.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 
 namespace {
+
+constexpr qint64 kMaxScriptBytes = 16 * 1024 * 1024;
 
 // Every statement asks for its word, so the folder is listed now and then rather than asked
 // each time; a file added or removed during a run counts within this time.
@@ -71,8 +74,8 @@ std::optional<QString> ScriptLibrary::subScriptText(const QString& word)
 
 std::optional<QString> ScriptLibrary::readScript(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxScriptBytes);
+    if (!bytes)
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(*bytes);
 }

@@ -1,5 +1,6 @@
 #include "KLButtonTemplate.h"
 
+#include "BoundedFile.h"
 #include "NumberRange.h"
 #include "ArchiveReader.h"
 #include "AtomicFile.h"
@@ -217,13 +218,10 @@ bool KLButtonTemplate::saveTemplateToFile(const QString& folder)
 
 KLButtonTemplatePtr KLButtonTemplate::readTemplateFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (file.size() > kMaxTemplateFileSize || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxTemplateFileSize, error);
+    if (!bytes)
         return nullptr;
-    }
-    return ArchiveReader::unarchiveObjectOf<KLButtonTemplate>(file.readAll(), allowedClasses(), error);
+    return ArchiveReader::unarchiveObjectOf<KLButtonTemplate>(*bytes, allowedClasses(), error);
 }
 
 QStringList KLButtonTemplate::allowedClasses()

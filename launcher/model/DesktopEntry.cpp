@@ -1,5 +1,7 @@
 #include "DesktopEntry.h"
 
+#include "BoundedFile.h"
+
 #include <QFile>
 #include <QTextStream>
 
@@ -9,10 +11,10 @@ QHash<QString, QString> read(const QString& path)
 {
     constexpr qint64 kMaxSize = 1024 * 1024;
     QHash<QString, QString> keys;
-    QFile file(path);
-    if (file.size() > kMaxSize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxSize);
+    if (!bytes)
         return keys;
-    QTextStream in(&file);
+    QTextStream in(&*bytes, QIODevice::ReadOnly);
     bool inGroup = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();

@@ -1,9 +1,12 @@
 #include "LoginItems.h"
 
+#include "BoundedFile.h"
 #include "LibraryPaths.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <limits>
 
 namespace LoginItems {
 
@@ -25,7 +28,8 @@ QString programOf(const QString& exec)
 bool entryStarts(const QString& path, const QString& bundleName)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A longer entry is read as far as the bound; a device or a pipe is not read at all.
+    if (!BoundedFile::open(file, std::numeric_limits<qint64>::max()))
         return false;
     bool inEntry = false;
     bool hidden = false;

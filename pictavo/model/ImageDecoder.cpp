@@ -1,5 +1,8 @@
 #include "ImageDecoder.h"
 
+#include "BoundedFile.h"
+
+#include <QFile>
 #include <QImageReader>
 
 namespace {
@@ -9,7 +12,10 @@ constexpr int allocationLimitMB = 512;
 
 DecodedImage ImageDecoder::decode(const QString& path, const QSize& bound)
 {
-    QImageReader reader(path);
+    QFile file(path);
+    if (QString why; !BoundedFile::open(file, qint64(1) << 30, &why))
+        return {QImage(), why};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(allocationLimitMB);
     QSize size = reader.size();

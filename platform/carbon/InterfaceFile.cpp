@@ -1,5 +1,6 @@
 #include "InterfaceFile.h"
 
+#include "BoundedFile.h"
 #include "IconRegistry.h"
 
 #include <QAbstractButton>
@@ -492,14 +493,9 @@ QWidget* createWindow(const QString& path, const QString& windowName, FourCC cre
     Status& s = status ? *status : localStatus;
     QString& e = error ? *error : localError;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        s = kFileNotFoundErr;
-        e = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return nullptr;
-    }
-    if (file.size() > kMaxFileSize) {
-        s = kParamErr;
-        e = QStringLiteral("%1: larger than %2 bytes").arg(path).arg(kMaxFileSize);
+    BoundedFile::Failure failure = BoundedFile::Failure::None;
+    if (!BoundedFile::open(file, kMaxFileSize, &e, &failure)) {
+        s = failure == BoundedFile::Failure::Missing || failure == BoundedFile::Failure::Unreadable ? kFileNotFoundErr : kParamErr;
         return nullptr;
     }
     Reader reader(&file, QFileInfo(path).absoluteDir());

@@ -1,5 +1,6 @@
 #include "ArchivedSound.h"
 
+#include "BoundedFile.h"
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "Bundle.h"
@@ -18,10 +19,10 @@ ArchivedSound readSoundFile(const QString& path, const QString& name)
     QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxSoundFileSize)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxSoundFileSize);
+    if (!bytes)
         return {};
-    return ArchivedSound(name, file.readAll());
+    return ArchivedSound(name, *bytes);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +94,51 @@ QByteArray stageBackup(const QByteArray& target, const QByteArray& backup)
     return staged;
 }
 
+// No write permission bit at all (which root would pass over), or none for this user.
+bool isReadOnly(const QByteArray& path, const struct stat& info)
+{
+    return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
+}
+
+// ".<name>.tmp-XXXXXX" (mkostemp's six letters or digits) for the given prefix ".<name>.tmp-".
+bool isTemporaryName(const QByteArray& entry, const QByteArray& prefix)
+{
+    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry.at(i);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+bool before(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Temporaries a save of the same file left when it was killed: ours by name and owner, and older
+// than this save, so a save still running elsewhere is not touched.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix, const struct timespec& start)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const uid_t self = ::geteuid();
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryName(name, prefix))
+            continue;
+        struct stat info{};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == self && before(info.st_mtim, start))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 AtomicFile::FaultForTesting::FaultForTesting(Step step, int error)
@@ -140,17 +187,28 @@ bool AtomicFile::open()
     if (m_target.isEmpty())
         return fail(QString(), ENOENT);
     const QByteArray target = QFile::encodeName(m_target);
+    struct stat existing{};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    // The rename would replace a file whatever its mode: a protected one is refused instead.
+    if (exists && S_ISREG(existing.st_mode) && isReadOnly(target, existing))
+        return fail(QObject::tr("it is read-only; its owner protected it from changes"), EACCES);
     const QFileInfo info(m_target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".tmp-XXXXXX";
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + ".tmp-";
+    QByteArray pattern = folder + "/" + prefix + "XXXXXX";
     if (faultAt(Step::Open))
         return fail(QString(), errno);
+    // A second of slack: file times follow a coarser clock than this one.
+    struct timespec start{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    start.tv_sec -= 1;
+    removeStaleTemporaries(folder, prefix, start);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(QString(), errno);
     m_fd = fd;
     m_tempName = pattern;
-    struct stat existing{};
-    if (::stat(target.constData(), &existing) == 0) {
+    if (exists) {
         if (!S_ISREG(existing.st_mode))
             return fail(QObject::tr("not a regular file"), EISDIR);
         ::fchmod(m_fd, existing.st_mode & 07777);

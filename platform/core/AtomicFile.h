@@ -12,7 +12,10 @@
 // contents are linked (or copied) aside first and the previous backup is replaced only once the
 // new file is in place. A backup that cannot be made is logged and does not stop the save.
 //
-// A symbolic link at the target is written through; the target keeps its permissions.
+// A symbolic link at the target is written through; the target keeps its permissions. A target
+// its owner made read-only (or that this user may not write) is refused, never replaced.
+// Opening removes the hidden temporaries ".<name>.tmp-XXXXXX" that an earlier save of the same
+// file left behind when it was killed (only this user's, and only older than this save).
 class AtomicFile
 {
 public:

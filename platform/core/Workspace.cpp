@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "BoundedFile.h"
 #include "Bundle.h"
 #include "DamagedFiles.h"
 
@@ -11,6 +12,8 @@
 #include <QTextStream>
 #include <QUrl>
 #include <QtDebug>
+
+#include <limits>
 
 namespace {
 
@@ -34,10 +37,10 @@ QString absolute(const QString& path)
 QHash<QString, QString> desktopEntry(const QString& path)
 {
     QHash<QString, QString> keys;
-    QFile file(path);
-    if (file.size() > kMaxDesktopEntrySize || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxDesktopEntrySize);
+    if (!bytes)
         return keys;
-    QTextStream in(&file);
+    QTextStream in(&*bytes, QIODevice::ReadOnly);
     bool inGroup = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -75,7 +78,7 @@ bool isElfExecutable(const QString& path)
     if (!info.isFile() || !info.isExecutable())
         return false;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF", 4);
+    return BoundedFile::open(file, std::numeric_limits<qint64>::max()) && file.read(4) == QByteArray("\x7f" "ELF", 4);
 }
 
 bool isAppBundle(const QString& path)

@@ -1,5 +1,7 @@
 #include "DocumentBase.h"
 
+#include "BoundedFile.h"
+
 #include "AtomicFile.h"
 #include "DocumentPanels.h"
 #include "NotificationCenter.h"
@@ -253,18 +255,20 @@ bool DocumentBase::readFromFile(const QString& path)
     const QString name = QFileInfo(path).fileName();
     QString reason;
     const QString type = fileTypeForPath(path);
-    QFile file(path);
+    BoundedFile::Failure failure = BoundedFile::Failure::None;
+    QString error;
+    std::optional<QByteArray> data;
     if (type.isEmpty()) {
         reason = tr("Its type is not one this application opens.");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else if (file.size() > kMaxDocumentSize) {
-        reason = tr("It is too large to be a document of this application.");
+    } else if (!(data = BoundedFile::read(path, kMaxDocumentSize, &error, &failure))) {
+        if (failure == BoundedFile::Failure::TooLarge)
+            reason = tr("It is too large to be a document of this application.");
+        else if (failure == BoundedFile::Failure::NotRegular)
+            reason = QStringLiteral("It %1.").arg(error.mid(path.size() + 2));
+        else
+            reason = error.mid(path.size() + 2);
     } else {
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            reason = file.errorString();
-        } else if (loadDataRepresentation(data, type, &reason)) {
+        if (loadDataRepresentation(*data, type, &reason)) {
             m_fileType = type;
             setFileName(path);
             updateChangeCount(ChangeCleared);

@@ -1,5 +1,6 @@
 #include "SoundPicker.h"
 
+#include "BoundedFile.h"
 #include "FilePanel.h"
 #include "LibraryPaths.h"
 #include "SoundService.h"
@@ -121,13 +122,10 @@ ArchivedSound SoundPicker::loadSound(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || !FilePanel::hasType(path, soundTypes()) || info.size() > kMaxSoundBytes)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxSoundBytes);
+    if (!bytes || bytes->isEmpty())
         return {};
-    const QByteArray bytes = file.read(kMaxSoundBytes + 1);
-    if (bytes.isEmpty() || bytes.size() > kMaxSoundBytes)
-        return {};
-    return ArchivedSound(info.fileName(), bytes);
+    return ArchivedSound(info.fileName(), *bytes);
 }
 
 SoundPickerDialog::SoundPickerDialog(QWidget* parent, const QString& libraryFolder, const QString& current)

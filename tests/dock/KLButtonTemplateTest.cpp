@@ -2,6 +2,7 @@
 #include "KLButtonManager.h"
 #include "KLButtonTemplate.h"
 
+#include "HostileFiles.h"
 #include "KavelArchiving.h"
 #include "KavelItemData.h"
 #include "KavelResources.h"
@@ -327,6 +328,17 @@ TEST_F(ButtonTemplateTest, APrivateTemplateOfAnotherSkinLeavesTheCellAlone)
     manager.updateButton(cell, item, KavelViewData(), "Quote", "Quillon", true);
     EXPECT_EQ(cell.title(), "Unchanged?");
     EXPECT_EQ(cell.image().size(), QSize(24, 24));
+}
+
+TEST_F(ButtonTemplateTest, ATemplateFileThatIsNotARegularFileOrTooLargeIsRefused)
+{
+    QTemporaryDir folder;
+    for (const HostileFiles::Case& c : HostileFiles::make(folder.path(), "Roomy.klbutton")) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString error;
+        EXPECT_FALSE(KLButtonTemplate::readTemplateFile(c.path, &error));
+        EXPECT_TRUE(error.startsWith(c.path + ": ")) << error.toStdString();
+    }
 }
 
 TEST_F(ButtonTemplateTest, TemplateFilesAndCopiesKeepEveryFieldButTheImage)

@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "DockDataComparisons.h"
 #include "DockTestSupport.h"
+#include "HostileFiles.h"
 #include "KLSkinManager.h"
 #include "KavelArchiving.h"
 #include "NotificationCenter.h"
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <iostream>
 #include <optional>
 
@@ -313,6 +315,33 @@ TEST_F(KavelDocumentTest, ACancelledOrFailedSaveKeepsTheChanges)
     EXPECT_TRUE(panels.fake->alerts[0].message.contains("Dock.kldock"));
 }
 
+// A dock file its owner made read-only is not replaced: the save is refused with the reason and
+// the changes stay; once the owner allows it again, the same save goes through.
+TEST_F(KavelDocumentTest, ASaveOntoADockFileItsOwnerMadeReadOnlyIsRefusedWithTheReason)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Locked.kldock");
+    ASSERT_TRUE(document->saveDocument());
+    const QByteArray saved = TestEnvironment::readFile(path("Locked.kldock"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Locked.kldock")).constData(), 0444), 0);
+
+    document->getWindowData()->setNotes("changed");
+    needToSave(windowOf(*document));
+    panels.fake->alerts.clear();
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(TestEnvironment::readFile(path("Locked.kldock")), saved);
+    EXPECT_FALSE(QFile::exists(path("Locked~.kldock")));
+    ASSERT_EQ(panels.fake->alerts.size(), 1);
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains("Locked.kldock"));
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains("read-only")) << panels.fake->alerts[0].message.toStdString();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Locked.kldock")).constData(), 0644), 0);
+    EXPECT_TRUE(document->saveDocument());
+    EXPECT_NE(TestEnvironment::readFile(path("Locked.kldock")), saved);
+}
+
 TEST_F(KavelDocumentTest, AWholeDockFileRoundTrips)
 {
     auto document = openDocument();
@@ -521,6 +550,24 @@ TEST_F(KavelDocumentTest, FilesThatAreNotDockArchivesAreRefusedAndLeaveEverythin
         ASSERT_EQ(panels.fake->alerts.size(), 1);
         EXPECT_EQ(panels.fake->alerts[0].title, "Error");
         EXPECT_TRUE(panels.fake->alerts[0].message.contains(c.file)) << panels.fake->alerts[0].message.toStdString();
+    }
+}
+
+// A dock file that is a device, a pipe, a folder or a sparse giant is refused at once with one alert.
+TEST_F(KavelDocumentTest, ADockFileThatIsNotARegularFileOrTooLargeIsRefusedWithoutReadingIt)
+{
+    QuietLog quiet;
+    for (const HostileFiles::Case& c : HostileFiles::make(home + "/hostile", "Dock.kldock", qint64(4) << 30, false)) {
+        SCOPED_TRACE(c.name.toStdString());
+        panels.fake->alerts.clear();
+        auto document = newDocument();
+        EXPECT_FALSE(document->readFromFile(c.path));
+        EXPECT_TRUE(document->fileName().isEmpty());
+        ASSERT_EQ(panels.fake->alerts.size(), 1);
+        const QString message = panels.fake->alerts[0].message;
+        EXPECT_TRUE(message.contains("Dock.kldock")) << message.toStdString();
+        EXPECT_TRUE(c.name.contains("sparse") ? message.contains("too large") : message.contains("not a file"))
+            << message.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "CDocklingResources.h"
 #include "CDocklingUtils.h"
+#include "HostileFiles.h"
 #include "InterfaceFile.h"
 #include "QtPrinters.h"
 #include "TestBundles.h"
@@ -238,6 +239,21 @@ TEST(InterfaceFile, FilesPastABoundAreRefused)
     file.close();
     std::unique_ptr<QWidget> made(carbon::InterfaceFile::createWindow(path, "W"));
     EXPECT_NE(made, nullptr);
+}
+
+// An interface file that is a device, a pipe, a folder or a sparse giant makes no window and no wait.
+TEST(InterfaceFile, FilesThatAreNotRegularOrPastTheBoundAreRefused)
+{
+    const QString folder = TestBundles::newFolder();
+    for (const HostileFiles::Case& c : HostileFiles::make(folder, "main.ui")) {
+        SCOPED_TRACE(c.name.toStdString());
+        carbon::Status status = carbon::kNoErr;
+        QString error;
+        std::unique_ptr<QWidget> made(carbon::InterfaceFile::createWindow(c.path, "W", 0, &status, &error));
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(status, carbon::kParamErr);
+        EXPECT_TRUE(error.startsWith(c.path + ": ")) << error.toStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "QuillonWindowController.h"
 
+#include "BoundedFile.h"
 #include "Bundle.h"
 #include "KLButtonManager.h"
 #include "KavelSkinPrefs.h"
@@ -32,10 +33,10 @@ ArchivedSound syncoSound()
 {
     const std::shared_ptr<Bundle> own = Bundle::bundleWithPath(KavelSkinController::skinBundlePath());
     const QString path = own ? own->pathForResource(QStringLiteral("Synco"), QStringLiteral("aiff")) : QString();
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, 4 * 1024 * 1024);
+    if (!bytes)
         return {};
-    return ArchivedSound(QStringLiteral("Synco.aiff"), file.read(4 * 1024 * 1024));
+    return ArchivedSound(QStringLiteral("Synco.aiff"), *bytes);
 }
 
 std::optional<QFont> verdanaBold()

@@ -1,5 +1,6 @@
 #include "QuoteManager.h"
 
+#include "BoundedFile.h"
 #include "AtomicFile.h"
 #include "DamagedFiles.h"
 #include "LibraryPaths.h"
@@ -102,18 +103,15 @@ std::optional<QList<QuoteManager::Quote>> QuoteManager::parseQuotes(const QByteA
 
 std::optional<QList<QuoteManager::Quote>> QuoteManager::readQuotesFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (file.size() > kMaxFileBytes) {
+    QString why;
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxFileBytes, &why);
+    if (!bytes) {
+        // The caller names the file.
         if (error)
-            *error = QObject::tr("it is larger than %1 bytes").arg(kMaxFileBytes);
+            *error = why.mid(path.size() + 2);
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return parseQuotes(file.read(kMaxFileBytes + 1), error);
+    return parseQuotes(*bytes, error);
 }
 
 void QuoteManager::checkAndLoadQuotes()

@@ -1,5 +1,6 @@
 #include "KavelViewDragProcessor.h"
 
+#include "BoundedFile.h"
 #include "DragPasteboard.h"
 #include "KavelAddressParsers.h"
 #include "KavelLauncherCell.h"
@@ -54,14 +55,10 @@ std::optional<QString> KavelViewDragProcessor::readCardFile(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() >= kMaxCardFile)
         return std::nullopt;
-    QFile file(path);
-    // A name that turned into something else since the test reads at most the limit.
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxCardFile - 1);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxCardFile);
-    if (bytes.size() >= kMaxCardFile)
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(*bytes);
 }
 
 void KavelViewDragProcessor::refuseCardFile()

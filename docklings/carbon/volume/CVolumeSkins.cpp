@@ -1,5 +1,6 @@
 #include "CVolumeSkins.h"
 
+#include "BoundedFile.h"
 #include "CDocklingUtils.h"
 #include "UserDefaults.h"
 
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QWidget>
+
+#include <limits>
 
 namespace {
 
@@ -271,7 +274,8 @@ carbon::Status CVolumeSkins::LoadInfoFile(const QString& inFile, QString* ioStri
     if (!ioString)
         return carbon::kParamErr;
     QFile file(inFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // A longer file is cut, not refused; a device or a pipe is refused.
+    if (!BoundedFile::open(file, std::numeric_limits<qint64>::max()))
         return carbon::kFileNotFoundErr;
     // Four bytes a character at most: more than this can never be shown.
     QByteArray bytes = file.read(qint64(kMaxInfoLength) * 4);

@@ -1,5 +1,6 @@
 #include "DefaultAudioPlayer.h"
 
+#include "BoundedFile.h"
 #include "LibraryPaths.h"
 
 #include <QDir>
@@ -49,10 +50,10 @@ QStringList dataFolders()
 Groups readKeyFile(const QString& path)
 {
     Groups groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 4 * 1024 * 1024)
+    std::optional<QByteArray> bytes = BoundedFile::read(path, 4 * 1024 * 1024);
+    if (!bytes)
         return groups;
-    QTextStream in(&file);
+    QTextStream in(&*bytes, QIODevice::ReadOnly);
     QString group;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();

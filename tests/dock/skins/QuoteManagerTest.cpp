@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "HostileFiles.h"
 #include "PropertyList.h"
 #include "QuoteManager.h"
 #include "TestEnvironment.h"
@@ -102,6 +103,16 @@ TEST_F(QuoteManagerTest, AFileThatHoldsNoUsableQuotesIsSetAsideAndTheDefaultsTak
         EXPECT_EQ(TestEnvironment::readFile(QFileInfo(path()).absolutePath() + '/' + aside.first()), c.bytes);
         EXPECT_EQ(QuoteManager::readQuotesFile(path()).value_or(QList<Quote>()), QuoteManager::builtInQuotes());
         EXPECT_FALSE(store.getQuote().isEmpty());
+    }
+}
+
+TEST_F(QuoteManagerTest, AQuotesFileThatIsNotARegularFileOrTooLargeIsRefusedWithItsReason)
+{
+    for (const HostileFiles::Case& c : HostileFiles::make(home + "/hostile", "Quotes.quillon")) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString error;
+        EXPECT_FALSE(QuoteManager::readQuotesFile(c.path, &error));
+        EXPECT_TRUE(error.contains(c.name.contains("sparse") ? "larger than" : "not a file")) << error.toStdString();
     }
 }
 

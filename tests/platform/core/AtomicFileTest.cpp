@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -111,6 +113,94 @@ TEST(AtomicFileTest, RefusesAFolderAndAMissingFolder)
     EXPECT_FALSE(AtomicFile::writeFile(home + "/folder", "x", &error));
     EXPECT_TRUE(QFileInfo(home + "/folder").isDir());
     EXPECT_EQ(entries(home), QStringList{"folder"});
+}
+
+// A file its owner protected is never replaced, whatever way the save reaches it.
+TEST(AtomicFileTest, RefusesATargetItsOwnerMadeReadOnly)
+{
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool throughLink;
+        bool refused;
+    } cases[] = {
+        {"0444", 0444, false, true},
+        {"0400", 0400, false, true},
+        {"0555", 0555, false, true},
+        {"0444 behind a link", 0444, true, true},
+        {"0644", 0644, false, false},
+        {"0200 (write only)", 0200, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = TestEnvironment::freshHome();
+        const QString path = home + "/doc.txt";
+        put(path, "protected");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        QString target = path;
+        if (c.throughLink) {
+            target = home + "/link.txt";
+            ASSERT_TRUE(QFile::link(path, target));
+        }
+        QString error;
+        EXPECT_EQ(AtomicFile::writeFile(target, "replaced", &error), !c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(error.startsWith(target + ": ")) << error.toStdString();
+            EXPECT_TRUE(error.contains("read-only")) << error.toStdString();
+            ::chmod(QFile::encodeName(path).constData(), 0600);
+            EXPECT_EQ(TestEnvironment::readFile(path), "protected");
+        }
+        const QStringList left = entries(home);
+        EXPECT_EQ(left, c.throughLink ? QStringList({"doc.txt", "link.txt"}) : QStringList{"doc.txt"});
+    }
+}
+
+// A save killed half way leaves ".<name>.tmp-XXXXXX" behind; the next save of that file removes
+// it, and leaves every other file alone.
+TEST(AtomicFileTest, ASaveRemovesTheStaleTemporariesOfAnEarlierSaveOfTheSameFile)
+{
+    const QString home = TestEnvironment::freshHome();
+    const auto age = [&](const QString& name, qint64 secondsAgo) {
+        const QString path = home + "/" + name;
+        struct timespec times[2] = {};
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= secondsAgo;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << name.toStdString();
+    };
+    const auto stale = [&](const QString& name) {
+        put(home + "/" + name, QByteArray(2048, 's'));
+        age(name, 3600);
+    };
+    put(home + "/doc.txt", "old");
+    stale(".doc.txt.tmp-Ab3x9Z");
+    stale(".doc.txt.tmp-000000");
+    put(home + "/.doc.txt.tmp-Run123", "a save that is running now");
+    stale(".other.txt.tmp-Ab3x9Z");
+    stale(".doc.txt.tmp-Ab3x9Z7"); // not mkostemp's pattern
+    stale(".doc.txt.tmp-Ab3x9");
+    stale("doc.txt.tmp-Ab3x9Z");
+    stale("doc.txt~");
+    ASSERT_TRUE(QDir(home).mkdir(".doc.txt.tmp-Folder"));
+    age(".doc.txt.tmp-Folder", 3600);
+    ASSERT_TRUE(QFile::link(home + "/doc.txt", home + "/.doc.txt.tmp-Link12"));
+    age(".doc.txt.tmp-Link12", 3600);
+    QStringList kept{".doc.txt.tmp-Ab3x9", ".doc.txt.tmp-Ab3x9Z7", ".doc.txt.tmp-Folder", ".doc.txt.tmp-Link12",
+                     ".doc.txt.tmp-Run123", ".other.txt.tmp-Ab3x9Z", "doc.txt", "doc.txt.tmp-Ab3x9Z", "doc.txt~"};
+    if (::geteuid() == 0) {
+        // Another user's file of the same name is not ours to remove.
+        stale(".doc.txt.tmp-Nobody");
+        ASSERT_EQ(::lchown(QFile::encodeName(home + "/.doc.txt.tmp-Nobody").constData(), 65534, 65534), 0);
+        kept.append(".doc.txt.tmp-Nobody");
+    }
+    kept.sort();
+
+    QString error;
+    ASSERT_TRUE(AtomicFile::writeFile(home + "/doc.txt", "new", &error)) << error.toStdString();
+    QStringList left = entries(home);
+    left.sort();
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(TestEnvironment::readFile(home + "/doc.txt"), "new");
 }
 
 TEST(AtomicFileTest, CopiesAFileWhole)

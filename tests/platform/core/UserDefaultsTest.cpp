@@ -317,6 +317,28 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileIsReportedOnceAndRetried)
     EXPECT_EQ(reports.messages.size(), 1);
 }
 
+// A settings file its owner made read-only keeps its bytes; the change is kept in memory and
+// reported once, and written once the file may be written again.
+TEST_F(UserDefaultsTest, ASettingsFileItsOwnerMadeReadOnlyIsNotReplaced)
+{
+    ASSERT_TRUE(PropertyList::write(QVariantMap{{"Transparency", 73}}, (QDir().mkpath(home + "/Library/Preferences"), prefsFile())));
+    const QByteArray old = TestEnvironment::readFile(prefsFile());
+    ASSERT_EQ(::chmod(QFile::encodeName(prefsFile()).constData(), 0444), 0);
+    Reports reports;
+    UserDefaults defaults(kDomain);
+    defaults.setInteger("Transparency", 10);
+    EXPECT_FALSE(defaults.synchronize());
+    defaults.setInteger("Order", 2);
+    EXPECT_EQ(TestEnvironment::readFile(prefsFile()), old);
+    ASSERT_EQ(reports.messages.size(), 1);
+    EXPECT_TRUE(reports.messages.first().contains("read-only")) << reports.messages.first().toStdString();
+    EXPECT_EQ(defaults.integerForKey("Transparency"), 10);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(prefsFile()).constData(), 0644), 0);
+    defaults.setInteger("Order", 3);
+    EXPECT_EQ(onDisk(), (QVariantMap{{"Transparency", qint64(10)}, {"Order", qint64(3)}}));
+}
+
 TEST_F(UserDefaultsTest, AFullFileSystemKeepsTheOldSettings)
 {
     TestEnvironment::SmallFileSystem disk(64);
