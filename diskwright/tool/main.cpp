@@ -460,6 +460,10 @@ int convert(const QStringList& args)
     const QString output = a.values.value(QStringLiteral("-o")) + (udif ? QStringLiteral(".dmg") : QStringLiteral(".img"));
     if (QFileInfo::exists(output) || QFileInfo(output).isSymLink())
         return failWith(QStringLiteral("%1 already exists").arg(output));
+    // The image is new, so a companion of its name is an earlier image's and must not be adopted.
+    const QString staleCompanion = AppleDouble::companionPath(output);
+    if ((QFileInfo::exists(staleCompanion) || QFileInfo(staleCompanion).isSymLink()) && !QFile::remove(staleCompanion))
+        return failWith(QStringLiteral("could not remove the leftover %1").arg(staleCompanion));
 
     QString source = a.operands.first();
     if (!QFileInfo(source).isFile())
