@@ -109,6 +109,7 @@ DiskwrightController::DiskwrightController(StepRunner& runner, QObject* parent)
 DiskwrightController::~DiskwrightController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    removeTemporaryFolder();
 }
 
 const QStringList& DiskwrightController::formatTitles()
@@ -139,6 +140,14 @@ QString DiskwrightController::temporaryFolder()
             m_temporaryFolder.clear();
     }
     return m_temporaryFolder;
+}
+
+// Only an empty folder goes: an image left there for the user (a failed run's, a move that
+// failed) stays where the alert said it is.
+void DiskwrightController::removeTemporaryFolder()
+{
+    if (!m_temporaryFolder.isEmpty() && QDir().rmdir(m_temporaryFolder))
+        m_temporaryFolder.clear();
 }
 
 // ---- start and quit ----
@@ -437,6 +446,34 @@ StepResult DiskwrightController::runStep(const QString& program, const QStringLi
     return m_runner.run(program, arguments, workingFolder);
 }
 
+StepResult DiskwrightController::runCancellableStep(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    setWaitProgress(0, true);
+    const StepResult result = m_runner.runWatched(program, arguments, workingFolder, [this](int percent) {
+        setWaitProgress(percent, true);
+    });
+    setWaitProgress(-1, false);
+    return result;
+}
+
+void DiskwrightController::setWaitProgress(int percent, bool cancellable)
+{
+    if (percent == m_waitPercent && cancellable == m_waitCancellable)
+        return;
+    m_waitPercent = percent;
+    m_waitCancellable = cancellable;
+    emit waitChanged();
+}
+
+void DiskwrightController::cancelWait()
+{
+    if (!m_waitCancellable)
+        return;
+    m_runner.cancel();
+    if (m_mountRun)
+        m_mountRun->cancel();
+}
+
 void DiskwrightController::beginWait(double maximum)
 {
     m_waitInfo = text(QStringLiteral("Please wait…"));
@@ -462,6 +499,8 @@ void DiskwrightController::incrementWait(double by)
 void DiskwrightController::closeWaitSheet()
 {
     m_waitVisible = false;
+    m_waitPercent = -1;
+    m_waitCancellable = false;
     m_waitValue = 0;
     m_waitDeterminate = false;
     emit waitChanged();
@@ -486,6 +525,7 @@ void DiskwrightController::sessionReset()
     m_ucEnabled = false;
     m_finishing = false;
     emit stateChanged();
+    removeTemporaryFolder();
 }
 
 // ---- creation ----
@@ -705,6 +745,7 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
     if (!folderRun)
         beginWait(gz ? 7.0 : 6.0);
     bool verifyFailed = false;
+    bool verifyCancelled = false;
     bool gzipFailed = false;
     bool moveFailed = false;
     const QString workFolder = gz ? temporaryFolder() : m_saveDir;
@@ -760,7 +801,9 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
         incrementWait();
         if (!isRwFormat(title)) {
             setWaitInfo(QStringLiteral("Verifying image…"));
-            verifyFailed = !runStep(m_tools.diskimage, {QStringLiteral("verify"), resultName}, workFolder).succeeded();
+            const StepResult verified = runCancellableStep(m_tools.diskimage, {QStringLiteral("verify"), QStringLiteral("-progress"), resultName}, workFolder);
+            verifyFailed = !verified.succeeded() && !verified.cancelled;
+            verifyCancelled = verified.cancelled;
         }
         if (gz) {
             incrementWait();
@@ -784,6 +827,9 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
     if (verifyFailed)
         alert(AlertKind::Critical, text(QStringLiteral("Verification failed.")),
               text(QStringLiteral("The disk image failed the verification process.  It may be corrupt.")));
+    if (verifyCancelled)
+        alert(AlertKind::Informational, text(QStringLiteral("Verification was cancelled.")),
+              text(QStringLiteral("The disk image was made but not verified.")));
     if (gzipFailed)
         alert(AlertKind::Critical, text(QStringLiteral("Could not gzip image.")), QString());
     if (moveFailed)

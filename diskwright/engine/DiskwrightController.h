@@ -93,6 +93,11 @@ public:
     double waitValue() const { return m_waitValue; }
     double waitMaximum() const { return m_waitMaximum; }
     bool waitDeterminate() const { return m_waitDeterminate; }
+    // The running step's own progress, 0 to 100, while a step that reports it runs; -1 otherwise.
+    int waitPercent() const { return m_waitPercent; }
+    // Verifying and attaching an image may be stopped by the user.
+    bool waitCancellable() const { return m_waitCancellable; }
+    void cancelWait();
 
     // Preset editor.
     QString imageDefault() const { return m_imageDefault; }
@@ -199,6 +204,11 @@ private:
     };
     enum class Step { Normal, Failed };
     StepResult runStep(const QString& program, const QStringList& arguments, const QString& workingFolder);
+    // A step the wait sheet shows with its progress and a Cancel button.
+    StepResult runCancellableStep(const QString& program, const QStringList& arguments, const QString& workingFolder);
+    void setWaitProgress(int percent, bool cancellable);
+    void watchProgress(ToolRun* run);
+    void removeTemporaryFolder();
     void beginWait(double maximum);
     void setWaitInfo(const QString& status);
     void incrementWait(double by = 1.0);
@@ -259,6 +269,8 @@ private:
     double m_waitValue = 0;
     double m_waitMaximum = 0;
     bool m_waitDeterminate = false;
+    int m_waitPercent = -1;
+    bool m_waitCancellable = false;
 
     QString m_imageDefault;
     QString m_volDefault;

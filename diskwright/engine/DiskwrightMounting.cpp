@@ -104,10 +104,15 @@ bool DiskwrightController::verifyAndMount(const QString& path, const QString& wo
 {
     incrementWait();
     setWaitInfo(QStringLiteral("Verifying image…"));
-    if (!runStep(m_tools.diskimage, {QStringLiteral("verify"), path}, workingFolder).succeeded()) {
+    const StepResult verified = runCancellableStep(m_tools.diskimage, {QStringLiteral("verify"), QStringLiteral("-progress"), path}, workingFolder);
+    if (!verified.succeeded()) {
         if (!m_compressedOriginal.isEmpty())
             QFile::remove(path); // the compressed original is kept
+        m_compressedOriginal.clear();
         closeWaitSheet();
+        // The user stopped it: nothing to tell.
+        if (verified.cancelled)
+            return true;
         alert(AlertKind::Critical, text(QStringLiteral("Could not verify the image.")),
               text(QStringLiteral("Could not verify the image at %1.")).arg(shownPath));
         return false;
@@ -170,11 +175,12 @@ bool DiskwrightController::mountStep(const QString& path)
     setWaitInfo(QStringLiteral("Mounting image…"));
     ToolRequest request;
     request.program = m_tools.diskimage;
-    request.arguments = {QStringLiteral("attach"), path};
+    request.arguments = {QStringLiteral("attach"), QStringLiteral("-progress"), path};
     request.keepInputOpen = true;
     m_mountRun = ToolRunner::shared().start(request);
     emit stateChanged();
     ToolRun* run = m_mountRun.get();
+    watchProgress(run);
     // Attached when the tool ends well; a licence waits when the tool asks its question. The
     // output alone decides nothing: a licence text may mention a device.
     auto decided = [run] { return !run->isRunning() || run->error().contains(kQuestion); };
@@ -188,18 +194,31 @@ bool DiskwrightController::mountStep(const QString& path)
     closeWaitSheet();
     if (!run->isRunning()) {
         const bool attached = run->result().succeeded() && run->output().contains(kAttached);
+        const bool cancelled = run->result().outcome == ToolResult::Outcome::Cancelled;
         m_mountRun.reset();
         emit stateChanged();
-        if (!attached) {
+        if (!attached && !cancelled) {
             // Never an empty licence to answer into a closed pipe.
             alert(AlertKind::Critical, text(QStringLiteral("Cannot mount image.")), text(QStringLiteral("The image may be corrupt.")));
         }
-        return attached;
+        return attached || cancelled;
     }
+    // The question is out: the tool waits for the answer, not for work the user could stop.
+    disconnect(run, &ToolRun::errorReceived, this, nullptr);
     m_licenceText = QString::fromUtf8(run->output()).trimmed();
     m_licencePromptVisible = true;
     emit licencePromptRequested();
     return true;
+}
+
+void DiskwrightController::watchProgress(ToolRun* run)
+{
+    // The whole error stream is read again each time, so a line split across chunks still counts.
+    connect(run, &ToolRun::errorReceived, this, [this, run] {
+        const QList<int> percents = progressPercents(run->error());
+        setWaitProgress(percents.isEmpty() ? 0 : percents.last(), true);
+    });
+    setWaitProgress(0, true);
 }
 
 void DiskwrightController::answerLicence(const QByteArray& answer, bool checkStatus)
@@ -208,13 +227,26 @@ void DiskwrightController::answerLicence(const QByteArray& answer, bool checkSta
         return;
     m_mountRun->write(answer);
     m_mountRun->closeInput();
-    const ToolResult result = m_mountRun->waitForFinished();
-    m_mountRun.reset();
     m_licencePromptVisible = false;
     m_licenceText.clear();
     emit licencePromptClosed();
+    if (checkStatus && m_mountRun->isRunning()) {
+        // Agreed: the tool now verifies and expands the image, which the user sees and may stop.
+        const int before = int(m_mountRun->error().size());
+        beginWait(1.0);
+        setWaitInfo(QStringLiteral("Mounting image…"));
+        connect(m_mountRun.get(), &ToolRun::errorReceived, this, [this, run = m_mountRun.get(), before] {
+            const QList<int> percents = progressPercents(run->error().mid(before));
+            setWaitProgress(percents.isEmpty() ? 0 : percents.last(), true);
+        });
+        setWaitProgress(0, true);
+    }
+    const ToolResult result = m_mountRun->waitForFinished();
+    m_mountRun.reset();
+    if (m_waitVisible)
+        closeWaitSheet();
     emit stateChanged();
-    if (checkStatus && !result.succeeded())
+    if (checkStatus && !result.succeeded() && result.outcome != ToolResult::Outcome::Cancelled)
         alert(AlertKind::Critical, text(QStringLiteral("Cannot mount image.")), text(QStringLiteral("The image may be corrupt.")));
 }
 

@@ -26,7 +26,7 @@ constexpr uint64_t kChunkSectors = 2048;      // 1 MiB of expanded bytes a chunk
 constexpr uint64_t kMaxChunkSectors = 65536;  // 32 MiB: larger chunks are refused on read
 constexpr qint64 kMaxXml = 64 * 1024 * 1024;
 constexpr int kMaxPartitions = 1024;
-constexpr uint64_t kMaxSectors = (uint64_t(1) << 42) / kSectorSize; // 4 TiB
+constexpr uint64_t kMaxSectors = uint64_t(kMaxMediaBytes) / kSectorSize;
 const QString kPartitionName = QStringLiteral("whole disk (Apple_HFS : 0)");
 
 void put32(char* p, uint32_t v) { qToBigEndian(v, p); }
@@ -45,15 +45,22 @@ uint32_t crcUpdate(uint32_t crc, const char* data, qint64 length)
     return crc;
 }
 
+// Long zero runs are joined by doubling a megabyte's checksum, so a sparse image of gigabytes
+// verifies in no time.
 uint32_t crcZeros(uint32_t crc, qint64 length)
 {
-    static const QByteArray zeros(1 << 20, '\0');
-    while (length > 0) {
-        const qint64 part = std::min<qint64>(length, zeros.size());
-        crc = crcUpdate(crc, zeros.constData(), part);
-        length -= part;
+    constexpr qint64 kBlock = 1 << 20;
+    static const QByteArray zeros(kBlock, '\0');
+    static const uint32_t blockCrc = crcUpdate(0, zeros.constData(), kBlock);
+    uint32_t power = blockCrc;
+    qint64 powerLength = kBlock;
+    for (qint64 blocks = length / kBlock; blocks > 0; blocks >>= 1) {
+        if (blocks & 1)
+            crc = uint32_t(crc32_combine(crc, power, z_off_t(powerLength)));
+        power = uint32_t(crc32_combine(power, power, z_off_t(powerLength)));
+        powerLength *= 2;
     }
-    return crc;
+    return crcUpdate(crc, zeros.constData(), length % kBlock);
 }
 
 bool fail(QString* error, const QString& message)
@@ -80,8 +87,10 @@ struct EncodedChunk
 EncodedChunk encode(const char* data, qint64 length, const WriteOptions& options)
 {
     EncodedChunk chunk;
+    // Zero runs are type 0, inside the partition checksum: readers that leave Ignore runs out
+    // of the checksum and readers that count them as zeros then agree.
     if (allZero(data, length) && options.compress) {
-        chunk.type = Ignore;
+        chunk.type = ZeroFill;
         return chunk;
     }
     if (options.compress) {
@@ -317,6 +326,8 @@ bool Reader::load(QIODevice& device, QString* error)
     if (blkx.size() > kMaxPartitions)
         return fail(error, QStringLiteral("too many partitions"));
 
+    // Every stored chunk's bytes: no two may share any, or a small file expands many times over.
+    QVector<std::pair<uint64_t, uint64_t>> stored;
     for (const QVariant& entry : blkx) {
         const QVariantMap map = entry.toMap();
         const QVariant dataValue = map.value(QStringLiteral("Data"));
@@ -370,6 +381,9 @@ bool Reader::load(QIODevice& device, QString* error)
                     return fail(error, QStringLiteral("raw chunk of the wrong length"));
                 if (chunk.type == Zlib && chunk.length > chunk.sectorCount * kSectorSize * 2 + 4096)
                     return fail(error, QStringLiteral("compressed chunk too long"));
+                if (chunk.length == 0)
+                    return fail(error, QStringLiteral("empty compressed chunk"));
+                stored.append({chunk.offset, chunk.length});
             }
             next = chunk.sector + chunk.sectorCount;
             partition.chunks.append(chunk);
@@ -383,18 +397,31 @@ bool Reader::load(QIODevice& device, QString* error)
     for (int i = 1; i < m_partitions.size(); ++i)
         if (m_partitions[i].firstSector < m_partitions[i - 1].firstSector + m_partitions[i - 1].sectorCount)
             return fail(error, QStringLiteral("partitions overlap"));
+    std::sort(stored.begin(), stored.end());
+    for (int i = 1; i < stored.size(); ++i)
+        if (stored[i].first < stored[i - 1].first + stored[i - 1].second)
+            return fail(error, QStringLiteral("chunks share stored bytes"));
     return true;
 }
 
-bool Reader::forEachRun(const Partition& partition, const std::function<bool(const char*, qint64)>& sink,
-                        QString* error)
+bool Reader::report(qint64 done, qint64 total, QString* error)
+{
+    if (m_progress && !m_progress(done, total))
+        return fail(error, QStringLiteral("cancelled"));
+    return true;
+}
+
+bool Reader::forEachRun(const Partition& partition, const RunSink& sink, QString* error)
 {
     QByteArray compressed;
     QByteArray expanded;
     for (const Chunk& chunk : partition.chunks) {
         const qint64 bytes = qint64(chunk.sectorCount) * kSectorSize;
+        m_doneBytes += bytes;
+        if (!report(m_doneBytes, m_totalBytes, error))
+            return false;
         if (chunk.type == ZeroFill || chunk.type == Ignore) {
-            if (!sink(nullptr, bytes))
+            if (!sink(nullptr, bytes, chunk.type))
                 return false;
             continue;
         }
@@ -404,7 +431,7 @@ bool Reader::forEachRun(const Partition& partition, const std::function<bool(con
         if (uint64_t(compressed.size()) != chunk.length)
             return fail(error, QStringLiteral("could not read a chunk"));
         if (chunk.type == Raw) {
-            if (!sink(compressed.constData(), bytes))
+            if (!sink(compressed.constData(), bytes, chunk.type))
                 return false;
             continue;
         }
@@ -414,7 +441,7 @@ bool Reader::forEachRun(const Partition& partition, const std::function<bool(con
                                       reinterpret_cast<const Bytef*>(compressed.constData()), uLong(compressed.size()));
         if (status != Z_OK || qint64(length) != bytes)
             return fail(error, QStringLiteral("damaged compressed chunk at sector %1").arg(partition.firstSector + chunk.sector));
-        if (!sink(expanded.constData(), bytes))
+        if (!sink(expanded.constData(), bytes, chunk.type))
             return false;
     }
     return true;
@@ -424,7 +451,14 @@ bool Reader::verify(QString* error)
 {
     if (!m_device)
         return fail(error, QStringLiteral("no image"));
-    if (m_dataChecksumType == kCrc32) {
+    m_doneBytes = 0;
+    m_totalBytes = 0;
+    for (const Partition& partition : m_partitions)
+        m_totalBytes += qint64(partition.sectorCount) * kSectorSize;
+    const bool checkDataFork = m_dataChecksumType == kCrc32;
+    if (checkDataFork)
+        m_totalBytes += qint64(m_dataForkLength);
+    if (checkDataFork) {
         if (!m_device->seek(qint64(m_dataForkOffset)))
             return fail(error, QStringLiteral("could not read the data fork"));
         uint32_t crc = 0;
@@ -435,29 +469,36 @@ bool Reader::verify(QString* error)
                 return fail(error, QStringLiteral("could not read the data fork"));
             crc = crcUpdate(crc, part.constData(), part.size());
             left -= uint64_t(part.size());
+            m_doneBytes += part.size();
+            if (!report(m_doneBytes, m_totalBytes, error))
+                return false;
         }
         if (crc != m_dataChecksum)
             return fail(error, QStringLiteral("data fork checksum mismatch"));
     }
     QByteArray partitionCrcs;
     for (const Partition& partition : m_partitions) {
-        uint32_t crc = 0;
-        if (!forEachRun(partition, [&crc](const char* data, qint64 length) {
-                crc = data ? crcUpdate(crc, data, length) : crcZeros(crc, length);
+        // Ignore runs as zeros, and Ignore runs left out: the two conventions of writers.
+        uint32_t withIgnored = 0;
+        uint32_t withoutIgnored = 0;
+        if (!forEachRun(partition, [&](const char* data, qint64 length, uint32_t type) {
+                withIgnored = data ? crcUpdate(withIgnored, data, length) : crcZeros(withIgnored, length);
+                if (type != Ignore)
+                    withoutIgnored = data ? crcUpdate(withoutIgnored, data, length) : crcZeros(withoutIgnored, length);
                 return true;
             }, error))
             return false;
         if (partition.checksumType == kCrc32) {
-            if (crc != partition.checksum)
+            if (partition.checksum != withIgnored && partition.checksum != withoutIgnored)
                 return fail(error, QStringLiteral("checksum mismatch in %1").arg(partition.name));
             char bytes[4];
-            put32(bytes, crc);
+            put32(bytes, partition.checksum);
             partitionCrcs.append(bytes, 4);
         }
     }
     if (m_masterChecksumType == kCrc32 && crcUpdate(0, partitionCrcs.constData(), partitionCrcs.size()) != m_masterChecksum)
         return fail(error, QStringLiteral("master checksum mismatch"));
-    if (m_dataChecksumType != kCrc32 && m_masterChecksumType != kCrc32
+    if (!checkDataFork && m_masterChecksumType != kCrc32
         && std::none_of(m_partitions.begin(), m_partitions.end(),
                         [](const Partition& p) { return p.checksumType == kCrc32; }))
         return fail(error, QStringLiteral("image carries no checksum"));
@@ -466,14 +507,18 @@ bool Reader::verify(QString* error)
 
 bool Reader::expand(QIODevice& out, QString* error)
 {
+    m_doneBytes = 0;
+    m_totalBytes = 0;
+    for (const Partition& partition : m_partitions)
+        m_totalBytes += qint64(partition.sectorCount) * kSectorSize;
     for (const Partition& partition : m_partitions) {
-        if (!out.seek(qint64(partition.firstSector) * kSectorSize))
-            return fail(error, QStringLiteral("could not write the image"));
         qint64 position = qint64(partition.firstSector) * kSectorSize;
-        const bool ok = forEachRun(partition, [&](const char* data, qint64 length) {
+        const bool ok = forEachRun(partition, [&](const char* data, qint64 length, uint32_t) {
             if (data) {
-                if (!out.seek(position) || out.write(data, length) != length)
-                    return fail(error, QStringLiteral("could not write the image: %1").arg(out.errorString()));
+                if (!out.seek(position))
+                    return fail(error, QStringLiteral("could not seek in the expanded image: %1").arg(out.errorString()));
+                if (out.write(data, length) != length)
+                    return fail(error, QStringLiteral("could not write the expanded image: %1").arg(out.errorString()));
             }
             position += length;
             return true;

@@ -47,7 +47,9 @@ struct Partition
     uint64_t firstSector = 0;
     uint64_t sectorCount = 0;
     uint32_t checksumType = 0;
-    uint32_t checksum = 0;      // CRC-32 of the partition's expanded bytes, when the type is 2
+    // CRC-32 of the partition's expanded bytes, when the type is 2. Writers differ on whether
+    // Ignore runs count as zeros or are left out; a reader accepts either.
+    uint32_t checksum = 0;
     QVector<Chunk> chunks;
 };
 
@@ -63,6 +65,13 @@ bool write(QIODevice& in, qint64 size, QIODevice& out, const WriteOptions& optio
 
 // True when the device ends in a koly trailer (no further checks).
 bool looksLikeUdif(QIODevice& device);
+
+// The largest image the reader expands (its declared sector count times the sector size): well
+// above the 2 GiB HFS volumes the suite makes, far below what a hostile table can claim.
+constexpr qint64 kMaxMediaBytes = qint64(8) << 30;
+
+// Told the expanded bytes done of the total after every chunk; false stops the work.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads a UDIF image from any bytes: every count, offset and length is bounded before use and the
 // first fault stops the reader with a message.
@@ -82,11 +91,15 @@ public:
     bool verify(QString* error);
     // Writes the expanded image (mediaSize() bytes) to out, leaving zero runs as holes.
     bool expand(QIODevice& out, QString* error);
+    // Heard by verify and expand; a stop ends them with the message "cancelled".
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
 private:
-    // Calls sink for every run of expanded bytes in order; data is nullptr for a run of zeros.
-    bool forEachRun(const Partition& partition, const std::function<bool(const char*, qint64)>& sink,
-                    QString* error);
+    // Calls sink for every run of expanded bytes in order; data is nullptr for a run of zeros,
+    // type is the chunk's.
+    using RunSink = std::function<bool(const char* data, qint64 length, uint32_t type)>;
+    bool forEachRun(const Partition& partition, const RunSink& sink, QString* error);
+    bool report(qint64 done, qint64 total, QString* error);
 
     QIODevice* m_device = nullptr;
     qint64 m_fileSize = 0;
@@ -100,6 +113,9 @@ private:
     QVector<Partition> m_partitions;
     QVariantMap m_root;
     uint64_t m_xmlOffset = 0;
+    Progress m_progress;
+    qint64 m_doneBytes = 0;
+    qint64 m_totalBytes = 0;
     friend bool replaceResourceFork(const QString&, const QVariantMap&, QString*);
 };
 

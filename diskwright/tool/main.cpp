@@ -4,6 +4,7 @@
 #include "AppleDouble.h"
 #include "AtomicFile.h"
 #include "AtomicFileDevice.h"
+#include "BoundedFile.h"
 #include "HfsVolume.h"
 #include "ImageRegistry.h"
 #include "ImageResources.h"
@@ -18,8 +19,12 @@
 #include <QLocale>
 #include <QTextStream>
 
+#include <memory>
+
 #include <cerrno>
 #include <clocale>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -47,12 +52,12 @@ int usage()
     return failWith(QStringLiteral(
         "usage:\n"
         "  diskimage create -megabytes N PATH -layout NONE -zeroImage\n"
-        "  diskimage attach [-nomount] PATH\n"
+        "  diskimage attach [-nomount] [-progress] PATH\n"
         "  diskimage format -v NAME DEVICE\n"
         "  diskimage eject [-force] DEVICE\n"
         "  diskimage info\n"
         "  diskimage convert -format UDRW|UDCO|RdWr|ROCo PATH -o NAME\n"
-        "  diskimage verify PATH\n"
+        "  diskimage verify [-progress] PATH\n"
         "  diskimage unflatten PATH\n"
         "  diskimage flatten PATH"));
 }
@@ -89,10 +94,83 @@ Arguments parse(const QStringList& args, const QStringList& valued, const QStrin
     return parsed;
 }
 
+// An image file of the largest media read, stored raw, with the largest table beside it.
+constexpr qint64 kMaxImageFile = Udif::kMaxMediaBytes + (qint64(128) << 20);
+
+// Opens an image for reading: a regular file (no device or pipe to wait on), not past the bound.
+bool openImage(QFile& file, QString* error)
+{
+    return BoundedFile::open(file, kMaxImageFile, error);
+}
+
 bool isUdifFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && Udif::looksLikeUdif(file);
+    return openImage(file, nullptr) && Udif::looksLikeUdif(file);
+}
+
+// A raw image is whole sectors and not what is left of a UDIF image that lost its trailer: no
+// zlib stream where its data fork would begin, no UDIF table near its end. Empty when it is raw,
+// otherwise the reason, naming the file.
+QString notRawBecause(const QString& path)
+{
+    QFile file(path);
+    QString error;
+    if (!openImage(file, &error))
+        return error;
+    const qint64 size = file.size();
+    if (size <= 0 || size % Udif::kSectorSize != 0)
+        return path + QStringLiteral(": not a UDIF image (no trailer) nor a raw image (not whole 512-byte sectors)");
+    const QByteArray head = file.read(2);
+    if (head.size() == 2 && (uchar(head[0]) & 0x0f) == 8 && (uchar(head[0]) << 8 | uchar(head[1])) % 31 == 0)
+        return path + QStringLiteral(": begins like a compressed UDIF image but has no trailer; it may be truncated");
+    constexpr qint64 kTail = 64 * 1024;
+    if (!file.seek(std::max<qint64>(0, size - kTail)))
+        return path + QStringLiteral(": ") + file.errorString();
+    const QByteArray tail = file.read(kTail);
+    if (tail.contains("koly") || tail.contains("<key>resource-fork</key>") || tail.contains("<key>blkx</key>"))
+        return path + QStringLiteral(": ends like a UDIF image but has no trailer; it may be truncated");
+    return QString();
+}
+
+// Set by SIGTERM or SIGINT: long work stops at its next chunk and cleans up after itself.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+void stopOnSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Stops on a signal and, when asked, prints "progress: N%" lines on standard error as the
+// percentage grows.
+Udif::Progress progressReporter(bool print)
+{
+    auto last = std::make_shared<int>(-1);
+    return [print, last](qint64 done, qint64 total) {
+        if (print && total > 0) {
+            const int percent = int(done * 100 / total);
+            if (percent != *last) {
+                *last = percent;
+                std::fprintf(stderr, "progress: %d%%\n", percent);
+                std::fflush(stderr);
+            }
+        }
+        return stopRequested == 0;
+    };
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // A new private file (mode 0600) in folder; empty on failure.
@@ -106,25 +184,40 @@ QString privateFile(const QString& folder, const QString& stem)
     return QFile::decodeName(pattern);
 }
 
-bool expandTo(const QString& udif, const QString& raw, QString* error)
+// Verifies the UDIF image and expands it into raw, refusing media larger than maxBytes.
+bool expandTo(const QString& udif, const QString& raw, qint64 maxBytes, bool printProgress, QString* error)
 {
     QFile in(udif);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
+    if (!openImage(in, error))
         return false;
-    }
     Udif::Reader reader;
-    if (!reader.load(in, error) || !reader.verify(error))
+    if (!reader.load(in, error))
         return false;
+    if (reader.mediaSize() > maxBytes) {
+        *error = QStringLiteral("%1 expands to %2 bytes, more than the %3 bytes read here")
+                     .arg(udif).arg(reader.mediaSize()).arg(maxBytes);
+        return false;
+    }
+    // Verifying and expanding each read every chunk: each is half of the work shown.
+    const Udif::Progress progress = progressReporter(printProgress);
+    reader.setProgress([progress](qint64 done, qint64 total) { return progress(done / 2, total); });
+    if (!reader.verify(error))
+        return false;
+    reader.setProgress([progress](qint64 done, qint64 total) { return progress(total / 2 + done / 2, total); });
+    // Unbuffered, so a full file system is seen at the write that meets it, with its reason.
     QFile outFile(raw);
-    if (!outFile.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    if (!outFile.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
         *error = outFile.errorString();
         return false;
     }
-    if (!reader.expand(outFile, error))
+    const QString folder = QFileInfo(raw).absolutePath();
+    if (!reader.expand(outFile, error)) {
+        if (*error != QLatin1String("cancelled"))
+            *error = QStringLiteral("could not expand %1 into %2: %3").arg(udif, folder, *error);
         return false;
-    if (!outFile.resize(reader.mediaSize())) {
-        *error = outFile.errorString();
+    }
+    if (!outFile.resize(reader.mediaSize()) || ::fsync(outFile.handle()) != 0) {
+        *error = QStringLiteral("could not expand %1 into %2: %3").arg(udif, folder, systemReason());
         return false;
     }
     return true;
@@ -198,9 +291,10 @@ bool agreedToLicence(const ResourceFork& resources)
 
 int attach(const QStringList& args)
 {
-    const Arguments a = parse(args, {}, {QStringLiteral("-nomount")});
+    const Arguments a = parse(args, {}, {QStringLiteral("-nomount"), QStringLiteral("-progress")});
     if (!a.error.isEmpty() || a.operands.size() != 1)
         return a.error.isEmpty() ? usage() : failWith(a.error);
+    stopOnSignals();
     const QFileInfo info(a.operands.first());
     if (!info.isFile())
         return failWith(QStringLiteral("%1 is not an image file").arg(info.filePath()));
@@ -219,11 +313,15 @@ int attach(const QStringList& args)
     if (isUdifFile(attachment.image)) {
         attachment.readOnly = true;
         attachment.shadow = privateFile(registry.folder(), QStringLiteral("shadow"));
-        if (attachment.shadow.isEmpty() || !expandTo(attachment.image, attachment.shadow, &error)) {
+        // The volume inside can be no larger than HFS allows.
+        if (attachment.shadow.isEmpty()
+            || !expandTo(attachment.image, attachment.shadow, HfsVolume::kMaxBytes, a.flags.contains(QStringLiteral("-progress")), &error)) {
             if (!attachment.shadow.isEmpty())
                 QFile::remove(attachment.shadow);
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
         }
+    } else if (QFile raw(attachment.image); !BoundedFile::open(raw, HfsVolume::kMaxBytes, &error)) {
+        return failWith(error);
     }
     auto undo = [&] {
         if (!attachment.shadow.isEmpty())
@@ -362,6 +460,10 @@ int convert(const QStringList& args)
     const QString output = a.values.value(QStringLiteral("-o")) + (udif ? QStringLiteral(".dmg") : QStringLiteral(".img"));
     if (QFileInfo::exists(output) || QFileInfo(output).isSymLink())
         return failWith(QStringLiteral("%1 already exists").arg(output));
+    // The image is new, so a companion of its name is an earlier image's and must not be adopted.
+    const QString staleCompanion = AppleDouble::companionPath(output);
+    if ((QFileInfo::exists(staleCompanion) || QFileInfo(staleCompanion).isSymLink()) && !QFile::remove(staleCompanion))
+        return failWith(QStringLiteral("could not remove the leftover %1").arg(staleCompanion));
 
     QString source = a.operands.first();
     if (!QFileInfo(source).isFile())
@@ -370,20 +472,22 @@ int convert(const QStringList& args)
     QString expanded;
     if (isUdifFile(source)) {
         expanded = privateFile(QFileInfo(output).absolutePath(), QStringLiteral(".diskimage-expand"));
-        if (expanded.isEmpty() || !expandTo(source, expanded, &error)) {
+        if (expanded.isEmpty() || !expandTo(source, expanded, Udif::kMaxMediaBytes, false, &error)) {
             if (!expanded.isEmpty())
                 QFile::remove(expanded);
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
         }
         source = expanded;
+    } else if (const QString why = notRawBecause(source); !why.isEmpty()) {
+        return failWith(why);
     }
     QFile in(source);
-    const bool opened = in.open(QIODevice::ReadOnly);
+    const bool opened = openImage(in, &error);
     const qint64 inputSize = in.size();
     AtomicFileDevice result(output);
     bool ok = opened && result.open(QIODevice::WriteOnly);
-    if (!ok)
-        error = opened ? result.errorString() : in.errorString();
+    if (opened && !ok)
+        error = result.errorString();
     if (ok) {
         if (udif) {
             Udif::WriteOptions options;
@@ -404,7 +508,11 @@ int convert(const QStringList& args)
     if (!ok)
         return failWith(QStringLiteral("could not write %1: %2").arg(output, error));
     const qint64 outputSize = QFileInfo(output).size();
-    const double savings = inputSize > 0 ? (1.0 - double(outputSize) / double(inputSize)) * 100.0 : 0.0;
+    double savings = inputSize > 0 ? (1.0 - double(outputSize) / double(inputSize)) * 100.0 : 0.0;
+    // Rounded as shown, and never "-0.0": a saving that rounds to nothing is 0.0.
+    savings = std::round(savings * 10.0) / 10.0;
+    if (savings == 0.0)
+        savings = 0.0;
     char line[128];
     out() << "created: " << QFileInfo(output).absoluteFilePath() << Qt::endl;
     std::snprintf(line, sizeof line, "File size: %lld bytes\n", static_cast<long long>(outputSize));
@@ -417,16 +525,23 @@ int convert(const QStringList& args)
 
 int verify(const QStringList& args)
 {
-    if (args.size() != 1)
-        return usage();
-    QFile file(args.first());
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("could not open %1: %2").arg(args.first(), file.errorString()));
+    const Arguments a = parse(args, {}, {QStringLiteral("-progress")});
+    if (!a.error.isEmpty() || a.operands.size() != 1)
+        return a.error.isEmpty() ? usage() : failWith(a.error);
+    stopOnSignals();
+    const QString path = a.operands.first();
+    if (!QFileInfo(path).isFile())
+        return failWith(QStringLiteral("%1 is not an image file").arg(path));
+    QFile file(path);
+    QString openError;
+    if (!openImage(file, &openError))
+        return failWith(openError);
     Udif::Reader reader;
+    reader.setProgress(progressReporter(a.flags.contains(QStringLiteral("-progress"))));
     QString error;
     if (!reader.load(file, &error) || !reader.verify(&error))
-        return failWith(QStringLiteral("%1: %2").arg(args.first(), error));
-    out() << args.first() << ": checksums verified (" << reader.partitions().size() << " partition(s), "
+        return failWith(QStringLiteral("%1: %2").arg(path, error));
+    out() << path << ": checksums verified (" << reader.partitions().size() << " partition(s), "
           << reader.sectorCount() << " sectors)" << Qt::endl;
     return 0;
 }

@@ -211,8 +211,13 @@ void DiskwrightWindow::buildSheets()
     m_waitInfo->setMinimumWidth(320);
     m_waitBar = new QProgressBar(m_waitSheet);
     m_waitBar->setTextVisible(false);
+    m_waitCancel = new QPushButton(t(QStringLiteral("Cancel")), m_waitSheet);
+    m_waitCancel->setObjectName(QStringLiteral("waitCancel"));
+    m_waitCancel->hide();
     wait->addWidget(m_waitInfo);
     wait->addWidget(m_waitBar);
+    wait->addWidget(m_waitCancel, 0, Qt::AlignRight);
+    connect(m_waitCancel, &QPushButton::clicked, &m_controller, &DiskwrightController::cancelWait);
 
     m_alertWindow = new QDialog(this);
     m_alertWindow->setObjectName(QStringLiteral("alertWindow"));
@@ -328,7 +333,11 @@ void DiskwrightWindow::showState()
 void DiskwrightWindow::showWait()
 {
     m_waitInfo->setText(m_controller.waitInfo());
-    if (m_controller.waitDeterminate()) {
+    m_waitCancel->setVisible(m_controller.waitCancellable());
+    if (m_controller.waitPercent() >= 0) {
+        m_waitBar->setRange(0, 100);
+        m_waitBar->setValue(m_controller.waitPercent());
+    } else if (m_controller.waitDeterminate()) {
         m_waitBar->setRange(0, std::max(1, int(m_controller.waitMaximum())));
         m_waitBar->setValue(std::min(int(m_controller.waitValue()), m_waitBar->maximum()));
     } else {

@@ -54,6 +54,7 @@ public:
     QDialog* waitSheet() const { return m_waitSheet; }
     QLabel* waitInfo() const { return m_waitInfo; }
     QProgressBar* waitBar() const { return m_waitBar; }
+    QPushButton* waitCancel() const { return m_waitCancel; }
     QDialog* alertWindow() const { return m_alertWindow; }
     QCheckBox* alertBox() const { return m_alertBox; }
     QDialog* pendingWindow() const { return m_pendingWindow; }
@@ -105,6 +106,7 @@ private:
     QDialog* m_waitSheet = nullptr;
     QLabel* m_waitInfo = nullptr;
     QProgressBar* m_waitBar = nullptr;
+    QPushButton* m_waitCancel = nullptr;
     QDialog* m_alertWindow = nullptr;
     QCheckBox* m_alertBox = nullptr;
     QLabel* m_alertText = nullptr;

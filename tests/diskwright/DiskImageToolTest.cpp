@@ -1,12 +1,17 @@
 // The diskimage tool end to end, in a temporary HOME and runtime folder, checked against Debian's
-// own readers: dmg2img for UDIF and hfsutils' hls for the HFS volume.
+// own readers: 7-Zip and dmg2img for UDIF and hfsutils' hls for the HFS volume.
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -88,6 +93,46 @@ protected:
         return listing.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    static QByteArray readFile(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A raw image of megabytes, patterned so that it compresses and takes a while to expand.
+    QString patternedImage(const QString& name, int megabytes)
+    {
+        const QString image = path(name);
+        QFile f(image);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, '\0');
+        for (int m = 0; m < megabytes; ++m) {
+            for (int i = 0; i < block.size(); ++i)
+                block[i] = char((i * 31 + m) % 251);
+            f.write(block);
+        }
+        return image;
+    }
+
+    // Starts the tool, sends SIGTERM once it reports progress and returns how it ended.
+    Result stoppedAtFirstProgress(const QStringList& args)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home.path());
+        process.start(QStringLiteral(DISKIMAGE_TOOL), args);
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        while (!err.contains("progress: ") && process.waitForReadyRead(60000))
+            err += process.readAllStandardError();
+        process.terminate();
+        process.waitForFinished(60000);
+        Result result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.err = QString::fromLocal8Bit(err + process.readAllStandardError());
+        return result;
+    }
+
     QTemporaryDir home;
     QProcessEnvironment env;
 };
@@ -136,6 +181,17 @@ TEST_F(DiskImageTool, EveryFormatConvertsVerifiesAndReadsBackByteForByte)
             EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
             raw = output + QStringLiteral(".raw");
             EXPECT_EQ(run(QStringLiteral("dmg2img"), {"-i", udif, "-o", raw}).status, 0);
+            // 7-Zip checks every checksum, dmg2img none: both must read the image.
+            if (!QStandardPaths::findExecutable(QStringLiteral("7z")).isEmpty()) {
+                const Result tested = run(QStringLiteral("7z"), {"t", "-tdmg", udif});
+                EXPECT_EQ(tested.status, 0) << tested.out.toStdString();
+                const QString extracted = dir + QStringLiteral("/7z");
+                const Result unpacked = run(QStringLiteral("7z"), {"x", "-tdmg", "-y", "-o" + extracted, udif});
+                EXPECT_EQ(unpacked.status, 0) << unpacked.out.toStdString();
+                const QFileInfoList files = QDir(extracted).entryInfoList(QDir::Files);
+                ASSERT_EQ(files.size(), 1);
+                EXPECT_TRUE(readFile(files.first().filePath()) == source) << "7-Zip reads other bytes";
+            }
         } else {
             EXPECT_NE(tool({"verify", output}).status, 0);
         }
@@ -246,4 +302,129 @@ TEST_F(DiskImageTool, CreateMakesAPrivateSparseFileAndNeverOverwrites)
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
     EXPECT_NE(tool({"create", "-megabytes", "4", image, "-layout", "NONE", "-zeroImage"}).status, 0);
     EXPECT_EQ(QFileInfo(image).size(), qint64(4.5 * 1048576));
+}
+
+TEST_F(DiskImageTool, ConvertRefusesAnInputItCannotIdentify)
+{
+    const QString plain = patternedImage(QStringLiteral("plain.img"), 4);
+    ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "packed"}).status, 0);
+    ASSERT_EQ(tool({"convert", "-format", "UDRW", plain, "-o", "open"}).status, 0);
+    const QByteArray packed = readFile(path("packed.dmg"));
+    const QByteArray open = readFile(path("open.dmg"));
+    const auto xmlOffset = [](const QByteArray& image) { return qsizetype(qFromBigEndian<quint64>(image.constData() + image.size() - 512 + 216)); };
+
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {
+        {"compressed, cut in its trailer", packed.chopped(100)},
+        {"compressed, cut in its table", packed.left((xmlOffset(packed) + packed.size() - 512) / 2)},
+        {"compressed, cut in its data on a sector boundary", packed.left(4096)},
+        {"uncompressed, cut in its table on a sector boundary", open.left(xmlOffset(open) + 512)},
+        {"uncompressed, cut in its trailer", open.chopped(1)},
+        {"no whole sectors", readFile(plain).left(1000)},
+        {"empty", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = path(QStringLiteral("broken.dmg"));
+        QFile::remove(input);
+        writeFile(input, c.bytes);
+        const Result converted = tool({"convert", "-format", "UDRW", input, "-o", "out"});
+        EXPECT_NE(converted.status, 0);
+        EXPECT_TRUE(converted.err.contains(input)) << converted.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("out.dmg")));
+    }
+}
+
+TEST_F(DiskImageTool, SavingsNeverShowNegativeZero)
+{
+    const QString plain = patternedImage(QStringLiteral("plain.img"), 4);
+    struct Case { const char* format; const char* name; const char* savings; };
+    const Case cases[] = {
+        {"UDRW", "open", "Savings 0.0%"},   // a little larger than its input: rounds to zero
+        {"RdWr", "copy", "Savings 0.0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const Result converted = tool({"convert", "-format", c.format, plain, "-o", c.name});
+        ASSERT_EQ(converted.status, 0) << converted.err.toStdString();
+        EXPECT_TRUE(converted.out.contains(QString::fromLatin1(c.savings))) << converted.out.toStdString();
+        EXPECT_FALSE(converted.out.contains(QStringLiteral("-0.0")));
+    }
+}
+
+TEST_F(DiskImageTool, VerifyReportsProgressWhenAsked)
+{
+    const QString plain = patternedImage(QStringLiteral("plain.img"), 8);
+    ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "packed"}).status, 0);
+    const Result quiet = tool({"verify", path("packed.dmg")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_TRUE(quiet.err.isEmpty());
+    const Result verified = tool({"verify", "-progress", path("packed.dmg")});
+    EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+    const QStringList lines = verified.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    int last = -1;
+    for (const QString& line : lines) {
+        ASSERT_TRUE(line.startsWith(QStringLiteral("progress: ")) && line.endsWith(QLatin1Char('%'))) << line.toStdString();
+        const int percent = line.mid(10).chopped(1).toInt();
+        EXPECT_GT(percent, last);
+        last = percent;
+    }
+    EXPECT_EQ(last, 100);
+}
+
+// What Diskwright's Cancel does: the tool ends at its next chunk, says why, and leaves no
+// expanded copy and no attachment.
+TEST_F(DiskImageTool, VerifyAndAttachStopOnTerminationAndLeaveNothingBehind)
+{
+    const QString plain = patternedImage(QStringLiteral("plain.img"), 256);
+    ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "big"}).status, 0);
+    const QString image = path(QStringLiteral("big.dmg"));
+    struct Case { const char* name; QStringList args; };
+    const Case cases[] = {
+        {"verify", {"verify", "-progress", image}},
+        {"attach", {"attach", "-nomount", "-progress", image}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result stopped = stoppedAtFirstProgress(c.args);
+        EXPECT_EQ(stopped.status, 1);
+        EXPECT_TRUE(stopped.err.contains(QStringLiteral("cancelled"))) << stopped.err.toStdString();
+        EXPECT_TRUE(tool({"info"}).out.isEmpty());
+        EXPECT_TRUE(QDir(home.path() + QStringLiteral("/run/diskimage")).entryList({QStringLiteral("shadow-*")}, QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(DiskImageTool, AttachRefusesAnImageLargerThanAnHfsVolume)
+{
+    const QString plain = patternedImage(QStringLiteral("plain.img"), 4);
+    ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "small"}).status, 0);
+    // The same image declaring 3 GiB: the partition still fits, only the declared size grows.
+    QByteArray image = readFile(path("small.dmg"));
+    qToBigEndian<quint64>(quint64(3) << 30 >> 9, image.data() + image.size() - 512 + 492);
+    writeFile(path("claims.dmg"), image);
+    const Result attached = tool({"attach", "-nomount", path("claims.dmg")});
+    EXPECT_NE(attached.status, 0);
+    EXPECT_TRUE(attached.err.contains(QStringLiteral("expands to 3221225472 bytes"))) << attached.err.toStdString();
+    EXPECT_TRUE(tool({"info"}).out.isEmpty());
+    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/run/diskimage")).entryList({QStringLiteral("shadow-*")}, QDir::Files).isEmpty());
+}
+
+// Devices, pipes, folders and sparse giants are refused before anything waits on them or reads them.
+TEST_F(DiskImageTool, ImagesThatAreNoRegularFilesOrTooLargeAreRefused)
+{
+    const QList<HostileFiles::Case> files = HostileFiles::make(path(QStringLiteral("hostile")), QStringLiteral("image.dmg"),
+                                                               (qint64(9) << 30) + 1);
+    for (const HostileFiles::Case& file : files) {
+        SCOPED_TRACE(file.name.toStdString());
+        for (const QStringList& args : {QStringList{"verify", file.path}, QStringList{"attach", "-nomount", file.path},
+                                        QStringList{"convert", "-format", "UDCO", file.path, "-o", "out"}}) {
+            SCOPED_TRACE(args.first().toStdString());
+            const Result refused = tool(args);
+            EXPECT_NE(refused.status, 0);
+            EXPECT_FALSE(refused.err.isEmpty());
+        }
+        EXPECT_FALSE(QFileInfo::exists(path("out.dmg")));
+        EXPECT_TRUE(tool({"info"}).out.isEmpty());
+    }
 }

@@ -372,7 +372,7 @@ TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersThe
     EXPECT_TRUE(window->mountImageMenu()->isEnabled());
     const QList<FakeToolRunner::Call> calls = tools.runner->calls();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].request.arguments, (QStringList{QStringLiteral("attach"), path(QStringLiteral("Documents/licensed.dmg"))}));
+    EXPECT_EQ(calls[0].request.arguments, (QStringList{QStringLiteral("attach"), QStringLiteral("-progress"), path(QStringLiteral("Documents/licensed.dmg"))}));
     EXPECT_EQ(calls[0].input, QByteArray("Y\n"));
     EXPECT_TRUE(calls[0].inputClosed);
     EXPECT_EQ(Sheet::attachedSheet(window.get()), nullptr) << "the tool ended well: no alert";

@@ -58,7 +58,7 @@ TEST_F(Finishing, EachFormatRunsItsStepsInOrder)
             QStringLiteral("rm ") + temp,
         };
         if (c.verify)
-            expected.append(QStringLiteral("diskimage verify ") + QString::fromLatin1(c.result));
+            expected.append(QStringLiteral("diskimage verify -progress ") + QString::fromLatin1(c.result));
         if (c.gzip) {
             expected.append(QStringLiteral("gzip --best -- Disk.dmg"));
             expected.append(QStringLiteral("mv -- Disk.dmg.gz ") + docs + QStringLiteral("/Disk.dmg.gz"));
@@ -203,9 +203,46 @@ TEST(SizeReport, UnitsAndMissingMarkers)
         {"File size: 2048 bytes\n", "Size: 2.0 KB\nSavings: 0.0%"},
         {"nothing", "Size: 0.0 KB\nSavings: 0.0%"},
         {"File size: lots\nSavings -0.5%\n", "Size: 0.0 KB\nSavings: -0.5%"},
+        {"File size: 4195840 bytes\nSavings -0.04%\n", "Size: 4.0 MB\nSavings: 0.0%"},
+        {"File size: 1024 bytes\nSavings -0.0%\n", "Size: 1.0 KB\nSavings: 0.0%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DiskwrightController::sizeReport(c.output), QString::fromUtf8(c.report)) << c.output;
+}
+
+// The private temporary folder goes when a session ends, unless it holds an image left there
+// for the user.
+TEST_F(Finishing, TheTemporaryFolderGoesWhenItsSessionEnds)
+{
+    const auto folders = [this] {
+        return QDir(path(QStringLiteral("tmp"))).entryList({QStringLiteral("diskwright-*")}, QDir::Dirs);
+    };
+    createPending(QStringLiteral(".dmg"));
+    ASSERT_EQ(folders().size(), 1);
+    controller->unmountAndCompress();
+    EXPECT_TRUE(folders().isEmpty()) << "a finished session";
+
+    createPending(QStringLiteral(".dmg.gz"));
+    steps.failing = {QStringLiteral("mv")};
+    // The gzipped image stays in the folder the alert names.
+    QFile left(controller->temporaryFolder() + QStringLiteral("/Disk.dmg.gz"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    controller->unmountAndCompress();
+    EXPECT_EQ(folders().size(), 1) << "an image left for the user";
+    controller.reset();
+    EXPECT_EQ(folders().size(), 1);
+    QFile::remove(left.fileName());
+
+    steps.failing.clear();
+    makeController();
+    ASSERT_TRUE(controller->start());
+    steps.failing = {QStringLiteral("create")};
+    fill(QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("5"), QStringLiteral(".dmg"));
+    controller->createAndMount();
+    ASSERT_EQ(folders().size(), 2);
+    controller.reset();
+    EXPECT_EQ(folders().size(), 1) << "the empty folder of a program that ends";
 }
 
 // The tool's output is read the C way; what the user reads is in their locale, with no "-0.0".

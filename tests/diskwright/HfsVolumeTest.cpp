@@ -203,6 +203,8 @@ TEST_F(HfsVolumeTest, NamesAreStoredInMacRomanAndReadBackTheSame)
 
     const QString source = path(QStringLiteral("source"));
     QDir().mkpath(source + QStringLiteral("/Dossier \u00e9t\u00e9"));
+    QDir().mkpath(source + QStringLiteral("/Set [2] *"));
+    QDir().mkpath(source + QStringLiteral("/Set 2"));
     const QMap<QString, QByteArray> files = {
         {QStringLiteral("caf\u00e9.txt"), "accent"},
         {QStringLiteral("\u201cQuoted\u201d \u2122 \u20ac.txt"), "symbols"},
@@ -213,6 +215,8 @@ TEST_F(HfsVolumeTest, NamesAreStoredInMacRomanAndReadBackTheSame)
         {QStringLiteral("star*"), "star"},
         {QStringLiteral("back\\slash"), "backslash"},
         {QStringLiteral("Dossier \u00e9t\u00e9/fichier \u00e0 lire"), QByteArray(70000, '\x02')},
+        {QStringLiteral("Set [2] */inside [a].txt"), "inside a folder named like a pattern"},
+        {QStringLiteral("Set 2/other.txt"), "what the pattern would match"},
     };
     for (auto it = files.begin(); it != files.end(); ++it)
         writeFile(source + QLatin1Char('/') + it.key(), it.value());
@@ -342,6 +346,45 @@ TEST(DiskImageFullDisk, NamesTheSystemsReason)
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(err.contains(QStringLiteral("No space left on device"))) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("Unknown error"))) << err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A companion left by an earlier image of the same name is not taken over by a new one.
+TEST(DiskImageConvert, ALeftoverCompanionOfTheNewImageGoes)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "hfsutils and python3 are needed";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    auto tool = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home.path());
+        p.start(QStringLiteral(DISKIMAGE_TOOL), args);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const QString raw = home.path() + QStringLiteral("/raw.img");
+    ASSERT_EQ(tool({"create", "-megabytes", "4", raw, "-layout", "NONE", "-zeroImage"}).first, 0);
+    QString error;
+    ASSERT_TRUE(HfsVolume::format(raw, QStringLiteral("Fresh"), &error)) << error.toStdString();
+    const QString companion = home.path() + QStringLiteral("/._Fresh.dmg");
+    writeFile(companion, "an earlier image's resources, not readable as a companion");
+
+    const auto converted = tool({"convert", "-format", "UDCO", raw, "-o", home.path() + QStringLiteral("/Fresh")});
+    ASSERT_EQ(converted.first, 0) << converted.second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(companion));
+    const auto attached = tool({"attach", "-nomount", home.path() + QStringLiteral("/Fresh.dmg")});
+    EXPECT_EQ(attached.first, 0) << attached.second.toStdString();
 }
 
 } // namespace

@@ -1,9 +1,24 @@
 // libFuzzer target for the UDIF reader as verify and attach meet it: any bytes are loaded,
-// verified and expanded into memory.
+// verified and expanded. Large media are not skipped: the expanded bytes are thrown away as they
+// come, and one input may make at most a fixed budget of them.
 #include "Udif.h"
 
 #include <QBuffer>
 #include <cstdint>
+
+namespace {
+
+constexpr qint64 kBudget = qint64(256) << 20;
+
+// Takes every write and keeps nothing.
+class Discard : public QIODevice
+{
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override { return length; }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,12 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device.open(QIODevice::ReadOnly);
     Udif::Reader reader;
     QString error;
-    if (!reader.load(device, &error) || reader.mediaSize() > (64 << 20))
+    if (!reader.load(device, &error))
         return 0;
+    qint64 spent = 0;
+    qint64 lastDone = 0;
+    reader.setProgress([&](qint64 done, qint64) {
+        spent += std::max<qint64>(0, done - lastDone);
+        lastDone = done;
+        return spent <= kBudget;
+    });
     reader.verify(&error);
-    QByteArray expanded;
-    QBuffer out(&expanded);
-    out.open(QIODevice::ReadWrite);
+    lastDone = 0;
+    Discard out;
+    out.open(QIODevice::WriteOnly);
     reader.expand(out, &error);
     return 0;
 }
