@@ -68,14 +68,14 @@ std::optional<QString> DiskwrightController::decompress(const QString& given)
 
 void DiskwrightController::mountImage(const QString& chosen)
 {
-    if (m_mountRun) {
-        alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")),
-              text(QStringLiteral("A licence agreement is still waiting for an answer.")));
-        return;
-    }
     if (busy()) {
         alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")),
               text(QStringLiteral("Diskwright is still working on another image.")));
+        return;
+    }
+    if (m_mountRun) {
+        alert(AlertKind::Caution, text(QStringLiteral("Could not mount all images.")),
+              text(QStringLiteral("A licence agreement is still waiting for an answer.")));
         return;
     }
     const Busy running(*this);
@@ -124,17 +124,17 @@ bool DiskwrightController::verifyAndMount(const QString& path, const QString& wo
 
 bool DiskwrightController::openFile(const QString& given)
 {
-    if (m_mountRun) {
-        alert(AlertKind::Critical, text(QStringLiteral("Could not mount the image.")),
-              text(QStringLiteral("A licence agreement is still waiting for an answer.")));
-        return true;
-    }
     // An open request can arrive while a run waits for a tool; running it there would mix two
     // runs' steps. The user opens it again once the run has ended.
     if (busy()) {
         alert(AlertKind::Caution, text(QStringLiteral("Could not mount the image.")),
               text(QStringLiteral("Diskwright is still working on another image. Open %1 again when it has finished."))
                   .arg(QFileInfo(given).fileName()));
+        return true;
+    }
+    if (m_mountRun) {
+        alert(AlertKind::Critical, text(QStringLiteral("Could not mount the image.")),
+              text(QStringLiteral("A licence agreement is still waiting for an answer.")));
         return true;
     }
     const Busy running(*this);
@@ -225,6 +225,8 @@ void DiskwrightController::answerLicence(const QByteArray& answer, bool checkSta
 {
     if (!m_mountRun)
         return;
+    // After the answer the tool still verifies and expands the image.
+    const Busy running(*this);
     m_mountRun->write(answer);
     m_mountRun->closeInput();
     m_licencePromptVisible = false;
