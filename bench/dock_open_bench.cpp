@@ -1,6 +1,8 @@
 // Times KavelDock opening a saved dock, from process start to the first paint of the dock's
-// window (offscreen), beside a bare Qt Widgets program started the same way in the same run, and
-// prints the ratio. Docks of 10,000 items (50 tabs) and of 100,000 items (500 tabs).
+// window (offscreen), beside a bare Qt Widgets program started the same way, interleaved in one
+// run, and prints medians, the cost above the bare start per item, and the ratio. Docks of 1,000
+// items (5 tabs), 10,000 items (50 tabs) and 100,000 items (500 tabs). Then, in this process,
+// saving the 100,000-item dock and opening it again.
 //
 //   dock_open_bench [runs]      (5 runs each unless given)
 //   dock_open_bench --write-docks FOLDER   (only writes the two docks, to profile one open:
@@ -155,16 +157,53 @@ std::optional<double> timeOneStart(const QString& program, const QStringList& ar
     return double(output.mid(at + 6).trimmed().toLongLong() - started) / 1e6;
 }
 
-double mean(const std::vector<double>& times)
+double median(std::vector<double> times)
 {
-    return std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
 void report(const char* title, const std::vector<double>& times)
 {
     const auto [least, most] = std::minmax_element(times.begin(), times.end());
-    std::printf("%-40s runs %3zu   mean %8.2f ms   min %8.2f ms   max %8.2f ms\n", title, times.size(), mean(times),
-                *least, *most);
+    std::printf("%-40s runs %3zu   median %8.2f ms   min %8.2f ms   max %8.2f ms\n", title, times.size(),
+                median(times), *least, *most);
+}
+
+double milliseconds(qint64 from)
+{
+    return double(monotonicNanoseconds() - from) / 1e6;
+}
+
+// Saving a dock and opening it again in this process, through the document as the program does.
+void saveAndReopen(const QString& path, int runs)
+{
+    std::vector<double> saves, reopens;
+    for (int i = 0; i < runs; ++i) {
+        Host host;
+        KavelDocument document(host);
+        if (!document.readFromFile(path))
+            return;
+        const QString copy = path + QStringLiteral(".again.kldock");
+        qint64 started = monotonicNanoseconds();
+        if (!document.saveToFile(copy, KavelDocument::kDocumentType))
+            return;
+        saves.push_back(milliseconds(started));
+        Host otherHost;
+        KavelDocument reopened(otherHost);
+        started = monotonicNanoseconds();
+        if (!reopened.readFromFile(copy))
+            return;
+        reopens.push_back(milliseconds(started));
+        QFile::remove(copy);
+    }
+    std::vector<double> both;
+    for (std::size_t i = 0; i < saves.size(); ++i)
+        both.push_back(saves[i] + reopens[i]);
+    report("save of the 100,000-item dock", saves);
+    report("reopen of the 100,000-item dock", reopens);
+    std::printf("save plus reopen of 100,000 items: median %.0f ms (goal <= 500)\n", median(both));
 }
 
 } // namespace
@@ -199,35 +238,56 @@ int main(int argc, char** argv)
 
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_qt_start");
     const QString self = QCoreApplication::applicationFilePath();
-    const QString smallDock = folder + QStringLiteral("/Ten Thousand.kldock");
-    const QString bigDock = folder + QStringLiteral("/Hundred Thousand.kldock");
-    if (!writeDock(smallDock, folder + QStringLiteral("/files"), 50, 200)
-        || !writeDock(bigDock, folder + QStringLiteral("/files"), 500, 200)) {
-        std::fprintf(stderr, "dock_open_bench: the docks could not be written\n");
-        return 1;
+    struct Dock {
+        const char* title;
+        QString path;
+        int tabs;
+        int items;
+        std::vector<double> times;
+    };
+    std::vector<Dock> docks = {
+        {"KavelDock, dock of 1,000 items", folder + QStringLiteral("/One Thousand.kldock"), 5, 1000, {}},
+        {"KavelDock, dock of 10,000 items", folder + QStringLiteral("/Ten Thousand.kldock"), 50, 10000, {}},
+        {"KavelDock, dock of 100,000 items", folder + QStringLiteral("/Hundred Thousand.kldock"), 500, 100000, {}},
+    };
+    for (const Dock& dock : docks) {
+        if (!writeDock(dock.path, folder + QStringLiteral("/files"), dock.tabs, 200)) {
+            std::fprintf(stderr, "dock_open_bench: the docks could not be written\n");
+            return 1;
+        }
     }
     if (writeOnly)
         return 0;
 
-    const auto series = [&](const QString& program, const QStringList& arguments) {
-        std::vector<double> times;
-        // One start that is not counted, so the files are in the cache.
-        timeOneStart(program, arguments, folder);
-        for (int i = 0; i < runs; ++i) {
-            if (const std::optional<double> time = timeOneStart(program, arguments, folder))
-                times.push_back(*time);
+    // One start of each that is not counted, so the files are in the cache; then the starts
+    // interleaved, so that a change of load on the machine falls on all alike.
+    timeOneStart(bare, {}, folder);
+    for (const Dock& dock : docks)
+        timeOneStart(self, {QStringLiteral("--child"), dock.path}, folder);
+    std::vector<double> bareTimes;
+    for (int i = 0; i < runs; ++i) {
+        if (const std::optional<double> time = timeOneStart(bare, {}, folder))
+            bareTimes.push_back(*time);
+        for (Dock& dock : docks) {
+            if (const std::optional<double> time = timeOneStart(self, {QStringLiteral("--child"), dock.path}, folder))
+                dock.times.push_back(*time);
         }
-        return times;
-    };
-    const std::vector<double> bareTimes = series(bare, {});
-    const std::vector<double> smallTimes = series(self, {QStringLiteral("--child"), smallDock});
-    const std::vector<double> bigTimes = series(self, {QStringLiteral("--child"), bigDock});
-    if (bareTimes.empty() || smallTimes.empty() || bigTimes.empty())
+    }
+    if (bareTimes.empty())
         return 1;
     report("bare Qt Widgets program", bareTimes);
-    report("KavelDock, dock of 10,000 items", smallTimes);
-    report("KavelDock, dock of 100,000 items", bigTimes);
-    std::printf("ratio 10,000-item dock / bare program: %.2f (goal <= 3)\n", mean(smallTimes) / mean(bareTimes));
-    std::printf("100,000-item dock first window: %.0f ms (goal < 2000)\n", mean(bigTimes));
+    const double bareMedian = median(bareTimes);
+    for (const Dock& dock : docks) {
+        if (dock.times.empty())
+            return 1;
+        report(dock.title, dock.times);
+    }
+    std::printf("above the bare start, per item: ");
+    for (const Dock& dock : docks)
+        std::printf("%d items %.1f us   ", dock.items, (median(dock.times) - bareMedian) * 1e3 / dock.items);
+    std::printf("\n");
+    std::printf("ratio 10,000-item dock / bare program: %.2f\n", median(docks[1].times) / bareMedian);
+    std::printf("100,000-item dock first window: %.0f ms (goal <= 400)\n", median(docks[2].times));
+    saveAndReopen(docks[2].path, runs);
     return 0;
 }

@@ -18,6 +18,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <utility>
+
 PictavoWindow::PictavoWindow(PictavoController& controller, QWidget* parent)
     : QWidget(parent), m_controller(controller)
 {
@@ -29,6 +31,7 @@ PictavoWindow::PictavoWindow(PictavoController& controller, QWidget* parent)
     setPalette(dark);
 
     m_view = new SlideView(this);
+    m_view->installEventFilter(this);
 
     m_loadButton = new QPushButton(tr("Choose Folder…"), this);
     m_previousButton = new QPushButton(tr("Previous"), this);
@@ -185,6 +188,14 @@ void PictavoWindow::playMovie()
     // A new source starts at its beginning.
     m_player->setSource(QUrl::fromLocalFile(m_controller.shownPath()));
     m_player->play();
+}
+
+bool PictavoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The picture area covers the window: its first paint is the window's.
+    if (watched == m_view && event->type() == QEvent::Paint && !std::exchange(m_painted, true))
+        QMetaObject::invokeMethod(this, &PictavoWindow::firstPainted, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void PictavoWindow::makeWindow()

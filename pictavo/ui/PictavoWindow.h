@@ -39,6 +39,11 @@ public:
 
 signals:
     void quitRequested();
+    // The window has been drawn once (queued after that first paint).
+    void firstPainted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCurrent();
@@ -55,6 +60,7 @@ private:
     QAudioOutput* m_audio = nullptr;
     QVideoSink* m_sink = nullptr;
     bool m_movieFailureReported = false;
+    bool m_painted = false;
     QSlider* m_slider = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_period = nullptr;

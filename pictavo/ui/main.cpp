@@ -6,7 +6,6 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <clocale>
 
@@ -36,8 +35,9 @@ int main(int argc, char** argv)
         window.raise();
         window.activateWindow();
     });
+    // The folder panel opens as soon as the window is drawn, so the window does not wait for the
+    // panel's file system model and icons.
+    QObject::connect(&window, &PictavoWindow::firstPainted, &window, &PictavoWindow::load, Qt::SingleShotConnection);
     window.makeWindow();
-    // The folder panel opens as soon as the window is up.
-    QTimer::singleShot(0, &window, &PictavoWindow::load);
     return app.exec();
 }

@@ -78,6 +78,19 @@ TEST_F(PictavoWindowTest, TheWindowCoversTheScreenAndAsksForAFolder)
     EXPECT_TRUE(window->slideView()->picture().isNull());
 }
 
+// The program opens the folder panel on this signal: once, after the window has been drawn.
+TEST_F(PictavoWindowTest, TheFirstPaintIsToldOnceAfterItHappened)
+{
+    PictavoWindow fresh(controller);
+    QSignalSpy painted(&fresh, &PictavoWindow::firstPainted);
+    fresh.makeWindow();
+    EXPECT_EQ(painted.count(), 0) << "told through the event loop, after the paint";
+    ASSERT_TRUE(painted.wait(5000));
+    fresh.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.count(), 1);
+}
+
 // Records the show window's level while the panel is open.
 class LevelRecordingPanel final : public FolderPanel
 {
