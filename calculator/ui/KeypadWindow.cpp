@@ -133,6 +133,9 @@ KeypadWindow::KeypadWindow(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     for (QMenu* menu : m_menuBar->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToHide, this, &KeypadWindow::takeKeyboardBack);
+    // A lone Alt leaves the bar holding the focus: the keys it does not use still reach the
+    // keypad, and so must Escape, which the bar would keep for itself.
+    m_menuBar->installEventFilter(this);
     // Keys typed while a drawer is the active window and not used there reach the keypad.
     m_leftDrawer->drawerWindow()->installEventFilter(this);
     m_rightDrawer->drawerWindow()->installEventFilter(this);
@@ -557,6 +560,12 @@ void KeypadWindow::takeKeyboardBack()
 
 bool KeypadWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_menuBar && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
+        m_engine->clear();
+        // The bar then leaves its keyboard mode and hands the focus back.
+        return false;
+    }
     if (event->type() == QEvent::KeyPress
         && (watched == m_leftDrawer->drawerWindow() || watched == m_rightDrawer->drawerWindow())) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -64,9 +65,6 @@ QMenuBar* install(KavelController& controller, QWidget* window, DocumentBase* do
         return existing;
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("KavelMenuBar"));
-    // A desktop with a global menu takes the bar there; everywhere else it sits in the window.
-    if (QLayout* layout = window->layout())
-        layout->setMenuBar(bar);
     window->setProperty(kBarProperty, QVariant::fromValue(bar));
 
     QMenu* app = bar->addMenu(QObject::tr("KavelDock"));
@@ -129,6 +127,30 @@ QMenuBar* install(KavelController& controller, QWidget* window, DocumentBase* do
     QMenu* help = bar->addMenu(QObject::tr("Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
     help->addAction(controller.action(KavelController::Action::Help));
+
+    if (QToolButton* button = window->findChild<QToolButton*>(QStringLiteral("MenuButton"))) {
+        // A panel without a title bar offers the menus through its own button: a bar inside it
+        // would lie over its strips and edge tabs.
+        bar->setNativeMenuBar(false);
+        bar->hide();
+        QMenu* menus = button->menu();
+        if (!menus) {
+            menus = new QMenu(button);
+            button->setMenu(menus);
+        }
+        menus->clear();
+        menus->addActions(bar->actions());
+        button->setPopupMode(QToolButton::InstantPopup);
+        // The keys of a hidden bar are dead: the window holds its entries so they still work.
+        for (QAction* top : bar->actions())
+            if (QMenu* menu = top->menu())
+                for (QAction* item : menu->actions())
+                    if (!item->isSeparator() && !item->shortcut().isEmpty())
+                        window->addAction(item);
+    } else if (QLayout* layout = window->layout()) {
+        // A desktop with a global menu takes the bar there; everywhere else it sits in the window.
+        layout->setMenuBar(bar);
+    }
     return bar;
 }
 

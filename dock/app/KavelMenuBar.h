@@ -12,7 +12,8 @@ class QWidget;
 namespace KavelMenuBar {
 
 // Puts a new bar at the top of the window (its layout's menu bar) and returns it; a window that
-// already has one keeps it.
+// already has one keeps it. A window with a tool button named "MenuButton" (a skin's panel
+// without a title bar) gets the menus in that button instead, and the bar stays hidden.
 QMenuBar* install(KavelController& controller, QWidget* window, DocumentBase* document);
 // The bar install() gave the window, or nullptr.
 QMenuBar* of(QWidget* window);

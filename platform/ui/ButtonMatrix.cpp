@@ -200,23 +200,61 @@ void ButtonCell::draw(QPainter& painter, const QRect& frame, const QWidget* view
     painter.restore();
 }
 
+namespace {
+
+// Where a label may break: after a space or a link's separators.
+const QString& titleBreaks()
+{
+    static const QString breaks = QStringLiteral(" /.@-_?&=:");
+    return breaks;
+}
+
+// How many leading characters of the text fit in the width.
+qsizetype leadingFit(const QString& text, const QFontMetrics& metrics, int width)
+{
+    qsizetype fits = 0;
+    while (fits < text.size() && metrics.horizontalAdvance(text.left(fits + 1)) <= width)
+        ++fits;
+    return fits;
+}
+
+// The text cut at its end with "…" after its last whole word that fits; a first word too long
+// for the width is cut where it must be.
+QString elidedAtWord(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    const qsizetype fits = leadingFit(text, metrics, width - metrics.horizontalAdvance(ellipsis));
+    // A break too early would throw away more than half of the room.
+    for (qsizetype i = fits; i > fits / 2 && i > 0; --i) {
+        const bool before = i < text.size() && text.at(i).isSpace();
+        if (before || titleBreaks().contains(text.at(i - 1))) {
+            const QString kept = text.left(i).trimmed();
+            if (!kept.isEmpty())
+                return kept + ellipsis;
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+} // namespace
+
 QStringList ButtonCell::titleLines(const QString& title, const QFontMetrics& metrics, int width, int maxLines)
 {
     if (title.isEmpty() || width <= 0)
         return {};
     if (metrics.horizontalAdvance(title) <= width)
         return {title};
-    // The start of a label tells most ("example.org/…", "someone@…"): it is cut at its end.
+    // The start of a label tells most ("example.org/…", "someone@…"): it is cut at its end,
+    // after a whole word where one fits.
     if (maxLines < 2)
-        return {metrics.elidedText(title, Qt::ElideRight, width)};
-    qsizetype fits = 0;
-    while (fits < title.size() && metrics.horizontalAdvance(title.left(fits + 1)) <= width)
-        ++fits;
+        return {elidedAtWord(title, metrics, width)};
+    const qsizetype fits = leadingFit(title, metrics, width);
     // The first line breaks after a space or a link's separators when one is not too early.
-    static const QString breaks = QStringLiteral(" /.@-_?&=:");
     qsizetype cut = fits;
     for (qsizetype i = fits; i > fits / 2; --i) {
-        if (breaks.contains(title.at(i - 1))) {
+        if (titleBreaks().contains(title.at(i - 1))) {
             cut = i;
             break;
         }
@@ -227,7 +265,19 @@ QStringList ButtonCell::titleLines(const QString& title, const QFontMetrics& met
     const QString rest = title.mid(cut).trimmed();
     if (rest.isEmpty())
         return {first};
-    return {first, metrics.elidedText(rest, Qt::ElideRight, width)};
+    return {first, elidedAtWord(rest, metrics, width)};
+}
+
+bool ButtonCell::isTitleCut(const QRect& frame, const QWidget* view) const
+{
+    const QStringList shown = shownTitle(frame, view);
+    QString joined;
+    for (const QString& line : shown)
+        joined += line;
+    QString whole = m_title;
+    whole.remove(QLatin1Char(' '));
+    joined.remove(QLatin1Char(' '));
+    return !m_title.isEmpty() && joined != whole;
 }
 
 QStringList ButtonCell::shownTitle(const QRect& frame, const QWidget* view) const
@@ -476,9 +526,15 @@ bool ButtonMatrix::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        ButtonCell* cell = cellAtPoint(help->pos());
-        if (cell && !cell->isTransparent() && !cell->toolTip().isEmpty())
-            QToolTip::showText(help->globalPos(), cell->toolTip(), this);
+        int row = 0;
+        int column = 0;
+        ButtonCell* cell = cellAtPoint(help->pos(), &row, &column);
+        QString text = cell && !cell->isTransparent() ? cell->toolTip() : QString();
+        // A label cut to fit shows whole in the tooltip.
+        if (text.isEmpty() && cell && !cell->isTransparent() && cell->isTitleCut(cellFrame(row, column), this))
+            text = cell->title();
+        if (!text.isEmpty())
+            QToolTip::showText(help->globalPos(), text, this);
         else
             QToolTip::hideText();
         return true;
@@ -488,7 +544,9 @@ bool ButtonMatrix::event(QEvent* event)
 
 ButtonMatrixScrollView::ButtonMatrixScrollView(QWidget* parent) : QScrollArea(parent)
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only when there is something to scroll; the columns leave room for it anyway
+    // (contentViewFrame), so its coming and going never lays the buttons out again.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);

@@ -74,10 +74,13 @@ public:
 
     // The lines a title is drawn as in a width: the whole title when it fits; else, with room
     // for two lines, broken after a space or a link separator with the rest cut at its end;
-    // else the title cut at its end with "…".
+    // else the title cut at its end with "…". A cut falls after the last whole word that fits
+    // (unless that leaves less than half the room used).
     static QStringList titleLines(const QString& title, const QFontMetrics& metrics, int width, int maxLines);
     // The lines this cell shows in a frame.
     QStringList shownTitle(const QRect& frame, const QWidget* view) const;
+    // Whether the title shows cut in a frame (its tooltip then gives it whole).
+    bool isTitleCut(const QRect& frame, const QWidget* view) const;
 
     // Where the image and the title go inside a frame, by the image position.
     void layout(const QRect& frame, const QSize& imageSize, const QFontMetrics& metrics, QRect* imageRect,

@@ -1,5 +1,7 @@
 #include "ColorPanel.h"
 
+#include "ScreenGeometry.h"
+
 #include <QColorDialog>
 #include <QEvent>
 
@@ -81,7 +83,12 @@ void ColorPanel::orderFront(QWidget* window)
     QColorDialog* panel = dialog();
     if (window && panel->parentWidget() != window)
         panel->setParent(window, Qt::Tool);
-    panel->show();
+    if (!panel->isVisible()) {
+        // Beside the sheet or window it serves, not over it, and wholly on the screen.
+        ScreenGeometry::placeBeside(panel, window);
+        panel->show();
+        ScreenGeometry::placeBeside(panel, window);
+    }
     panel->raise();
 }
 

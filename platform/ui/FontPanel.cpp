@@ -1,5 +1,7 @@
 #include "FontPanel.h"
 
+#include "ScreenGeometry.h"
+
 #include <QFontDialog>
 
 FontPanel& FontPanel::shared()
@@ -72,7 +74,12 @@ void FontPanel::orderFront(QWidget* window)
         // A tool window of the sheet: above it, usable while the sheet blocks its dock window.
         panel->setParent(window, Qt::Tool);
     }
-    panel->show();
+    if (!panel->isVisible()) {
+        // Beside the sheet or window it serves, not over it, and wholly on the screen.
+        ScreenGeometry::placeBeside(panel, window);
+        panel->show();
+        ScreenGeometry::placeBeside(panel, window);
+    }
     panel->raise();
 }
 

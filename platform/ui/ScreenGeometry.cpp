@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,4 +96,34 @@ void ScreenGeometry::setFrameOrigin(QWidget* window, const QPointF& bottomLeftOr
         return;
     const QRectF current = frame(window);
     setFrame(window, QRectF(bottomLeftOrigin, current.size()));
+}
+
+QPoint ScreenGeometry::besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area)
+{
+    constexpr int gap = 8;
+    QPoint place(windowFrame.right() + 1 + gap, windowFrame.top());
+    if (area.isValid() && place.x() + panel.width() > area.right() + 1) {
+        const int left = windowFrame.left() - gap - panel.width();
+        place.setX(left >= area.left() ? left : area.right() + 1 - panel.width());
+    }
+    if (area.isValid()) {
+        // Its top and left edges win on a screen too small for it.
+        place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - panel.width())));
+        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - panel.height())));
+    }
+    return place;
+}
+
+void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
+{
+    if (!panel || !window)
+        return;
+    const QWidget* top = window->window();
+    const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    panel->ensurePolished();
+    panel->adjustSize();
+    // The frame the window manager adds is known once shown; before, the content's size stands in.
+    const QSize size = panel->isVisible() ? panel->frameGeometry().size() : panel->size();
+    panel->move(besideWindow(size, top->frameGeometry(), area));
 }

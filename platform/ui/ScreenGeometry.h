@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 
 class QScreen;
 class QWidget;
@@ -36,6 +37,13 @@ public:
     static QRectF frame(const QWidget* window);
     static void setFrame(QWidget* window, const QRectF& bottomLeftFrame);
     static void setFrameOrigin(QWidget* window, const QPointF& bottomLeftOrigin);
+
+    // Where a panel of that frame size goes beside a window's frame (Qt's coordinates): to its
+    // right, else to its left, else over it, always wholly inside the area (the screen's part
+    // left free by the desktop's bars) when it fits there.
+    static QPoint besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area);
+    // Shows a panel beside a window, inside its screen's free area.
+    static void placeBeside(QWidget* panel, const QWidget* window);
 
 private:
     static QRect mainScreenGeometry();

@@ -39,6 +39,22 @@ const char* const kWindowWatchedProperty = "sheetWindowWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
+// No wider than its window where its controls allow: a sheet hangs from the window's top. Its
+// frame, once it has one, counts too.
+void fitWidth(QDialog* dialog, const QWidget* window)
+{
+    const int frame = dialog->isVisible() ? dialog->frameGeometry().width() - dialog->width() : 0;
+    const int room = window->frameGeometry().width() - frame;
+    if (dialog->width() <= room)
+        return;
+    const int least = std::max(dialog->minimumSizeHint().width(), dialog->minimumWidth());
+    const int width = std::max(least, room);
+    if (width >= dialog->width())
+        return;
+    const int height = dialog->hasHeightForWidth() ? dialog->heightForWidth(width) : dialog->height();
+    dialog->resize(width, std::max(height, dialog->minimumSizeHint().height()));
+}
+
 void present(QWidget* window, const PendingSheet& pending)
 {
     QDialog* dialog = pending.dialog;
@@ -61,11 +77,14 @@ void present(QWidget* window, const PendingSheet& pending)
     }
     dialog->ensurePolished();
     dialog->adjustSize();
+    fitWidth(dialog, window);
     const QScreen* screen = window->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top(), area));
     dialog->show();
-    // Showing can still settle its size (and a frame may come with it): placed again by what it is.
+    // Showing can still settle its size (and a frame may come with it): fitted and placed again
+    // by what it is.
+    fitWidth(dialog, window);
     const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
     if (settled != dialog->frameGeometry().topLeft())
         dialog->move(settled);

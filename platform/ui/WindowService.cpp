@@ -75,6 +75,33 @@ const char* const levelProperty = "_suite_windowLevel";
 constexpr Qt::WindowFlags levelFlagMask =
     Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
 
+// Gives a window new flags. A window that has its native window keeps it: the new flags reach the
+// window manager as state changes of the same window (stacking, type, decorations), so it neither
+// flickers nor loses the focus as a destroyed and remade one would. Only a window not made yet
+// takes Qt's own flag change, which then costs nothing.
+void applyFlags(QWidget* window, Qt::WindowFlags flags)
+{
+    if (flags == window->windowFlags())
+        return;
+    QWindow* handle = window->windowHandle();
+    if (!handle || !window->testAttribute(Qt::WA_WState_Created) || !handle->handle()) {
+        window->setWindowFlags(flags);
+        return;
+    }
+    // Whether the window manager is bypassed is read when the window is mapped.
+    const bool remap = window->isVisible()
+                       && ((window->windowFlags() ^ flags) & Qt::X11BypassWindowManagerHint);
+    const QPoint position = window->pos();
+    if (remap)
+        window->hide();
+    window->overrideWindowFlags(flags);
+    handle->setFlags(flags);
+    if (remap) {
+        window->move(position);
+        window->show();
+    }
+}
+
 } // namespace
 
 WindowLevel WindowService::levelForKey(int key)
@@ -126,17 +153,7 @@ void WindowService::setLevel(QWidget* window, WindowLevel level)
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
     // Only what levels control may differ; anything else set since creation stays.
     flags = (window->windowFlags() & ~(levelFlagMask | Qt::WindowType_Mask)) | flags;
-    if (flags == window->windowFlags())
-        return;
-
-    const bool visible = window->isVisible();
-    const QPoint position = window->pos();
-    window->setWindowFlags(flags);
-    // New flags recreate the native window, which hides it.
-    if (visible && !window->isVisible()) {
-        window->move(position);
-        window->show();
-    }
+    applyFlags(window, flags);
 }
 
 WindowLevel WindowService::level(const QWidget* window)
@@ -160,15 +177,7 @@ void WindowService::setFrameless(QWidget* window, bool frameless)
     const bool levelFrameless = flagsForLevel(level(window)).testFlag(Qt::FramelessWindowHint);
     Qt::WindowFlags flags = window->windowFlags();
     flags.setFlag(Qt::FramelessWindowHint, frameless || levelFrameless);
-    if (flags == window->windowFlags())
-        return;
-    const bool visible = window->isVisible();
-    const QPoint position = window->pos();
-    window->setWindowFlags(flags);
-    if (visible && !window->isVisible()) {
-        window->move(position);
-        window->show();
-    }
+    applyFlags(window, flags);
 }
 
 bool WindowService::isFrameless(const QWidget* window)

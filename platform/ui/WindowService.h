@@ -41,8 +41,8 @@ public:
     static Qt::WindowFlags flagsForLevel(WindowLevel level);
     static bool levelMakesToolWindow(WindowLevel level);
 
-    // Puts a window on a level. A shown window stays shown where it was, although Qt recreates
-    // its native window for new flags.
+    // Puts a window on a level. A shown window stays shown where it was, in the same native
+    // window: the level reaches the window manager as a state change.
     static void setLevel(QWidget* window, WindowLevel level);
     static void setLevelNumber(QWidget* window, qint64 number) { setLevel(window, levelForNumber(number)); }
     // The level last set through the service; Normal for a window it never saw.

@@ -284,6 +284,19 @@ TEST_F(KeypadKeyboard, EscapeClearsAfterAltAloneAndAfterAMenuOpenedWithTheMouse)
     settle();
     expectKeysWork(w);
 
+    // What was typed after a lone Alt is cleared by Escape too.
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyPress(w->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(w->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+        type(w, Qt::Key_1);
+        type(w, Qt::Key_2);
+        EXPECT_EQ(w->controls().textBox->text(), QString("12"));
+        type(w, Qt::Key_Escape);
+        EXPECT_EQ(w->controls().textBox->text(), QString("0")) << "round " << round;
+        settle();
+        expectKeysWork(w);
+    }
+
     QMenuBar* bar = w->menuBar();
     const QRect title = bar->actionGeometry(bar->actions().value(1));
     QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());

@@ -109,7 +109,8 @@ KavelItemPrefsController::KavelItemPrefsController(KavelSkinController* skinCont
     auto* layout = new QVBoxLayout(sheet);
     layout->addLayout(top);
     layout->addWidget(buttons);
-    sheet->setMinimumWidth(460);
+    // As wide as its window allows (Sheet), never wider than its controls need.
+    sheet->setMinimumWidth(0);
 
     connect(iconButton, &QPushButton::clicked, this, &KavelItemPrefsController::setIcon);
     connect(defaultIconButton, &QPushButton::clicked, this, &KavelItemPrefsController::setDefaultIcon);

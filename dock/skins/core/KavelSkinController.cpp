@@ -628,6 +628,11 @@ void KavelSkinController::openAddTabWindow()
 {
     if (!m_addTabWindow)
         return;
+    // The proposed name is selected, so typing replaces it.
+    if (m_tabLabelTextField) {
+        m_tabLabelTextField->selectAll();
+        m_tabLabelTextField->setFocus(Qt::OtherFocusReason);
+    }
     QPointer<KavelSkinController> self(this);
     Sheet::beginSheet(m_addTabWindow, window(), [self](int) {
         if (self)

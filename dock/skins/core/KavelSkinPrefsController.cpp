@@ -59,7 +59,8 @@ KavelSkinPrefsController::KavelSkinPrefsController(KavelSkinController* skinCont
     auto* layout = new QVBoxLayout(sheet);
     layout->addLayout(m_form);
     layout->addWidget(buttons);
-    sheet->setMinimumWidth(380);
+    // As wide as its window allows (Sheet), never wider than its controls need.
+    sheet->setMinimumWidth(0);
 
     connect(m_spacingSlider, &QSlider::valueChanged, m_spacingTextField, &QSpinBox::setValue);
     connect(m_spacingTextField, &QSpinBox::valueChanged, m_spacingSlider, &QSlider::setValue);

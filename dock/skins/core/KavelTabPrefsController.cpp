@@ -67,7 +67,8 @@ KavelTabPrefsController::KavelTabPrefsController(KavelSkinController* skinContro
     auto* layout = new QVBoxLayout(sheet);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    sheet->setMinimumWidth(420);
+    // As wide as its window allows (Sheet), never wider than its controls need.
+    sheet->setMinimumWidth(0);
 
     connect(fontButton, &QPushButton::clicked, this, &KavelTabPrefsController::getFontPanel);
     connect(playButton, &QPushButton::clicked, this, &KavelTabPrefsController::playClickSound);

@@ -86,19 +86,30 @@ bool canScrollLeft(double matrixX)
     return matrixX < 0;
 }
 
+// What of the row lies past the box's right edge. Whole points only: the row sits on pixels.
+static double hiddenRight(double matrixX, double matrixWidth, double boxWidth)
+{
+    return std::floor(matrixX + matrixWidth - boxWidth);
+}
+
 bool canScrollRight(double matrixX, double matrixWidth, double boxWidth, double pitch)
 {
-    return pitch > 0 && matrixWidth - (boxWidth - matrixX) >= pitch;
+    // Any part of the last button out of view is reason enough: waiting for a whole pitch
+    // left the last button a sliver that could never be brought in.
+    return pitch > 0 && hiddenRight(matrixX, matrixWidth, boxWidth) > 0;
 }
 
 double scrolledLeft(double matrixX, double pitch)
 {
-    return canScrollLeft(matrixX) ? matrixX + pitch : matrixX;
+    return canScrollLeft(matrixX) ? std::min(0.0, matrixX + pitch) : matrixX;
 }
 
 double scrolledRight(double matrixX, double matrixWidth, double boxWidth, double pitch)
 {
-    return canScrollRight(matrixX, matrixWidth, boxWidth, pitch) ? matrixX - pitch : matrixX;
+    if (!canScrollRight(matrixX, matrixWidth, boxWidth, pitch))
+        return matrixX;
+    // The last step stops with the last button at the box's right edge.
+    return matrixX - std::min(pitch, hiddenRight(matrixX, matrixWidth, boxWidth));
 }
 
 Slide openClose(bool rightEdge, bool open, double S, double W)

@@ -159,6 +159,7 @@ void KLDrawerSkinController::loadButtonMatrix()
     setSelectedButton(m_drawer && m_drawer->isOpen() ? m_selectedCell : nullptr);
     m_matrix->sizeToCells();
     m_matrix->update();
+    buttonMatrixDidLoad();
 }
 
 void KLDrawerSkinController::setWindowLevel(WindowLevel level)

@@ -82,6 +82,8 @@ protected:
     // A click on an opaque tab button.
     virtual void toggleDrawer(ButtonCell* cell) = 0;
     // From the event loop, after the drawer opened / closed.
+    // The tab buttons were made again (their number may have changed).
+    virtual void buttonMatrixDidLoad() {}
     virtual void drawerDidOpen() {}
     virtual void drawerDidClose();
     // The widget that shows the background colour behind the buttons.

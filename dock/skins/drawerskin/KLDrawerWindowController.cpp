@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,6 +84,13 @@ void KLDrawerWindowController::loadWindow()
 
     auto* controls = new QWidget(m_backgroundBox);
     controls->setObjectName(QStringLiteral("DisplayBox"));
+    // The application's menus: a column 85 points wide has no room for a bar of its own.
+    auto* menus = new QToolButton(controls);
+    menus->setObjectName(QStringLiteral("MenuButton"));
+    menus->setText(QStringLiteral("≡"));
+    menus->setToolTip(localized(QStringLiteral("Menus")));
+    menus->setPopupMode(QToolButton::InstantPopup);
+    menus->setMenu(new QMenu(menus));
     auto* add = new QToolButton(controls);
     add->setObjectName(QStringLiteral("AddTabButton"));
     add->setText(QStringLiteral("+"));
@@ -102,6 +110,7 @@ void KLDrawerWindowController::loadWindow()
     m_infoButtonView->setInfoButton(info);
     auto* controlsLayout = new QHBoxLayout(controls);
     controlsLayout->setContentsMargins(4, 2, 4, 2);
+    controlsLayout->addWidget(menus);
     controlsLayout->addWidget(add);
     controlsLayout->addWidget(m_infoButtonView);
     auto* boxLayout = new QVBoxLayout(m_backgroundBox);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -202,6 +203,10 @@ void MetalWindowController::loadWindow()
         button->setAutoRaise(false);
         return button;
     };
+    // The application's menus: a panel without a title bar has no room for a bar of its own.
+    m_menuButton = makeButton(QStringLiteral("≡"), QStringLiteral("MenuButton"), localized(QStringLiteral("Menus")));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setMenu(new QMenu(m_menuButton));
     m_addButton = makeButton(QStringLiteral("+"), QStringLiteral("AddTabButton"), localized(QStringLiteral("Add a tab")));
     connect(m_addButton, &QToolButton::clicked, this, &MetalWindowController::openAddTab);
     // The info target: a click opens the dock's settings, a tab or an item dropped on it its sheet.
@@ -633,12 +638,14 @@ void MetalWindowController::layoutBox()
     if (m_buttonsView)
         m_buttonsView->setGeometry(kMargin, 6 + inset, 40, 18);
     const int rightButtons = 24 + 40 + 4 + 24;
+    if (m_menuButton)
+        m_menuButton->setGeometry(bw - rightButtons - 28, 5 + inset, 24, 20);
     if (m_addButton)
         m_addButton->setGeometry(bw - rightButtons, 5 + inset, 24, 20);
     if (m_infoButtonView)
         m_infoButtonView->setGeometry(bw - rightButtons + 28, 5 + inset, 40, 20);
     if (m_titleTF)
-        m_titleTF->setGeometry(56, 5 + inset, qMax(0, bw - rightButtons - 56 - 4), 20);
+        m_titleTF->setGeometry(56, 5 + inset, qMax(0, bw - rightButtons - 28 - 56 - 4), 20);
 
     const int columnBottom = bh - kBottomBand;
     m_scrollTopButton->setGeometry(kMargin, kTopBar, kColumnWidth, kScrollButtonHeight);
@@ -986,6 +993,18 @@ void MetalWindowController::switchViews(ButtonCell* cell)
         each->setHighlighted(each == cell);
     m_buttonMatrix->setHighlightedButton(cell);
     tabView()->selectTabViewItem(item);
+}
+
+void MetalWindowController::setDocument(DocumentBase* document)
+{
+    if (DocumentBase* previous = this->document())
+        disconnect(previous, &DocumentBase::fileNameChanged, this, &MetalWindowController::setFileName);
+    KavelSkinController::setDocument(document);
+    // The panel's own title follows a Save As at once, not at the next activation.
+    if (document)
+        connect(document, &DocumentBase::fileNameChanged, this, &MetalWindowController::setFileName,
+                Qt::UniqueConnection);
+    setFileName();
 }
 
 void MetalWindowController::setFileName()

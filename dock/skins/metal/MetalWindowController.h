@@ -42,6 +42,7 @@ public:
 
     QObject* initWithData(const KavelSkinDataPtr& windowData) override;
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
+    void setDocument(DocumentBase* document) override;
     void addTabData(const KavelViewDataPtr& tabData) override;
     void deleteTabData(const KavelViewDataPtr& tabData) override;
     void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
@@ -152,6 +153,7 @@ private:
     QPointer<MetalResizeImageView> m_resizeLowerLeft;
     QPointer<MetalButtonsImageView> m_buttonsView;
     QPointer<QLabel> m_titleTF;
+    QPointer<QToolButton> m_menuButton;
     QPointer<QToolButton> m_addButton;
     QPointer<QToolButton> m_infoButton;
     OneShotTimer* m_autocloseTimer = nullptr;

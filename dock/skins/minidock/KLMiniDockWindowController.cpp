@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <algorithm>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -192,32 +194,6 @@ void KLMiniDockWindowController::loadWindow()
     });
 }
 
-bool KLMiniDockWindowController::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool result = KLDrawerSkinController::eventFilter(watched, event);
-    if (watched == window() && (event->type() == QEvent::ChildAdded || event->type() == QEvent::Show)) {
-        // The bar gets its menus after it is made.
-        QPointer<KLMiniDockWindowController> self(this);
-        QTimer::singleShot(0, this, [self]() {
-            if (self)
-                self->adoptMenuBar();
-        });
-    }
-    return result;
-}
-
-void KLMiniDockWindowController::adoptMenuBar()
-{
-    QWidget* strip = window();
-    auto* bar = strip ? strip->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!bar || !m_menuButton)
-        return;
-    bar->hide();
-    QMenu* menu = m_menuButton->menu();
-    menu->clear();
-    menu->addActions(bar->actions());
-}
-
 void KLMiniDockWindowController::windowDidLoad()
 {
     m_startup = true;
@@ -353,6 +329,16 @@ void KLMiniDockWindowController::setScrollButtons()
     const double pitch = matrix->cellSize().width() + matrix->intercellSpacing().width();
     m_scrollLt->setEnabled(Strip::canScrollLeft(matrix->x()));
     m_scrollRt->setEnabled(Strip::canScrollRight(matrix->x(), matrix->width(), m_matrixBox->width(), pitch));
+}
+
+void KLMiniDockWindowController::buttonMatrixDidLoad()
+{
+    // A row grown or shrunk since the strip was laid out: the arrows follow what it holds now,
+    // and a row that fits again starts at its first button.
+    ButtonMatrix* matrix = buttonMatrix();
+    if (matrix && m_matrixBox && matrix->x() < 0 && matrix->x() + matrix->width() < m_matrixBox->width())
+        matrix->move(std::min(0, m_matrixBox->width() - matrix->width()), matrix->y());
+    setScrollButtons();
 }
 
 void KLMiniDockWindowController::scrollLt()

@@ -91,8 +91,8 @@ protected:
     bool tabsInRows() const override { return false; }
     void toggleDrawer(ButtonCell* cell) override;
     void drawerDidOpen() override;
+    void buttonMatrixDidLoad() override;
     QWidget* matrixBackgroundView() const override { return m_backgroundView; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
     std::unique_ptr<KavelItemPrefsController> makeItemPrefsController(QObject* viewController,
                                                                       const KavelViewDataPtr& viewData) override;
     std::unique_ptr<KavelTabPrefsController> makeTabPrefsController(QObject* viewController) override;
@@ -107,9 +107,6 @@ private:
     void applyEdge();
     void placeAtEdge();
     void sheetWillOpen(bool closingDrawer) override;
-    // The application's menu bar has no room in a strip 30 points high: its menus move to a
-    // menu button in the strip.
-    void adoptMenuBar();
 
     bool m_open = true;
     bool m_openUp = false;

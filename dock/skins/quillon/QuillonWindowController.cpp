@@ -18,6 +18,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +113,10 @@ void QuillonWindowController::loadWindow()
     m_quotes = std::make_unique<QuoteManager>();
     m_quotes->setDefaultsSetting([this]() { return useDefaultQuotes(); });
 
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus)
+            applyCompanionLevel();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             fadeIn();
@@ -166,6 +173,17 @@ bool QuillonWindowController::eventFilter(QObject* watched, QEvent* event)
             checkAndSetWindowLocation();
             m_quillonWindow->show();
             m_quillonWindow->raise();
+            break;
+        case QEvent::Resize:
+            // The companion stays beside a dock whose width changed.
+            if (m_quillonWindow->isVisible() && !m_following) {
+                m_following = true;
+                if (getOpenRight())
+                    setWindowRight();
+                else
+                    setWindowLeft();
+                m_following = false;
+            }
             break;
         case QEvent::Hide:
             if (!window()->isMinimized()) {
@@ -233,10 +251,18 @@ void QuillonWindowController::setWindowRight()
                                    {dock.x() - kRightOffsetX, dock.y() + dock.height() - kTopOffsetY});
 }
 
+double QuillonWindowController::leftOffsetX(double dockWidth)
+{
+    // The offset suits a narrow dock; a wider one would have the companion over its last tabs and
+    // its scroll bar, so the companion keeps beside the dock's frame, as it does on the right.
+    return std::max(kLeftOffsetX, dockWidth + (kRightOffsetX - QuillonWindow::kSide));
+}
+
 void QuillonWindowController::setWindowLeft()
 {
     const QRectF dock = ScreenGeometry::frame(window());
-    ScreenGeometry::setFrameOrigin(m_quillonWindow, {dock.x() + kLeftOffsetX, dock.y() + dock.height() - kTopOffsetY});
+    ScreenGeometry::setFrameOrigin(m_quillonWindow, {dock.x() + leftOffsetX(dock.width()),
+                                                     dock.y() + dock.height() - kTopOffsetY});
 }
 
 void QuillonWindowController::companionDidMove()
@@ -246,7 +272,7 @@ void QuillonWindowController::companionDidMove()
     m_following = true;
     const QRectF companion = ScreenGeometry::frame(m_quillonWindow);
     const QRectF dock = ScreenGeometry::frame(window());
-    const double left = getOpenRight() ? companion.x() + kRightOffsetX : companion.x() - kLeftOffsetX;
+    const double left = getOpenRight() ? companion.x() + kRightOffsetX : companion.x() - leftOffsetX(dock.width());
     const double top = companion.y() + kTopOffsetY;
     ScreenGeometry::setFrameOrigin(window(), {left, top - dock.height()});
     m_following = false;
@@ -287,8 +313,25 @@ void QuillonWindowController::showQuote()
 
 void QuillonWindowController::applyCompanionLevel()
 {
-    if (m_quillonWindow)
-        WindowService::setLevel(m_quillonWindow, getFloatX() ? WindowLevel::Floating : WindowLevel::ModalPanel);
+    if (!m_quillonWindow)
+        return;
+    // While another of KavelDock's windows has the focus (a sheet, an alert, the skin chooser, a
+    // panel), the companion is an ordinary window and cannot cover it.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && !isOwnWindow(focus)) {
+        WindowService::setLevel(m_quillonWindow, WindowLevel::Normal);
+        return;
+    }
+    WindowService::setLevel(m_quillonWindow, getFloatX() ? WindowLevel::Floating : WindowLevel::ModalPanel);
+}
+
+bool QuillonWindowController::isOwnWindow(const QWindow* window) const
+{
+    const QWidget* owned[] = {this->window(), m_quillonWindow.data(), m_quoteRtWindow.data(), m_quoteLtWindow.data()};
+    for (const QWidget* own : owned)
+        if (own && own->windowHandle() == window)
+            return true;
+    return false;
 }
 
 void QuillonWindowController::fadeOut()
@@ -309,8 +352,7 @@ void QuillonWindowController::fadeIn()
 {
     if (!m_quillonWindow)
         return;
-    if (!getFloatX())
-        WindowService::setLevel(m_quillonWindow, WindowLevel::ModalPanel);
+    applyCompanionLevel();
     WindowService::setOpacity(m_quillonWindow, 1.0);
     if (m_currentBalloon)
         m_currentBalloon->setBalloonOpacity(kBalloonOpacity);

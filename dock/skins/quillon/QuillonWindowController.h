@@ -10,6 +10,7 @@
 #include <memory>
 
 class QuoteManager;
+class QWindow;
 
 // The quotation skin: the standard skin's tabbed dock window without a title bar, and beside it
 // a companion window with an inkpot that pops up quotes in a balloon, a hide and a close control.
@@ -24,6 +25,8 @@ public:
     // The dock's top-left corner against the companion's origin (bottom-left screen form).
     static constexpr double kRightOffsetX = 243;
     static constexpr double kLeftOffsetX = 317;
+    // The offset of the companion from a dock of that width on its left: never over the dock.
+    static double leftOffsetX(double dockWidth);
     static constexpr double kTopOffsetY = 250;
     static constexpr double kBalloonOpacity = 0.8;
     static constexpr double kInactiveOpacity = 0.4;
@@ -73,6 +76,8 @@ protected:
 
 private:
     void dressNewTab(const KavelViewDataPtr& data) const;
+    // The dock, the companion and the balloons.
+    bool isOwnWindow(const QWindow* window) const;
 
     QPointer<QuillonWindow> m_quillonWindow;
     QPointer<QuoteWindow> m_quoteRtWindow;

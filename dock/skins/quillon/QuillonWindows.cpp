@@ -149,10 +149,15 @@ void QuillonImageView::mousePressEvent(QMouseEvent* event)
 {
     m_startDragPoint = event->globalPosition();
     m_isADrag = false;
+    m_pressed = true;
 }
 
 void QuillonImageView::mouseMoveEvent(QMouseEvent* event)
 {
+    // Only a drag that began here moves the windows: a start point of an earlier drag would
+    // throw them by its distance.
+    if (!m_pressed)
+        return;
     const QPointF offset = event->globalPosition() - m_startDragPoint;
     if (std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2)
         return;
@@ -164,6 +169,9 @@ void QuillonImageView::mouseMoveEvent(QMouseEvent* event)
 
 void QuillonImageView::mouseReleaseEvent(QMouseEvent*)
 {
+    if (!m_pressed)
+        return;
+    m_pressed = false;
     if (!m_isADrag && m_controller)
         m_controller->bringDockToFront();
     m_isADrag = false;
@@ -233,14 +241,27 @@ void CloseView::leaveEvent(QEvent*)
     update();
 }
 
-void CloseView::mousePressEvent(QMouseEvent*)
+void CloseView::mousePressEvent(QMouseEvent* event)
 {
-    m_closeWindow = true;
+    event->accept();
+    m_closeWindow = event->button() == Qt::LeftButton;
 }
 
-void CloseView::mouseReleaseEvent(QMouseEvent*)
+void CloseView::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool close = m_closeWindow;
+    // Taken here: passed on, the companion's background would move the windows.
+    event->accept();
+    const bool over = rect().contains(event->position().toPoint());
+    if (over != m_hovered) {
+        m_hovered = over;
+        update();
+    }
+}
+
+void CloseView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool close = m_closeWindow && rect().contains(event->position().toPoint());
     m_closeWindow = false;
     m_hovered = false;
     update();
@@ -263,15 +284,32 @@ void GuysView::paintEvent(QPaintEvent*)
     QuillonArt::paintInkpot(painter, rect(), m_getQuote);
 }
 
-void GuysView::mousePressEvent(QMouseEvent*)
+void GuysView::mousePressEvent(QMouseEvent* event)
 {
-    m_getQuote = true;
+    event->accept();
+    m_getQuote = event->button() == Qt::LeftButton;
+    m_pressed = m_getQuote;
     update();
 }
 
-void GuysView::mouseReleaseEvent(QMouseEvent*)
+void GuysView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_getQuote && m_controller)
+    // Taken here: passed on, the companion's background would move the windows.
+    event->accept();
+    if (!m_pressed)
+        return;
+    const bool over = rect().contains(event->position().toPoint());
+    if (over != m_getQuote) {
+        m_getQuote = over;
+        update();
+    }
+}
+
+void GuysView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_pressed = false;
+    if (m_getQuote && rect().contains(event->position().toPoint()) && m_controller)
         m_controller->showQuote();
     m_getQuote = false;
     update();

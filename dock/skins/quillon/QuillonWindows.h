@@ -72,6 +72,7 @@ private:
     QuillonWindowController* m_controller;
     QPointF m_startDragPoint;
     bool m_isADrag = false;
+    bool m_pressed = false;
 };
 
 // Hides the dock window (minimizes it) or shows it again; a drag moves the companion instead.
@@ -94,6 +95,8 @@ private:
 };
 
 // Closes the dock (asking about unsaved changes); shows its cross while the pointer is over it.
+// It keeps its presses and moves: a drag that starts on it moves nothing, and a release away
+// from it closes nothing.
 class CloseView : public QWidget
 {
     Q_OBJECT
@@ -106,6 +109,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -114,7 +118,8 @@ private:
     bool m_hovered = false;
 };
 
-// The inkpot: a click pops up a new quote.
+// The inkpot: a click pops up a new quote. Like the close control, it keeps its presses and moves
+// to itself, so a drag on it neither moves the windows nor asks for a quote once off it.
 class GuysView : public QWidget
 {
     Q_OBJECT
@@ -124,11 +129,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QuillonWindowController* m_controller;
     bool m_getQuote = false;
+    bool m_pressed = false;
 };
 
 // The companion window: a borderless window beside the dock holding the picture and controls.

@@ -61,6 +61,13 @@ std::optional<QString> KavelViewDragProcessor::readCardFile(const QString& path)
     return QString::fromUtf8(*bytes);
 }
 
+void KavelViewDragProcessor::refuseCardFile()
+{
+    // Refused without a word, the drop would look like a fault of the dock.
+    if (m_controller)
+        m_controller->showErrorSheet(QStringLiteral("The address card could not be read: it must be a file under 1 MB."));
+}
+
 bool KavelViewDragProcessor::processItem(const KavelItemDataPtr& item)
 {
     if (!m_controller)
@@ -95,7 +102,11 @@ bool KavelViewDragProcessor::processFiles(const QStringList& paths)
         const QString card = cardFileName(Qt::CaseSensitive);
         if (!card.isEmpty()) {
             const std::optional<QString> contents = readCardFile(card);
-            return contents ? processEmailDrop(*contents) : false;
+            if (!contents) {
+                refuseCardFile();
+                return false;
+            }
+            return processEmailDrop(*contents);
         }
         if (beginsWith(*string, QStringLiteral("file://")) || beginsWith(*string, QStringLiteral("begin:vcard")))
             return processEmailDrop(*string);
@@ -128,8 +139,10 @@ bool KavelViewDragProcessor::processEmailDrop(const QString& string)
     const QString card = cardFileName(Qt::CaseSensitive);
     if (!card.isEmpty()) {
         const std::optional<QString> contents = readCardFile(card);
-        if (!contents)
+        if (!contents) {
+            refuseCardFile();
             return false;
+        }
         text = *contents;
     }
     if (text.trimmed().isEmpty() || text.size() > kMaxAddressText)

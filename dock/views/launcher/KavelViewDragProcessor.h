@@ -47,6 +47,8 @@ public:
 
 private:
     static void setVerdict(const QString& verdict);
+    // Tells the user why a card file named by the drop was not taken.
+    void refuseCardFile();
     bool fileOperation(const QStringList& paths, KavelLauncherCell* cell, bool move);
 
     QPointer<KavelLauncherController> m_controller;

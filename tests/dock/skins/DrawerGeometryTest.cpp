@@ -74,22 +74,34 @@ TEST(StripGeometry, BoxesOfTheLeftAndRightLayouts)
     EXPECT_EQ(Strip::layout(true, 100).matrixBoxWidth, 0);
 }
 
-TEST(StripGeometry, ScrollingByWholePitches)
+TEST(StripGeometry, ScrollingByPitchesUntilTheLastButtonIsWhollyInView)
 {
     EXPECT_FALSE(Strip::canScrollLeft(0));
     EXPECT_TRUE(Strip::canScrollLeft(-85));
     EXPECT_EQ(Strip::scrolledLeft(-85, 85), 0);
     EXPECT_EQ(Strip::scrolledLeft(0, 85), 0);
+    // After a short last step, the way back stops at the first button.
+    EXPECT_EQ(Strip::scrolledLeft(-40, 85), 0);
     const struct {
         double x, matrixWidth, boxWidth;
         bool right;
+        double after;
     } cases[] = {
-        {0, 700, 364, true}, {0, 448, 364, false}, {0, 449, 364, true}, {-340, 700, 364, false}, {0, 100, 364, false},
+        {0, 700, 364, true, -85},
+        {0, 448, 364, true, -84},   // less than a pitch hidden: only what is hidden
+        {0, 449, 364, true, -85},
+        {0, 365, 364, true, -1},    // one point hidden
+        {0, 364, 364, false, 0},    // fits exactly
+        {-336, 700, 364, false, -336},
+        {-300, 700, 364, true, -336},
+        {0, 100, 364, false, 0},
+        {0, 364.5, 364, false, 0},  // less than a pixel is not a hidden button
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.matrixWidth);
+        SCOPED_TRACE(c.x);
         EXPECT_EQ(Strip::canScrollRight(c.x, c.matrixWidth, c.boxWidth, 85), c.right);
-        EXPECT_EQ(Strip::scrolledRight(c.x, c.matrixWidth, c.boxWidth, 85), c.right ? c.x - 85 : c.x);
+        EXPECT_EQ(Strip::scrolledRight(c.x, c.matrixWidth, c.boxWidth, 85), c.after);
     }
     // Cells of no width never scroll.
     EXPECT_FALSE(Strip::canScrollRight(0, 700, 364, 0));

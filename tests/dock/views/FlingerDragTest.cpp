@@ -129,15 +129,17 @@ TEST_F(FlingerDragTest, DropsOfOtherProgramsBecomeTheRightItems)
         std::function<void(QMimeData&)> fill;
         QString link; // the link of the item added, empty when none
         QString type;
+        QString refusal = {}; // the alert that says why nothing was added
     };
     const Case cases[] = {
         {"a file", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(text)}); }, text, "File"},
         {"a card file", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(card)}); }, "mailto:jane@a.org", "Email"},
         {"a card file named in capitals is not read", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(capitalCard)}); },
          "", ""},
-        {"a card file of a megabyte is not read", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(bigCard)}); }, "", ""},
+        {"a card file of a megabyte is not read", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(bigCard)}); }, "", "",
+         "The address card could not be read: it must be a file under 1 MB."},
         {"a folder named like a card is not read", [&](QMimeData& m) { m.setUrls({QUrl::fromLocalFile(home + "/Fake.vcf")}); },
-         "", ""},
+         "", "", "The address card could not be read: it must be a file under 1 MB."},
         {"a host name", [](QMimeData& m) { m.setText("example.org"); }, "http://example.org", "Web Link"},
         {"a browser link", [](QMimeData& m) { m.setUrls({QUrl("https://example.com/a")}); }, "https://example.com/a", "Web Link"},
         {"an address line", [](QMimeData& m) { m.setText("Jim Beam <jim@b.org>"); }, "mailto:jim@b.org", "Email"},
@@ -163,6 +165,10 @@ TEST_F(FlingerDragTest, DropsOfOtherProgramsBecomeTheRightItems)
             ASSERT_EQ(after.size(), before.size() + 1);
             EXPECT_EQ(after.last(), c.link);
             EXPECT_EQ(tabOf(dock)->getItemData().last()->getType(), c.type);
+        }
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(sheetMessage(dock), c.refusal);
+            answerSheet(dock, "OK");
         }
         EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr) << sheetMessage(dock).toStdString();
     }

@@ -198,16 +198,23 @@ TEST_F(MetalSkinTest, MovedNearTheLeftEdgeThePanelDocksAndItsTabSlidesItShutAndO
     EXPECT_TRUE(dock->isDocumentEdited());
     EXPECT_EQ(prefs(dock, "Nocturne").value("locationDictionary").toMap().value("x").toDouble(), 0);
 
+    // The level changes on the same native window: a remade one flickers and loses the focus.
+    const WId id = windowOf(dock)->winId();
     clickEdgeTab(dock, "RightTab");
     EXPECT_FALSE(isOpen(dock));
     EXPECT_EQ(frame(dock).x(), 20 - f.width());
     EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Floating);
+    EXPECT_TRUE(windowOf(dock)->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(windowOf(dock)->winId(), id);
+    EXPECT_TRUE(windowOf(dock)->isVisible());
     EXPECT_EQ(prefs(dock, "Nocturne").value("openStatus"), "NO");
 
     clickEdgeTab(dock, "RightTab");
     EXPECT_TRUE(isOpen(dock));
     EXPECT_EQ(frame(dock).x(), 0);
     EXPECT_EQ(WindowService::level(windowOf(dock)), WindowLevel::Normal);
+    EXPECT_FALSE(windowOf(dock)->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(windowOf(dock)->winId(), id);
     EXPECT_EQ(prefs(dock, "Nocturne").value("openStatus"), "YES");
 }
 
@@ -499,11 +506,13 @@ TEST_F(MetalSkinTest, TheTitleFieldShowsTheDocumentsNameAndTheCloseSpotClosesThe
 {
     KavelDocument* dock = metalDock("Nocturne");
     EXPECT_EQ(part<QLabel>(dock, "TitleField")->text(), "Untitled");
-    const QString path = home + "/Work Things.kldock";
-    ASSERT_TRUE(dock->saveToFile(path, KavelDocument::kDocumentType));
-    dock->setFileName(path);
-    call(dock, "setFileName");
+    // Save As names the panel at once, without the panel being clicked first.
+    panels.fake->savePath = home + "/Work Things.kldock";
+    ASSERT_TRUE(dock->saveDocumentAs());
     EXPECT_EQ(part<QLabel>(dock, "TitleField")->text(), "Work Things");
+    panels.fake->savePath = home + "/Other.kldock";
+    ASSERT_TRUE(dock->saveDocumentAs());
+    EXPECT_EQ(part<QLabel>(dock, "TitleField")->text(), "Other");
     QPointer<QWidget> panel = windowOf(dock);
     part<QToolButton>(dock, "CloseButton")->click();
     flush();

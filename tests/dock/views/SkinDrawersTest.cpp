@@ -302,6 +302,53 @@ TEST_F(SkinDrawersTest, TheHandleResizesTheStripInStepsOf91)
     EXPECT_TRUE(mini->isOpen()); // a drag is no click
 }
 
+// At every width the strip allows, the arrows bring each tab button wholly into view and back.
+TEST_F(SkinDrawersTest, TheStripsArrowsBringEveryTabButtonWhollyIntoViewAtEveryWidth)
+{
+    QList<KavelViewDataPtr> tabs;
+    for (const char* label : {"A", "B", "C", "D", "E", "F"})
+        tabs << tabData(label);
+    const double minimum = 260; // six tabs need no more than the least strip
+    QList<double> widths = {minimum, minimum + 1, 267};
+    for (double width = minimum + 5; width <= 720; width += 11)
+        widths << width;
+    for (const char* location : {"Right", "Left"}) {
+        for (double width : widths) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(location).arg(width).toStdString());
+            QList<KavelViewDataPtr> copies;
+            for (const KavelViewDataPtr& tab : tabs)
+                copies << tab->copy();
+            KavelDocument* dock = newSkinDock("KLMiniDock", copies,
+                                              {{"location", location}, {"openStatus", "Open"}, {"windowWidth", width}});
+            KLMiniDockWindowController* mini = miniOf(dock);
+            ButtonMatrix* matrix = mini->buttonMatrix();
+            QWidget* box = mini->matrixBox();
+            ASSERT_EQ(matrix->numberOfColumns(), 6);
+            auto shown = [&](int column) {
+                const QRect cell = matrix->cellFrame(0, column).translated(matrix->pos());
+                return box->rect().contains(cell);
+            };
+            EXPECT_TRUE(shown(0));
+            int clicks = 0;
+            while (mini->scrollRtButton()->isEnabled() && clicks < 10) {
+                QTest::mouseClick(mini->scrollRtButton(), Qt::LeftButton);
+                ++clicks;
+            }
+            EXPECT_FALSE(mini->scrollRtButton()->isEnabled());
+            EXPECT_TRUE(shown(5)) << "last button at " << matrix->x() + matrix->cellFrame(0, 5).x()
+                                  << " in a box of " << box->width();
+            while (mini->scrollLtButton()->isEnabled() && clicks < 20) {
+                QTest::mouseClick(mini->scrollLtButton(), Qt::LeftButton);
+                ++clicks;
+            }
+            EXPECT_EQ(matrix->x(), 0);
+            EXPECT_TRUE(shown(0));
+            documents.clear();
+            flush();
+        }
+    }
+}
+
 TEST_F(SkinDrawersTest, ANewDrawerDockIsAColumnAtTheRightEdge)
 {
     KavelDocument* dock = newSkinDock("KLDrawer");

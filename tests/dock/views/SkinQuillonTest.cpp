@@ -20,6 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -146,12 +150,108 @@ TEST_F(SkinQuillonTest, TheCompanionCarriesTheDockOnEitherSide)
     EXPECT_TRUE(dock->isDocumentEdited());
     c = frameOf(companion);
     d = frameOf(windowOf(dock));
-    EXPECT_EQ(c.x(), d.x() + 317);
+    // Beside the dock's frame, as on the right: 317 points on is over the dock's last tabs.
+    EXPECT_EQ(c.x(), d.x() + std::max(317.0, d.width() + 7));
+    EXPECT_FALSE(c.intersects(d));
     companion->move(companion->pos() + QPoint(-10, 15));
     c = frameOf(companion);
     d = frameOf(windowOf(dock));
-    EXPECT_EQ(d.x(), c.x() - 317);
+    EXPECT_EQ(d.x(), c.x() - std::max(317.0, d.width() + 7));
     EXPECT_EQ(d.y() + d.height(), c.y() + 250);
+}
+
+// On either side and at any width of the dock, the companion leaves every tab and control of the
+// dock uncovered; a dock made wider takes the companion along.
+TEST_F(SkinQuillonTest, TheCompanionNeverCoversTheDock)
+{
+    for (const char* location : {"Right", "Left"}) {
+        SCOPED_TRACE(location);
+        KavelDocument* dock = newQuillonDock({tabData("A"), tabData("B")}, {{"location", location}, {"floatX", "Float"}});
+        QuillonWindowController* quillon = quillonOf(dock);
+        QWidget* companion = quillon->companionWindow();
+        for (int width : {300, 410, 520, 760}) {
+            SCOPED_TRACE(width);
+            windowOf(dock)->resize(width, windowOf(dock)->height());
+            flush();
+            EXPECT_FALSE(companion->frameGeometry().intersects(windowOf(dock)->frameGeometry()))
+                << "companion " << companion->x() << ".." << companion->x() + companion->width() << ", dock "
+                << windowOf(dock)->x() << ".." << windowOf(dock)->x() + windowOf(dock)->width();
+            // Tied to the dock as before: the dock's top 250 points above the companion's bottom.
+            const QRectF c = frameOf(companion);
+            const QRectF d = frameOf(windowOf(dock));
+            EXPECT_EQ(d.y() + d.height(), c.y() + 250);
+        }
+        documents.clear();
+        flush();
+    }
+}
+
+TEST_F(SkinQuillonTest, ADragOnTheInkpotOrTheCloseControlMovesNothingAndALetGoAwayDoesNothing)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")});
+    QuillonWindowController* quillon = quillonOf(dock);
+    QWidget* companion = quillon->companionWindow();
+    // A drag of the parchment first, whose start point must not be used again.
+    QWidget* parchment = companion->findChild<QWidget*>("QuillonImageView");
+    const QPoint start(120, 200);
+    QTest::mousePress(parchment, Qt::LeftButton, {}, start);
+    QTest::mouseMove(parchment, start + QPoint(30, 20));
+    QTest::mouseRelease(parchment, Qt::LeftButton, {}, start + QPoint(30, 20));
+    const QRectF c = frameOf(companion);
+    const QRectF d = frameOf(windowOf(dock));
+
+    for (const char* name : {"GuysView", "CloseView"}) {
+        SCOPED_TRACE(name);
+        QWidget* control = companion->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr);
+        const QPoint centre = control->rect().center();
+        QTest::mousePress(control, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(control, centre + QPoint(4, 3));
+        QTest::mouseMove(control, centre + QPoint(120, 90));
+        QTest::mouseRelease(control, Qt::LeftButton, {}, centre + QPoint(120, 90));
+        flush();
+        EXPECT_EQ(frameOf(companion), c);
+        EXPECT_EQ(frameOf(windowOf(dock)), d);
+    }
+    // Let go away from them, the close control closed nothing and the inkpot asked for no quote.
+    EXPECT_TRUE(windowOf(dock)->isVisible());
+    EXPECT_FALSE(quillon->quoteWindow(true)->isVisible());
+
+    // A click with a small slip still asks for a quote.
+    QWidget* inkpot = companion->findChild<QWidget*>("GuysView");
+    const QPoint centre = inkpot->rect().center();
+    QTest::mousePress(inkpot, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(inkpot, centre + QPoint(3, 2));
+    QTest::mouseRelease(inkpot, Qt::LeftButton, {}, centre + QPoint(3, 2));
+    EXPECT_TRUE(quillon->quoteWindow(true)->isVisible());
+    EXPECT_EQ(frameOf(companion), c);
+}
+
+// The dock's own sheets and alerts come above the floating companion while they have the focus.
+TEST_F(SkinQuillonTest, WhileASheetOfTheDockIsUpTheCompanionIsAnOrdinaryWindow)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")});
+    QuillonWindowController* quillon = quillonOf(dock);
+    QWidget* companion = quillon->companionWindow();
+    windowOf(dock)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(dock)));
+    EXPECT_EQ(WindowService::level(companion), WindowLevel::Floating);
+
+    clickTab(dock, "info");
+    QDialog* sheet = sheetOf(dock);
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    // The focus moves when the window system has said so.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == sheet->windowHandle(); }));
+    EXPECT_EQ(WindowService::level(companion), WindowLevel::Normal);
+    EXPECT_FALSE(companion->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    press(sheet, "Cancel");
+    windowOf(dock)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(dock)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == windowOf(dock)->windowHandle(); }));
+    EXPECT_EQ(WindowService::level(companion), WindowLevel::Floating);
 }
 
 TEST_F(SkinQuillonTest, TheBalloonShowsAQuoteForTenSecondsThenFades)

@@ -3,7 +3,10 @@
 #include "QtPrinters.h"
 #include "SoundService.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -150,6 +153,65 @@ TEST(ButtonTitleTest, LongLabelsAreCutAtTheirEndOrWrapped)
             EXPECT_LE(metrics.horizontalAdvance(lines.at(i)), width);
         }
         EXPECT_EQ(lines.last().endsWith(ellipsis), c.cut) << lines.last().toStdString();
+    }
+}
+
+// A cut label ends after its last whole word that fits, unless that wastes more than half the
+// room or there is no such word; then it is cut where it must be.
+TEST(ButtonTitleTest, ACutLabelEndsAfterAWholeWord)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    const QFontMetrics metrics(font);
+    const QString ellipsis = QStringLiteral("\u2026");
+    const auto room = [&](const QString& shown) { return metrics.horizontalAdvance(shown + ellipsis); };
+    const struct
+    {
+        QString title;
+        int width;
+        QString expected; // empty: cut where it must be
+    } cases[] = {
+        {"Budget report 2024", room("Budget rep"), "Budget" + ellipsis},
+        {"Budget report 2024", room("Budget report 2"), "Budget report" + ellipsis},
+        {"someone@example.com", room("someone@ex"), "someone@" + ellipsis},
+        {"Supercalifragilistic", room("Superca"), ""},
+        {"A supercalifragilistic", room("A supercal"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " in " + std::to_string(c.width));
+        const QStringList lines = ButtonCell::titleLines(c.title, metrics, c.width, 1);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first(), c.expected.isEmpty() ? metrics.elidedText(c.title, Qt::ElideRight, c.width) : c.expected);
+        EXPECT_LE(metrics.horizontalAdvance(lines.first()), c.width);
+    }
+    // The second of two lines is cut the same way.
+    const QStringList two = ButtonCell::titleLines("Quarterly budget report of 2024", metrics,
+                                                   metrics.horizontalAdvance("Quarterly "), 2);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two.first(), "Quarterly");
+    EXPECT_TRUE(two.last() == "budget" + ellipsis || two.last() == "budget report" + ellipsis) << two.last().toStdString();
+}
+
+// A label cut to fit shows whole in the tooltip; a cell's own tooltip goes first.
+TEST_F(ButtonMatrixTest, ACutLabelShowsWholeInTheTooltip)
+{
+    fill(0, 0, "A label much too long for one small cell");
+    fill(0, 1, "Mail");
+    ButtonCell* own = fill(0, 2, "Another label much too long for a cell");
+    own->setToolTip("Its own words");
+    const struct
+    {
+        int column;
+        QString tip;
+    } cases[] = {{0, "A label much too long for one small cell"}, {1, ""}, {2, "Its own words"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QPoint at = matrix.cellFrame(0, c.column).center();
+        QHelpEvent help(QEvent::ToolTip, at, matrix.mapToGlobal(at));
+        QApplication::sendEvent(&matrix, &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
 }
 

@@ -77,6 +77,8 @@ protected:
 TEST_F(WindowServiceTest, ALevelChangeKeepsAShownWindowShownWhereItWas)
 {
     const QPoint where = window.pos();
+    // The same native window throughout: a remade one flickers and loses the focus.
+    const WId id = window.winId();
     WindowService::setLevel(&window, WindowLevel::Floating);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(window.windowType(), Qt::Window);
@@ -88,6 +90,22 @@ TEST_F(WindowServiceTest, ALevelChangeKeepsAShownWindowShownWhereItWas)
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.pos(), where);
+
+    // Through every level, the frame, opacity and back, the window is never remade.
+    for (WindowLevel level : {WindowLevel::Floating, WindowLevel::ModalPanel, WindowLevel::Dock, WindowLevel::Status,
+                              WindowLevel::PopUpMenu, WindowLevel::Shielding, WindowLevel::Normal}) {
+        SCOPED_TRACE(int(level));
+        WindowService::setLevel(&window, level);
+        EXPECT_EQ(window.windowHandle()->flags(), window.windowFlags());
+        EXPECT_EQ(window.winId(), id);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.pos(), where);
+    }
+    WindowService::setFrameless(&window, true);
+    WindowService::setOpacity(&window, 0.5);
+    WindowService::setFrameless(&window, false);
+    EXPECT_EQ(window.winId(), id);
+    EXPECT_EQ(window.windowType(), Qt::Window);
 }
 
 TEST_F(WindowServiceTest, LevelsAddToTheWindowsOwnFlagsAndGiveThemBack)
