@@ -5,8 +5,9 @@
 // saving the 100,000-item dock and opening it again.
 //
 //   dock_open_bench [runs]      (5 runs each unless given)
-//   dock_open_bench --write-docks FOLDER   (only writes the two docks, to profile one open:
-//                                           dock_open_bench --child FOLDER/Ten\ Thousand.kldock)
+//   dock_open_bench --write-docks FOLDER   (only writes the docks, to profile one open:
+//                                           dock_open_bench --child FOLDER/Ten\ Thousand.kldock,
+//                                           or a save and reopen: --save-reopen FOLDER/…kldock)
 //
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -220,6 +222,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    if (argc > 2 && std::strcmp(argv[1], "--save-reopen") == 0) {
+        // Only the save and reopen of a written dock, to profile them.
+        qputenv("HOME", QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()));
+        UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
+        KavelArchiving::registerClasses();
+        saveAndReopen(QString::fromLocal8Bit(argv[2]), 3);
+        return 0;
+    }
     const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-docks") == 0;
     const int runs = writeOnly ? 0 : argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
     if (runs < 1 && !writeOnly) {
