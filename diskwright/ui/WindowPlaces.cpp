@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 namespace WindowPlaces {
@@ -124,6 +125,9 @@ void attach(QWidget* window, const QString& name)
 
 void save(const QWidget* window, const QString& name)
 {
+    // A window never shown has no place of its own yet; it opens over its parent next time too.
+    if (!window->windowHandle())
+        return;
     const QRect place = window->geometry();
     UserDefaults::standard().setObject(key(name), QStringLiteral("%1 %2 %3 %4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()));
 }

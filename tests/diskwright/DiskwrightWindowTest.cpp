@@ -420,6 +420,10 @@ TEST_F(DiskwrightWindowTest, SizesAreTypedAndShownInTheUsersLocale)
 TEST_F(DiskwrightWindowTest, WindowPlacesAreKeptRestoredAndKeptOnTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window never opened keeps no place: it opens over the main window later.
+    window->saveWindowPlaces();
+    EXPECT_TRUE(UserDefaults::standard().stringForKey(QStringLiteral("NSWindow Frame prefsPOS")).isEmpty());
+    EXPECT_FALSE(UserDefaults::standard().stringForKey(QStringLiteral("NSWindow Frame mainwinPOS")).isEmpty());
     PresetEditorWindow* prefs = window->presetEditor();
     AgreementEditorWindow* agreements = window->agreementEditor();
     window->presetsMenu()->trigger();

@@ -192,6 +192,19 @@ TEST(InstalledSuite, EveryProgramHasALauncherAValidMenuEntryAndAnIcon)
     }
 }
 
+TEST(InstalledSuite, TheCommandLineToolsHaveLaunchers)
+{
+    for (const Tree& tree : trees())
+        for (const char* tool : {"kaveldock-addlink", "diskimage", "wirewatch-host"}) {
+            SCOPED_TRACE(std::string(tree.name) + " " + tool);
+            const QFileInfo launcher(tree.at(QStringLiteral("bin/") + QLatin1String(tool)));
+            EXPECT_TRUE(launcher.isSymLink());
+            const QFileInfo target(launcher.canonicalFilePath());
+            EXPECT_TRUE(target.isFile() && target.isExecutable());
+            EXPECT_TRUE(target.canonicalFilePath().startsWith(QFileInfo(tree.root).canonicalFilePath() + QStringLiteral("/")));
+        }
+}
+
 TEST(InstalledSuite, TheMetainfoValidatesAndNamesInstalledEntries)
 {
     const Tree& tree = packageTree();
@@ -344,6 +357,31 @@ TEST(InstalledSuite, EveryObjectFindsItsLibrariesInTheInstalledTree)
             folders << QFileInfo(entry).canonicalFilePath();
         }
         EXPECT_TRUE(folders.contains(libraries)) << dynamic.runpath.toStdString();
+    }
+}
+
+// Installing rewrites run paths in place: anything else of a program or plug-in (its symbols, the
+// libraries it needs, its size) is what the build made.
+TEST(InstalledSuite, InstalledObjectsAreTheBuiltOnesWithOnlyTheirRunPathRewritten)
+{
+    const QString suite = packageTree().at(QStringLiteral("lib/desksuite"));
+    const auto symbolsOf = [](const QString& path) {
+        return run(QStringLiteral("readelf"), {QStringLiteral("-W"), QStringLiteral("--dyn-syms"), path}).out;
+    };
+    const QStringList objects = elfFilesBelow(suite);
+    ASSERT_GT(objects.size(), 30);
+    for (const QString& object : objects) {
+        SCOPED_TRACE(object.toStdString());
+        const QString relative = object.mid(suite.size() + 1);
+        QString built = kBuildDir + QStringLiteral("/products/") + relative;
+        if (relative.startsWith(QLatin1String("lib/")) || relative.startsWith(QLatin1String("bin/")))
+            built = kBuildDir + QLatin1Char('/') + relative;
+        ASSERT_TRUE(QFileInfo::exists(built));
+        EXPECT_EQ(QFileInfo(object).size(), QFileInfo(built).size());
+        EXPECT_EQ(dynamicOf(object).needed, dynamicOf(built).needed);
+        const QString symbols = symbolsOf(object);
+        EXPECT_FALSE(symbols.isEmpty());
+        EXPECT_EQ(symbols, symbolsOf(built));
     }
 }
 

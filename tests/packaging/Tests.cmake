@@ -14,3 +14,6 @@ target_compile_definitions(packaging_tests PRIVATE PACKAGING_TREES="${packaging_
                            SUITE_INSTALL_PREFIX="${CMAKE_INSTALL_PREFIX}")
 gtest_discover_tests(packaging_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED installed_trees)
+# The trees take some hundred megabytes; they go once the tests that read them are done.
+add_test(NAME packaging_remove_trees COMMAND ${CMAKE_COMMAND} -E rm -rf ${packaging_trees})
+set_tests_properties(packaging_remove_trees PROPERTIES FIXTURES_CLEANUP installed_trees)
