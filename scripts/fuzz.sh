@@ -28,6 +28,16 @@ seed table_fuzz calculator/Resources/Constants.plist calculator/Resources/Conver
 seed dock_archive_fuzz tests/dock/data/*.kldock
 seed dock_document_fuzz tests/dock/data/*.kldock
 seed button_template_fuzz tests/dock/data/*.klitem
+# Disk images made by the suite's own tool: zlib, zero-fill and raw chunks.
+tool="$build/products/Diskwright.app/Contents/PlugIns/diskimage"
+if [ -x "$tool" ]; then
+    work=$(mktemp -d)
+    { yes "a disk image seed" | head -c 1048576; head -c 1048576 /dev/zero; head -c 4096 /dev/urandom; } >"$work/raw.img"
+    yes "a small one" | head -c 4096 >"$work/small.img"
+    (cd "$work" && "$tool" convert -format UDCO raw.img -o packed && "$tool" convert -format UDRW small.img -o open) >/dev/null || true
+    seed udif_reader_fuzz "$work/packed.dmg" "$work/open.dmg"
+    rm -rf "$work"
+fi
 failed=0
 for target in property_list_fuzz resource_fork_fuzz table_fuzz interface_file_fuzz menu_description_fuzz \
               dock_archive_fuzz button_template_fuzz dock_document_fuzz udif_reader_fuzz; do
