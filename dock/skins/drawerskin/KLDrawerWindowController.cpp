@@ -109,7 +109,11 @@ void KLDrawerWindowController::loadWindow()
     info->setToolTip(localized(QStringLiteral("Settings of this dock")));
     m_infoButtonView->setInfoButton(info);
     auto* controlsLayout = new QHBoxLayout(controls);
-    controlsLayout->setContentsMargins(4, 2, 4, 2);
+    // Three controls in a column 85 points wide: the small ones keep to their symbol.
+    controlsLayout->setContentsMargins(2, 2, 2, 2);
+    controlsLayout->setSpacing(2);
+    menus->setFixedWidth(20);
+    add->setFixedWidth(20);
     controlsLayout->addWidget(menus);
     controlsLayout->addWidget(add);
     controlsLayout->addWidget(m_infoButtonView);

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSuccessSound = QStringLiteral("Submarine");
@@ -116,7 +118,9 @@ void KavelLauncherController::makeMatrix(int rows, int columns, const QSize& siz
     m_matrix->setIntercellSpacing(m_spacing);
     m_matrix->setDrawsBackground(false);
     m_matrix->renewRows(rows, columns);
-    m_matrix->resize(size);
+    // Never narrower than its columns: a column counted in for a window that grows to take it
+    // would otherwise be cut by the matrix's own edge when the window has not grown yet.
+    m_matrix->resize(std::max(size.width(), m_matrix->cellsSize().width()), size.height());
     connect(m_matrix, &ButtonMatrix::cellClicked, this, &KavelLauncherController::processClicks);
 }
 

@@ -1,6 +1,7 @@
 #include "SkinTestSupport.h"
 
 #include "ColorPanel.h"
+#include "KLButtonManager.h"
 #include "KavelController.h"
 #include "KavelMenuBar.h"
 #include "ScreenGeometry.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -27,17 +29,22 @@ const QStringList kMetalSkins = {"Nocturne", "Saffra", "Carmine", "Azurel", "Fer
 class SkinReachTest : public SkinFixture
 {
 public:
-    KavelDocument* skinDock(const QString& skin)
+    KavelDocument* skinDock(const QString& skin, const QString& buttons = {})
     {
         QList<KavelViewDataPtr> tabs;
-        for (const char* label : {"Apps", "Documents", "Mail", "Web", "Music", "Projects"})
+        for (const char* label : {"Apps", "Documents", "Mail", "Web", "Music", "Projects"}) {
             tabs << tabData(label);
+            if (!buttons.isEmpty())
+                tabs.last()->setButtonSizeName(buttons);
+        }
         for (int i = 0; i < 20; ++i)
             tabs.first()->getItemData().append(fileItem(makeFile(QStringLiteral("Budget report %1.txt").arg(i))));
         auto document = std::make_unique<KavelDocument>(*host);
         KavelSkinDataPtr data = KavelSkinData::create();
         data->setTabData(tabs);
         data->setType(skin);
+        if (!buttons.isEmpty())
+            data->setButtonSizeName(buttons);
         document->setWindowData(data);
         document->makeWindowControllers();
         document->showWindows();
@@ -94,7 +101,11 @@ TEST_F(SkinReachTest, PanelsWithoutATitleBarOfferTheMenusThroughAButtonAndTheSta
             EXPECT_FALSE(bar->isVisible());
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->isVisible());
-            EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size())));
+            // It and the panel's other controls lie wholly inside the panel.
+            for (QToolButton* control : window->findChildren<QToolButton*>())
+                if (control->isVisible() && !control->objectName().isEmpty())
+                    EXPECT_TRUE(window->rect().contains(QRect(control->mapTo(window, QPoint()), control->size())))
+                        << control->objectName().toStdString();
             QStringList shown;
             for (QAction* action : button->menu()->actions())
                 shown << action->text();
@@ -183,6 +194,44 @@ TEST_F(SkinReachTest, SheetsFitTheirWindowsAndPanelsStayOnTheScreen)
             EXPECT_EQ(sheetOf(dock), nullptr);
         }
         close(dock);
+    }
+}
+
+// Whatever the template, the buttons of a tab of the standard and Quillon windows lie wholly
+// inside what the tab shows across.
+TEST_F(SkinReachTest, EveryTemplatesButtonsLieInsideTheVisibleArea)
+{
+    for (const QString& skin : {QStringLiteral("KLStandard"), QStringLiteral("Quillon")}) {
+        KavelDocument* dock = skinDock(skin);
+        const QStringList templates = skinOf(dock)->getButtonManager()->availableTemplatesForSkin(skin);
+        EXPECT_GE(templates.size(), 4);
+        close(dock);
+        for (const QString& name : templates) {
+            SCOPED_TRACE((skin + " " + name).toStdString());
+            dock = skinDock(skin, name);
+            clickTab(dock, "Apps");
+            flush();
+            ButtonMatrix* matrix = matrixOf(dock, "Apps");
+            ASSERT_NE(matrix, nullptr);
+            auto* scroller = qobject_cast<QAbstractScrollArea*>(matrix->parentWidget()->parentWidget()->parentWidget());
+            ASSERT_NE(scroller, nullptr);
+            QWidget* viewport = scroller->viewport();
+            // Room for the scroll bar is kept whether or not it shows.
+            const int visible = viewport->width() - (scroller->verticalScrollBar()->isVisible()
+                                                         ? 0 : scroller->verticalScrollBar()->sizeHint().width());
+            int shown = 0;
+            for (int column = 0; column < matrix->numberOfColumns(); ++column) {
+                const QRect cell = matrix->cellFrame(0, column);
+                if (matrix->cellAt(0, column)->isTransparent())
+                    continue;
+                ++shown;
+                const QRect inViewport(matrix->mapTo(viewport, cell.topLeft()), cell.size());
+                EXPECT_LE(inViewport.right(), visible - 1) << "column " << column;
+                EXPECT_LE(cell.right(), matrix->width() - 1) << "column " << column << " cut by the matrix";
+            }
+            EXPECT_GE(shown, 1);
+            close(dock);
+        }
     }
 }
 
