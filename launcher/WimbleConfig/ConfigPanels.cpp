@@ -77,3 +77,15 @@ bool DialogConfigPanels::confirm(QWidget* parent, const QString& title, const QS
     box.exec();
     return box.clickedButton() == go;
 }
+
+bool DialogConfigPanels::closeWithoutSaving(QWidget* parent, const QString& title, const QString& message)
+{
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box.setInformativeText(message + QLatin1Char('\n') + QObject::tr("If you close now, your changes are lost."));
+    QPushButton* stay = box.addButton(QObject::tr("Don't Close"), QMessageBox::RejectRole);
+    QPushButton* close = box.addButton(QObject::tr("Close Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == close;
+}

@@ -28,6 +28,9 @@ public:
     virtual void alert(QWidget* parent, const QString& title, const QString& message) = 0;
     // A question with a destructive answer; true when the user chose to go on.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& message, const QString& goOn) = 0;
+    // The edits could not be saved (title, the reason): true when the person closes anyway and
+    // lets them go; the default answer keeps the window open.
+    virtual bool closeWithoutSaving(QWidget* parent, const QString& title, const QString& message) = 0;
 
     // Where the item panel starts: the desktop's applications folder, else the home folder.
     static QString applicationsFolder();
@@ -41,6 +44,7 @@ public:
     std::optional<QString> chooseImage(QWidget* parent) override;
     void alert(QWidget* parent, const QString& title, const QString& message) override;
     bool confirm(QWidget* parent, const QString& title, const QString& message, const QString& goOn) override;
+    bool closeWithoutSaving(QWidget* parent, const QString& title, const QString& message) override;
 };
 
 // Answers at once with what the test set; nothing set means cancel.
@@ -53,6 +57,8 @@ public:
     QStringList alerts; // "title: message"
     QStringList questions; // "title: message"
     bool goOn = false;
+    bool closeAnyway = false;
+    QStringList closeQuestions; // "title: message"
 
     std::optional<QStringList> chooseItems(QWidget*) override { return items; }
     std::optional<QString> chooseFolder(QWidget*) override { return folder; }
@@ -65,5 +71,10 @@ public:
     {
         questions.append(title + QStringLiteral(": ") + message);
         return goOn;
+    }
+    bool closeWithoutSaving(QWidget*, const QString& title, const QString& message) override
+    {
+        closeQuestions.append(title + QStringLiteral(": ") + message);
+        return closeAnyway;
     }
 };

@@ -252,26 +252,35 @@ void ConfigWindow::newWorkset()
     reload();
 }
 
-bool ConfigWindow::saveContents()
+ConfigWindow::SaveOutcome ConfigWindow::writeItems(QString* error)
 {
     if (!m_collection.isDirty())
-        return true;
+        return SaveOutcome::Saved;
     const FileStamp now = FileStamp::of(ItemCollection::dataPath());
     if (now.exists && now != m_known) {
         if (m_keptTheirs == now)
-            return false;
+            return SaveOutcome::KeptTheirs;
         if (!ConfigPanels::shared().confirm(
                 this, tr("The launcher items were changed by another program."),
                 tr("Replace them with the items shown here? Their changes will be lost."), tr("Replace"))) {
             m_keptTheirs = now;
-            return false;
+            return SaveOutcome::KeptTheirs;
         }
     }
+    if (!m_collection.save(error))
+        return SaveOutcome::Failed;
+    m_known = FileStamp::of(ItemCollection::dataPath());
+    m_keptTheirs.reset();
+    return SaveOutcome::Saved;
+}
+
+bool ConfigWindow::saveContents()
+{
     QString error;
-    if (m_collection.save(&error)) {
-        m_known = FileStamp::of(ItemCollection::dataPath());
-        m_keptTheirs.reset();
-        return true;
+    switch (writeItems(&error)) {
+    case SaveOutcome::Saved: return true;
+    case SaveOutcome::KeptTheirs: return false;
+    case SaveOutcome::Failed: break;
     }
     ConfigPanels::shared().alert(this, tr("The launcher items could not be saved."), error);
     return false;
@@ -314,6 +323,14 @@ void ConfigWindow::validateMenus()
 
 void ConfigWindow::closeEvent(QCloseEvent* event)
 {
-    saveContents();
-    QMainWindow::closeEvent(event);
+    QString error;
+    // Edits the person chose not to write over another program's change with go with the window.
+    if (writeItems(&error) != SaveOutcome::Failed
+        || ConfigPanels::shared().closeWithoutSaving(this, tr("The launcher items could not be saved."), error)) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Still open with the edits; Apply tries again.
+    event->ignore();
+    updateApply();
 }

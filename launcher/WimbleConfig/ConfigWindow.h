@@ -40,6 +40,10 @@ public:
     void newWorkset();
     // Writes the items when they changed; a failure is shown. True when nothing is left unsaved.
     bool saveContents();
+    // Writes the items when they changed, asking first (once per change) when another program
+    // changed the file; KeptTheirs when the person chose to keep that change.
+    enum class SaveOutcome { Saved, KeptTheirs, Failed };
+    SaveOutcome writeItems(QString* error);
     void setDockIcon();
     void togglePreferenceItem();
     // Brings the two toggling titles up to date.

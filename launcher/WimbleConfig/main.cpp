@@ -4,6 +4,7 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QtDebug>
 #include <QDir>
 
 #include <clocale>
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     });
     window.show();
     const int status = app.exec();
-    window.saveContents();
+    // One last try for edits the window let go when asked; the person has already been told.
+    QString error;
+    if (window.writeItems(&error) == ConfigWindow::SaveOutcome::Failed)
+        qWarning().noquote() << "Wimble Config: the launcher items could not be saved:" << error;
     return status;
 }
