@@ -191,6 +191,7 @@ function(suite_install)
             DESTINATION share/icons/hicolor/128x128/apps RENAME org.desksuite.${host}.png)
   endforeach()
 
+  install(DIRECTORY DESTINATION bin) # for the launchers, made while installing
   # What names the install prefix is written when installing, as CPack installs to its own.
   install(CODE "
     set(SUITE_INSTALL_DIR \"${SUITE_INSTALL_DIR}\")

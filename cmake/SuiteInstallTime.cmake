@@ -25,7 +25,6 @@ endforeach()
 
 # Launchers and desktop entries.
 set(SUITE_BIN_DIR "${prefix}/bin")
-file(MAKE_DIRECTORY "${root}${prefix}/bin")
 foreach(entry IN LISTS SUITE_PROGRAMS SUITE_TOOLS)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 launcher)

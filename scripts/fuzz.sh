@@ -39,8 +39,9 @@ if [ -x "$tool" ]; then
     rm -rf "$work"
 fi
 failed=0
-for target in property_list_fuzz resource_fork_fuzz table_fuzz interface_file_fuzz menu_description_fuzz \
-              dock_archive_fuzz button_template_fuzz dock_document_fuzz udif_reader_fuzz; do
+for target in property_list_fuzz resource_fork_fuzz table_fuzz interface_file_fuzz volume_skin_fuzz \
+              menu_description_fuzz dock_archive_fuzz button_template_fuzz dock_document_fuzz quotes_file_fuzz \
+              cddb_reply_fuzz table_of_contents_fuzz udif_reader_fuzz; do
     [ -x "$build/bin/$target" ] || continue
     mkdir -p "$build/corpus/$target" "$build/crashes/$target"
     echo "== $target for ${seconds}s"

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -65,4 +66,16 @@ void DialogConfigPanels::alert(QWidget* parent, const QString& title, const QStr
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
     box.setInformativeText(message);
     box.exec();
+}
+
+bool DialogConfigPanels::closeWithoutSaving(QWidget* parent, const QString& title, const QString& message)
+{
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box.setInformativeText(message + QLatin1Char('\n') + QObject::tr("If you close now, your changes are lost."));
+    QPushButton* stay = box.addButton(QObject::tr("Don't Close"), QMessageBox::RejectRole);
+    QPushButton* close = box.addButton(QObject::tr("Close Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == close;
 }

@@ -26,6 +26,9 @@ public:
     virtual std::optional<QString> chooseImage(QWidget* parent) = 0;
     // A short title and a message; returns when read.
     virtual void alert(QWidget* parent, const QString& title, const QString& message) = 0;
+    // The edits could not be saved (title, the reason): true when the person closes anyway and
+    // lets them go; the default answer keeps the window open.
+    virtual bool closeWithoutSaving(QWidget* parent, const QString& title, const QString& message) = 0;
 
     // Where the item panel starts: the desktop's applications folder, else the home folder.
     static QString applicationsFolder();
@@ -38,6 +41,7 @@ public:
     std::optional<QString> chooseFolder(QWidget* parent) override;
     std::optional<QString> chooseImage(QWidget* parent) override;
     void alert(QWidget* parent, const QString& title, const QString& message) override;
+    bool closeWithoutSaving(QWidget* parent, const QString& title, const QString& message) override;
 };
 
 // Answers at once with what the test set; nothing set means cancel.
@@ -48,6 +52,8 @@ public:
     std::optional<QString> folder;
     std::optional<QString> image;
     QStringList alerts; // "title: message"
+    bool closeAnyway = false;
+    QStringList closeQuestions; // "title: message"
 
     std::optional<QStringList> chooseItems(QWidget*) override { return items; }
     std::optional<QString> chooseFolder(QWidget*) override { return folder; }
@@ -55,5 +61,10 @@ public:
     void alert(QWidget*, const QString& title, const QString& message) override
     {
         alerts.append(title + QStringLiteral(": ") + message);
+    }
+    bool closeWithoutSaving(QWidget*, const QString& title, const QString& message) override
+    {
+        closeQuestions.append(title + QStringLiteral(": ") + message);
+        return closeAnyway;
     }
 };

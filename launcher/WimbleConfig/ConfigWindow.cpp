@@ -263,6 +263,13 @@ void ConfigWindow::validateMenus()
 
 void ConfigWindow::closeEvent(QCloseEvent* event)
 {
-    saveContents();
-    QMainWindow::closeEvent(event);
+    QString error;
+    if (m_collection.save(&error)
+        || ConfigPanels::shared().closeWithoutSaving(this, tr("The launcher items could not be saved."), error)) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Still open with the edits; Apply tries again.
+    event->ignore();
+    updateApply();
 }

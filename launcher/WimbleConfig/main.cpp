@@ -3,6 +3,7 @@
 #include "SettingsAlert.h"
 
 #include <QApplication>
+#include <QtDebug>
 #include <QDir>
 
 #include <clocale>
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
     ConfigWindow window(ItemCollection::sharedItemCollection());
     window.show();
     const int status = app.exec();
-    window.saveContents();
+    // One last try for edits the window let go when asked; the person has already been told.
+    QString error;
+    if (!ItemCollection::sharedItemCollection().save(&error))
+        qWarning().noquote() << "Wimble Config: the launcher items could not be saved:" << error;
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "Preferences.h"
+#include "SettingsAlert.h"
 #include "SingleInstance.h"
 #include "TranslucentWindow.h"
 #include "TrayPicture.h"
@@ -247,6 +248,7 @@ int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant
     QApplication::setApplicationName(variant.name);
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.") + variant.name);
+    SettingsAlert::install();
     // One copy per session: a second start brings the running one's window forward and ends.
     SingleInstance instance(QStringLiteral("org.desksuite.") + variant.name);
     if (!instance.claim() && instance.handOver({}))

@@ -1,5 +1,6 @@
 #include "PictavoController.h"
 #include "PictavoWindow.h"
+#include "SettingsAlert.h"
 #include "SingleInstance.h"
 #include "SoundService.h"
 #include "UserDefaults.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.Pictavo"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Pictavo"));
+    SettingsAlert::install();
 
     // A second start brings the running show forward instead of starting another.
     SingleInstance instance(QStringLiteral("org.desksuite.Pictavo"));

@@ -324,6 +324,14 @@ TEST(InstalledSuite, AscendersActionNamesTheInstalledHelperWhichLoadsOnlyFromThe
                     pending << tree.root + libraries + QLatin1Char('/') + needed;
         }
         EXPECT_GE(seen.size(), 2) << "the helper loads none of the suite's libraries";
+        // Only their owner (root, in the package) can replace them or the folders holding them.
+        for (const QString& object : std::as_const(seen)) {
+            for (QString path = object; path.size() > (tree.root + tree.prefix).size(); path = QFileInfo(path).absolutePath()) {
+                const QFileInfo info(path);
+                EXPECT_FALSE(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) << path.toStdString();
+                EXPECT_EQ(info.ownerId(), QFileInfo(tree.root).ownerId()) << path.toStdString();
+            }
+        }
     }
 }
 

@@ -202,12 +202,13 @@ void QuillonPrefsController::addQuote()
     QuoteManager* store = m_controller->getQuoteController();
     const bool saved = store->addQuote({text, author});
     store->setQuotesLoaded(false);
-    m_addPanel->hide();
     if (!saved) {
-        // The list on screen would otherwise show a quote that is not in the file.
+        // The list on screen would otherwise show a quote that is not in the file; the panel
+        // keeps what was typed, so Add tries again.
         reportSaveFailure();
         return;
     }
+    m_addPanel->hide();
     loadQuoteSetup();
 }
 

@@ -1,6 +1,7 @@
 #include "DockHost.h"
 #include "DockServer.h"
 #include "LibraryPaths.h"
+#include "SettingsAlert.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("dockhost"));
     // A dockling's windows come and go; only Quit or a signal ends the host.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Docklings report settings they cannot read or write through the host's alert.
+    SettingsAlert::install();
     QTextStream err(stderr);
 
     QCommandLineParser parser;

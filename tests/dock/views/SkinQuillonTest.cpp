@@ -7,11 +7,16 @@
 #include "QuillonWindows.h"
 #include "QuoteManager.h"
 #include "ScreenGeometry.h"
+#include "TestEnvironment.h"
+#include "Sheet.h"
 #include "WindowService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QFile>
+#include <QTest>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -19,6 +24,8 @@
 #include <QWindow>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -350,6 +357,51 @@ TEST_F(SkinQuillonTest, TheSheetEditsTheUsersOwnQuotes)
     call(sheet, "ok");
     QTest::mouseClick(quillon->companionWindow()->guysView(), Qt::LeftButton);
     EXPECT_EQ(quillon->quoteWindow(true)->text(), "Fortune favours the bold.\n\n--Terence");
+}
+
+// A quote whose save fails stays in the Add panel as typed, with the reason shown; Add then tries
+// again and, once the file may be written, the quote is in it.
+TEST_F(SkinQuillonTest, AQuoteWhoseSaveFailsStaysInTheAddPanel)
+{
+    KavelDocument* dock = newQuillonDock({tabData("A")});
+    QuillonWindowController* quillon = quillonOf(dock);
+    asSkin(quillon)->openSkinDataPref(nullptr);
+    QuillonPrefsController* sheet = quillon->skinPrefsController();
+    sheet->quotesDefaultsCheckbox()->click();
+    const QString file = QuoteManager::quotesFilePath();
+    const QByteArray before = TestEnvironment::readFile(file);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+
+    sheet->quotesAddButton()->click();
+    QDialog* panel = sheet->quotesAddPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClicks(sheet->quoteTextField(), "Nothing is lost.");
+    QTest::keyClicks(sheet->quoteAuthorField(), "Someone");
+    QPushButton* add = nullptr;
+    for (QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->text() == "Add")
+            add = button;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(sheet->quoteTextField()->toPlainText(), "Nothing is lost.");
+    EXPECT_EQ(sheet->quoteAuthorField()->text(), "Someone");
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 10);
+    EXPECT_EQ(TestEnvironment::readFile(file), before);
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(sheet));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().contains("could not be saved")) << alert->informativeText().toStdString();
+    EXPECT_TRUE(alert->informativeText().contains("read-only")) << alert->informativeText().toStdString();
+    ASSERT_TRUE(Sheet::answerAlert(alert, "OK"));
+    flush();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_EQ(sheet->quotesTable()->rowCount(), 11);
+    EXPECT_EQ(QuoteManager::readQuotesFile(file)->last(), (QuoteManager::Quote{"Nothing is lost.", "Someone"}));
 }
 
 TEST_F(SkinQuillonTest, ADockMovesBetweenSkinsWithNothingLost)

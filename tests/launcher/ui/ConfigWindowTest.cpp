@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -278,6 +279,38 @@ TEST_F(ConfigWindowTest, DockImageAndPreferenceMenuEntriesToggleAndWriteAtOnce)
     EXPECT_FALSE(ItemCollection().showsPreferences());
     preferences->trigger();
     EXPECT_TRUE(ItemCollection().showsPreferences());
+}
+
+// Closing with edits that cannot be saved asks; the default answer keeps the window and the edits,
+// "close anyway" lets them go. Edits that are saved close without a question.
+TEST_F(ConfigWindowTest, ClosingWithEditsThatCannotBeSavedKeepsTheWindowUnlessTheUserLetsThemGo)
+{
+    open();
+    click(ConfigWindow::NewGroupTag);
+    const QString items = ItemCollection::dataPath();
+    {
+        AtomicFile::FaultForTesting fault(AtomicFile::Step::Rename);
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(panels->closeQuestions.size(), 1);
+        EXPECT_TRUE(panels->closeQuestions.first().startsWith("The launcher items could not be saved."));
+        EXPECT_TRUE(window->button(ConfigWindow::ApplyTag)->isEnabled());
+        EXPECT_EQ(window->model()->rowCount(), 1);
+
+        panels->closeAnyway = true;
+        EXPECT_TRUE(window->close());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(panels->closeQuestions.size(), 2);
+    }
+    EXPECT_FALSE(QFile::exists(items));
+
+    window.reset();
+    collection.reset();
+    open();
+    click(ConfigWindow::NewGroupTag);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(panels->closeQuestions.size(), 2);
+    EXPECT_EQ(ItemCollection().totalItemCount(), 1);
 }
 
 TEST_F(ConfigWindowTest, AFailedApplyIsShownAndKeepsTheEdits)

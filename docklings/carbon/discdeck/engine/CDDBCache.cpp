@@ -1,13 +1,16 @@
 #include "CDDBCache.h"
 
+#include "DamagedFiles.h"
 #include "LibraryPaths.h"
 #include "PropertyList.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <QVariantMap>
 
 #include <sys/stat.h>
+#include <utility>
 
 QString CDDBCache::defaultPath()
 {
@@ -46,25 +49,36 @@ std::optional<QString> CDDBCache::record(const QString& key)
     std::lock_guard<std::mutex> guard(m_lock);
     reloadIfChanged();
     auto it = m_records.constFind(key);
-    if (it == m_records.constEnd())
-        return std::nullopt;
-    return it.value();
+    if (it != m_records.constEnd())
+        return it.value();
+    it = m_unsaved.constFind(key);
+    if (it != m_unsaved.constEnd())
+        return it.value();
+    return std::nullopt;
 }
 
 bool CDDBCache::store(const QString& key, const QString& record)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     reloadIfChanged();
-    if (m_records.contains(key))
+    if (m_records.contains(key) || m_unsaved.contains(key))
         return false;
+    m_unsaved.insert(key, record);
     QVariantMap map;
     for (auto it = m_records.begin(); it != m_records.end(); ++it)
         map.insert(it.key(), it.value());
-    map.insert(key, record);
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end(); ++it)
+        map.insert(it.key(), it.value());
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (!PropertyList::write(map, m_path))
+    QString error;
+    if (!PropertyList::write(map, m_path, &error)) {
+        if (!std::exchange(m_failureTold, true))
+            DamagedFiles::report(QObject::tr("The CD lookup cache could not be saved. %1").arg(error));
         return false;
-    m_records.insert(key, record);
+    }
+    m_failureTold = false;
+    m_records.insert(m_unsaved);
+    m_unsaved.clear();
     m_stampSize = -1; // read our own file again next time: cheap, and keeps the stamp true
     return true;
 }

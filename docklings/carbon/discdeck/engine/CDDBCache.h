@@ -21,7 +21,8 @@ public:
 
     std::optional<QString> record(const QString& key);
     bool contains(const QString& key) { return record(key).has_value(); }
-    // false when the key is already there or the file could not be written.
+    // false when the key is already there or the file could not be written. A record that could
+    // not be written is kept in memory, the user told once, and written with the next store.
     bool store(const QString& key, const QString& record);
 
 private:
@@ -30,6 +31,8 @@ private:
     std::mutex& m_lock;
     QString m_path;
     QHash<QString, QString> m_records;
+    QHash<QString, QString> m_unsaved;
+    bool m_failureTold = false;
     qint64 m_stampSize = -1;
     qint64 m_stampTime = -1;
     quint64 m_stampInode = 0;
