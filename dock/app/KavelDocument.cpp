@@ -217,7 +217,8 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
     };
 
     QString why;
-    const std::optional<QVariant> root = ArchiveReader::unarchive(data, {}, &why);
+    // The two blocks are read here and dropped: they need not be copies of the file's bytes.
+    const std::optional<QVariant> root = ArchiveReader::unarchiveReferringToData(data, {}, &why);
     if (!root)
         return refuse(why, notADockFile());
     if (root->metaType().id() != QMetaType::QVariantList)
@@ -244,7 +245,8 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
             return refuse(QStringLiteral("its window block holds no window data"), conversionError);
     }
 
-    m_dataArray = blocks;
+    // The blocks point into the caller's bytes; a save makes them anew.
+    m_dataArray.clear();
     m_windowData = window->copy();
     const QString version = m_windowData->getVersion();
     if (version.isEmpty() || version == QLatin1String("2"))

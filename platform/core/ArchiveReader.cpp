@@ -328,7 +328,8 @@ QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
         quint32 length = 0;
         if (!readLength(&length))
             return {};
-        result = QByteArray(m_bytes + m_pos, length);
+        result = m_dataRefersToInput ? QByteArray::fromRawData(m_bytes + m_pos, length)
+                                     : QByteArray(m_bytes + m_pos, length);
         m_pos += length;
     } else if (isClass(name, ArchiveFormat::kNumber)) {
         result = readNumberBody();
@@ -502,6 +503,21 @@ void ArchiveReader::checkAtEnd()
 std::optional<QVariant> ArchiveReader::unarchive(const QByteArray& data, const QStringList& allowedClasses, QString* error)
 {
     ArchiveReader reader(data, allowedClasses);
+    QVariant root = reader.decodeObject();
+    reader.checkAtEnd();
+    if (!reader.ok()) {
+        if (error)
+            *error = reader.errorString();
+        return std::nullopt;
+    }
+    return root;
+}
+
+std::optional<QVariant> ArchiveReader::unarchiveReferringToData(const QByteArray& data,
+                                                                const QStringList& allowedClasses, QString* error)
+{
+    ArchiveReader reader(data, allowedClasses);
+    reader.m_dataRefersToInput = true;
     QVariant root = reader.decodeObject();
     reader.checkAtEnd();
     if (!reader.ok()) {

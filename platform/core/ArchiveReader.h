@@ -105,6 +105,12 @@ public:
     // A whole archive: one root object and nothing after it. Nothing on any fault.
     static std::optional<QVariant> unarchive(const QByteArray& data, const QStringList& allowedClasses,
                                              QString* error = nullptr);
+    // As unarchive, but the Data values of the result point into `data` instead of holding a copy
+    // of their bytes: they are valid only while `data` lives unchanged. For an archive whose Data
+    // blocks are read once and dropped (a document's blocks, megabytes each).
+    static std::optional<QVariant> unarchiveReferringToData(const QByteArray& data,
+                                                            const QStringList& allowedClasses,
+                                                            QString* error = nullptr);
     // A whole archive whose root is a non-nil object of class T.
     template<class T>
     static std::shared_ptr<T> unarchiveObjectOf(const QByteArray& data, const QStringList& allowedClasses,
@@ -186,6 +192,7 @@ private:
 
     QByteArray m_data;
     const char* m_bytes = nullptr;
+    bool m_dataRefersToInput = false;
     qsizetype m_pos = 0;
     QSet<QString> m_allowed;
     QList<KnownClass> m_known;

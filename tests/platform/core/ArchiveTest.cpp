@@ -119,6 +119,40 @@ TEST_F(ArchiveTest, BuiltInValuesRoundTripWithTheirTypes)
 
 // Short texts are shared between the objects that hold the same text, and ASCII is copied
 // without a converter: neither may change a text, whatever its length, characters or repeats.
+// A document's Data blocks can be read without copying them: they then point into the archive's
+// bytes; the plain read still gives copies that outlive those bytes.
+TEST_F(ArchiveTest, DataBlocksCanReferToTheArchiveInsteadOfCopies)
+{
+    const QVariantList blocks{QByteArray("small"), QByteArray(100000, 'x'), QByteArray()};
+    QString error;
+    const std::optional<QByteArray> bytes = ArchiveWriter::archive(QVariant(blocks), &error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+    const auto inside = [&](const QByteArray& block) {
+        return block.constData() >= bytes->constData() && block.constData() + block.size() <= bytes->constData() + bytes->size();
+    };
+
+    const std::optional<QVariant> referring = ArchiveReader::unarchiveReferringToData(*bytes, {}, &error);
+    ASSERT_TRUE(referring) << error.toStdString();
+    const QVariantList read = referring->toList();
+    ASSERT_EQ(read.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].toByteArray(), blocks[i].toByteArray());
+        if (!blocks[i].toByteArray().isEmpty())
+            EXPECT_TRUE(inside(read[i].toByteArray()));
+    }
+
+    const std::optional<QVariant> copied = ArchiveReader::unarchive(*bytes, {}, &error);
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(inside(copied->toList().at(1).toByteArray()));
+    EXPECT_EQ(copied->toList().at(1).toByteArray(), blocks[1].toByteArray());
+
+    // A damaged archive fails the same way either way.
+    const QByteArray cut = bytes->left(bytes->size() / 2);
+    EXPECT_FALSE(ArchiveReader::unarchiveReferringToData(cut, {}, &error));
+    EXPECT_FALSE(ArchiveReader::unarchive(cut, {}, &error));
+}
+
 TEST_F(ArchiveTest, TextsReadBackExactlyWhateverTheirLengthsAndRepeats)
 {
     QVariantList texts;
