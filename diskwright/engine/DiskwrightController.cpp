@@ -758,7 +758,11 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
             runStep(m_tools.sync, {}, QString());
             incrementWait();
             setWaitInfo(QStringLiteral("Unmounting volume…"));
-            if (!runStep(m_tools.diskimage, {QStringLiteral("eject"), m_disk}, QString()).succeeded()) {
+            const StepResult ejected = runStep(m_tools.diskimage, {QStringLiteral("eject"), m_disk}, QString());
+            if (!ejected.succeeded()) {
+                // The tool's last line says why (a folder that does not fit, a file it could not read).
+                const QList<QByteArray> lines = ejected.error.trimmed().split('\n');
+                m_forceReason = QString::fromUtf8(lines.last()).remove(QRegularExpression(QStringLiteral("^diskimage: "))).trimmed();
                 closeWaitSheet();
                 emit beepRequested();
                 emit forceSheetRequested();

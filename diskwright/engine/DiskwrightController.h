@@ -78,6 +78,8 @@ public:
     bool showAlert() const { return m_showAlert; }
     bool diskPending() const { return m_diskPending; }
     bool folderMenuEnabled() const { return !m_edited; }
+    // Why the last unmount failed, as the tool said it; empty when it gave no reason.
+    QString forceReason() const { return m_forceReason; }
     QString imagename() const { return m_imagename; }
     QString tempname() const { return m_tempname; }
     QString disk() const { return m_disk; }
@@ -257,6 +259,7 @@ private:
     QString m_disk;
     QString m_globalPath;
     bool m_observingMounts = false;
+    QString m_forceReason;
     int m_busy = 0;
     bool m_folderRunning = false;
     QVariantList m_storedSets;

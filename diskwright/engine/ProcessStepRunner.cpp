@@ -25,6 +25,7 @@ StepResult ProcessStepRunner::run(const QString& program, const QStringList& arg
     result.started = tool.outcome != ToolResult::Outcome::FailedToStart;
     result.exitCode = tool.outcome == ToolResult::Outcome::Finished ? tool.exitCode : -1;
     result.output = tool.output;
+    result.error = tool.error;
     return result;
 }
 
@@ -56,6 +57,7 @@ StepResult ProcessStepRunner::runWatched(const QString& program, const QStringLi
     result.started = tool.outcome != ToolResult::Outcome::FailedToStart;
     result.exitCode = tool.outcome == ToolResult::Outcome::Finished ? tool.exitCode : -1;
     result.output = tool.output;
+    result.error = tool.error;
     result.cancelled = tool.outcome == ToolResult::Outcome::Cancelled;
     return result;
 }

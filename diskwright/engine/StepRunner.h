@@ -13,6 +13,7 @@ struct StepResult
     bool started = false;
     int exitCode = -1;
     QByteArray output;
+    QByteArray error;           // the tool's error stream, for the reason it gives
     bool cancelled = false;     // stopped by cancel()
 
     bool succeeded() const { return started && exitCode == 0 && !cancelled; }

@@ -109,7 +109,11 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
                                  .arg(m_controller.getDiskName()));
         Sheet::beginSheet(m_alertWindow, this);
     });
-    connect(&controller, &DiskwrightController::forceSheetRequested, this, [this] { Sheet::beginSheet(m_forceSheet, this); });
+    connect(&controller, &DiskwrightController::forceSheetRequested, this, [this] {
+        m_forceReason->setText(m_controller.forceReason());
+        m_forceReason->setVisible(!m_controller.forceReason().isEmpty());
+        Sheet::beginSheet(m_forceSheet, this);
+    });
     connect(&controller, &DiskwrightController::pendingSheetRequested, this, [this] { Sheet::beginSheet(m_pendingWindow, this); });
     connect(&controller, &DiskwrightController::quitRequested, this, [this] {
         m_controller.saveSettings();
@@ -258,6 +262,12 @@ void DiskwrightWindow::buildSheets()
     auto* force = new QVBoxLayout(m_forceSheet);
     force->addWidget(new QLabel(t(QStringLiteral("The volume could not be unmounted.\nClose the files you have open on it and try again, or force it.")),
                                 m_forceSheet));
+    m_forceReason = new QLabel(m_forceSheet);
+    m_forceReason->setObjectName(QStringLiteral("forceReason"));
+    m_forceReason->setWordWrap(true);
+    m_forceReason->setTextFormat(Qt::PlainText);
+    m_forceReason->hide();
+    force->addWidget(m_forceReason);
     auto* forceButtons = new QHBoxLayout;
     auto* giveUp = new QPushButton(t(QStringLiteral("Give Up")), m_forceSheet);
     auto* forceButton = new QPushButton(t(QStringLiteral("Force")), m_forceSheet);

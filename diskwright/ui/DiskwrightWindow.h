@@ -59,6 +59,7 @@ public:
     QCheckBox* alertBox() const { return m_alertBox; }
     QDialog* pendingWindow() const { return m_pendingWindow; }
     QDialog* forceSheet() const { return m_forceSheet; }
+    QLabel* forceReason() const { return m_forceReason; }
     QAction* createImageMenu() const { return m_createImageMenu; }
     QAction* presetsMenu() const { return m_presetsMenu; }
     QAction* mountImageMenu() const { return m_mountImageMenu; }
@@ -112,6 +113,7 @@ private:
     QLabel* m_alertText = nullptr;
     QDialog* m_pendingWindow = nullptr;
     QDialog* m_forceSheet = nullptr;
+    QLabel* m_forceReason = nullptr;
 
     QAction* m_createImageMenu = nullptr;
     QAction* m_presetsMenu = nullptr;

@@ -527,3 +527,25 @@ TEST_F(DiskwrightWindowTest, AFolderWithANameHfsCannotHoldIsNamedInTheWindowAndN
     EXPECT_TRUE(window->createImageMenu()->isEnabled());
     Sheet::answerAlert(alert, QStringLiteral("OK"));
 }
+
+TEST_F(DiskwrightWindowTest, AFailedUnmountShowsTheToolsReasonInTheForceSheet)
+{
+    type(window->imageField(), QStringLiteral("Full"));
+    type(window->volField(), QStringLiteral("Full"));
+    type(window->sizeField(), QStringLiteral("4"));
+    QTest::mouseClick(window->createButton(), Qt::LeftButton);
+    while (QDialog* sheet = Sheet::attachedSheet(window.get()))
+        Sheet::endSheet(sheet);
+    controller->enableButton();
+    ASSERT_TRUE(window->compressButton()->isEnabled());
+
+    watched.failing = {QStringLiteral("eject")};
+    watched.failureError = "diskimage: could not write " + path(QStringLiteral("Volumes/Fake")).toUtf8()
+        + " back into the image: the files do not fit on the volume\n";
+    QTest::mouseClick(window->compressButton(), Qt::LeftButton);
+    ASSERT_EQ(Sheet::attachedSheet(window.get()), window->forceSheet());
+    EXPECT_TRUE(window->forceReason()->isVisibleTo(window->forceSheet()));
+    EXPECT_EQ(window->forceReason()->text(), QStringLiteral("could not write %1 back into the image: the files do not fit on the volume")
+                                                 .arg(path(QStringLiteral("Volumes/Fake"))));
+    Sheet::endSheet(window->forceSheet());
+}

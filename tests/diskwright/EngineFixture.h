@@ -35,8 +35,10 @@ public:
         StepResult result;
         result.started = true;
         result.exitCode = failing.contains(step) ? 1 : 0;
-        if (result.exitCode != 0)
+        if (result.exitCode != 0) {
+            result.error = failureError;
             return result;
+        }
         ImageRegistry registry;
         if (step.startsWith(QLatin1String("attach"))) {
             Attachment attachment;
@@ -72,6 +74,7 @@ public:
     std::function<void(const Call&)> onCall;
     QSet<QString> failing;  // "create", "attach -nomount", "format", "eject", "attach", "convert", "verify", "rm", "gzip", "mv", "sync"
     QByteArray deviceOutput;
+    QByteArray failureError;  // what a failing step says on its error stream
     QByteArray convertOutput = "File size: 524288 bytes\nSavings 75.0%\n";
 };
 
