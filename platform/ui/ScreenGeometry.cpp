@@ -104,7 +104,11 @@ QPoint ScreenGeometry::besideWindow(const QSize& panel, const QRect& windowFrame
     QPoint place(windowFrame.right() + 1 + gap, windowFrame.top());
     if (area.isValid() && place.x() + panel.width() > area.right() + 1) {
         const int left = windowFrame.left() - gap - panel.width();
-        place.setX(left >= area.left() ? left : area.right() + 1 - panel.width());
+        const int roomRight = area.right() - windowFrame.right();
+        const int roomLeft = windowFrame.left() - area.left();
+        // Neither side has room: the panel keeps to the side with more, covering least.
+        if (left >= area.left() || roomLeft > roomRight)
+            place.setX(left);
     }
     if (area.isValid()) {
         // Its top and left edges win on a screen too small for it.

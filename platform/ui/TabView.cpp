@@ -1,11 +1,13 @@
 #include "TabView.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
+#include <QToolTip>
 
 namespace {
 
@@ -376,6 +378,27 @@ void TabView::mousePressEvent(QMouseEvent* event)
         }
     }
     QWidget::mousePressEvent(event);
+}
+
+bool TabView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_drawsTabs) {
+        // A label narrowed to fit shows whole in the tooltip; elsewhere the view's own tooltip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QList<int> widths = tabWidths();
+        for (int i = 0; i < m_items.size(); ++i) {
+            const QRect rect = tabRect(i, widths);
+            if (!rect.contains(help->pos()))
+                continue;
+            const QString label = m_items.at(i)->label();
+            if (shownLabel(i, rect.width()) != label) {
+                QToolTip::showText(help->globalPos(), label, this, rect);
+                return true;
+            }
+            break;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void TabView::changeEvent(QEvent* event)

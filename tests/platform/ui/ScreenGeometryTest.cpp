@@ -52,4 +52,32 @@ TEST(ScreenGeometry, WindowsArePlacedAndReadInTheBottomLeftForm)
     EXPECT_TRUE(ScreenGeometry::mainScreenVisibleFrame().isValid());
 }
 
+// A panel goes beside the window it serves, to the right, else to the left, else on the side
+// with more room; always wholly inside the free area when it fits there.
+TEST(PanelPlacement, BesideTheWindowAndInsideTheArea)
+{
+    const QRect area(0, 0, 1280, 1024);
+    const struct
+    {
+        const char* what;
+        QRect window;
+        QSize panel;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", {100, 100, 300, 200}, {400, 300}, {408, 100}},
+        {"room on the left only", {800, 100, 400, 200}, {400, 300}, {392, 100}},
+        {"no room, more on the left", {300, 100, 700, 200}, {400, 300}, {0, 100}},
+        {"no room, more on the right", {250, 100, 700, 200}, {400, 300}, {880, 100}},
+        {"near the bottom", {100, 900, 300, 100}, {400, 300}, {408, 724}},
+        {"larger than the screen", {100, 100, 300, 200}, {1400, 1100}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint place = ScreenGeometry::besideWindow(c.panel, c.window, area);
+        EXPECT_EQ(place, c.expected);
+        if (c.panel.width() <= area.width() && c.panel.height() <= area.height())
+            EXPECT_TRUE(area.contains(QRect(place, c.panel)));
+    }
+}
+
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "QtPrinters.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPointer>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -140,6 +143,32 @@ TEST_F(TabViewTest, TruncatedLabelsKeepEveryTabInsideTheView)
     EXPECT_GE(tabs.tabRect(0).left(), 0);
     EXPECT_LE(tabs.tabRect(4).right(), tabs.width());
     EXPECT_EQ(tabs.tabViewItemAtPoint(tabs.tabRect(4).center())->label(), "info");
+}
+
+// A tab narrowed below its label shows the whole label in its tooltip; a whole one shows the
+// view's own tooltip.
+TEST_F(TabViewTest, ANarrowedTabShowsItsWholeLabelInTheTooltip)
+{
+    tabs.resize(260, 200);
+    for (const QString& label : {"Applications and more", "Documents of the week", "Bookmarks everywhere", "+"})
+        add(label);
+    tabs.setAllowsTruncatedLabels(true);
+    tabs.setToolTip("How to use the dock");
+    const struct
+    {
+        int index;
+        QString tip;
+    } cases[] = {{0, "Applications and more"}, {2, "Bookmarks everywhere"}, {3, "How to use the dock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const QPoint at = tabs.tabRect(c.index).center();
+        QHelpEvent help(QEvent::ToolTip, at, tabs.mapToGlobal(at));
+        QApplication::sendEvent(&tabs, &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), c.tip);
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    }
 }
 
 // Narrowing tabs to fit takes a point at a time from the widest tab (the first of equals first)
