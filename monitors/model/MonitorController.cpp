@@ -77,22 +77,25 @@ void MonitorController::applicationDidFinishLaunching()
     m_opacity = std::clamp(defaults.floatForKey(kOpacity), 0.0f, 1.0f);
     if (!(m_opacity == m_opacity))
         m_opacity = 1.0f;
-    m_isAlwaysOnTop = defaults.integerForKey(kAlwaysOnTop) == 0;
-    toggleOnTop();
+    // Set directly: toggling would write the state back before the rest of it is read.
+    m_isAlwaysOnTop = defaults.integerForKey(kAlwaysOnTop) != 0;
     if (defaults.integerForKey(kShowWindow) == 1)
         showWindow();
     emit windowStateChanged();
 }
 
+void MonitorController::storeWindowState()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    UserDefaults::Batch batch(defaults);
+    defaults.setBool(kShowWindow, m_isWindowShown);
+    defaults.setInteger(kAlwaysOnTop, m_isAlwaysOnTop ? 1 : 0);
+    defaults.setFloat(kOpacity, m_opacity);
+}
+
 void MonitorController::applicationWillTerminate()
 {
-    {
-        UserDefaults& defaults = UserDefaults::standard();
-        UserDefaults::Batch batch(defaults);
-        defaults.setBool(kShowWindow, m_isWindowShown);
-        defaults.setInteger(kAlwaysOnTop, m_isAlwaysOnTop ? 1 : 0);
-        defaults.setFloat(kOpacity, m_opacity);
-    }
+    storeWindowState();
     stopTimer();
     hideWindow();
 }
@@ -350,18 +353,22 @@ void MonitorController::toggleWindow()
         hideWindow();
     else
         showWindow();
+    // Kept when chosen, not only at quit: a quit that cannot write is too late to tell anyone.
+    storeWindowState();
 }
 
 void MonitorController::toggleOnTop()
 {
     m_isAlwaysOnTop = !m_isAlwaysOnTop;
     emit windowStateChanged();
+    storeWindowState();
 }
 
 void MonitorController::setOpacityPercent(int percent)
 {
     m_opacity = std::clamp(percent, 0, 100) / 100.0f;
     emit windowStateChanged();
+    storeWindowState();
 }
 
 QString MonitorController::preferencesShown()

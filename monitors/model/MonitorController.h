@@ -108,6 +108,7 @@ private:
     void uninstallModule();
     void setTimer(double interval);
     void stopTimer();
+    void storeWindowState();
     const MPUInfoCluster& takeSample();
     void drawPicture();
     std::shared_ptr<QObject> instantiate(const QString& name, const QString& path);

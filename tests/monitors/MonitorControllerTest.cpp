@@ -1,6 +1,7 @@
 #include "MPUInfoBayModule.h"
 #include "MonitorController.h"
 #include "MonitorTestSupport.h"
+#include "PropertyList.h"
 #include "TestEnvironment.h"
 #include "UserDefaults.h"
 
@@ -244,6 +245,26 @@ TEST_F(MonitorControllerTest, WindowStateFollowsTheMenuAndIsSavedAtQuit)
         again->setOpacityPercent(100);
         again->applicationWillTerminate();
     }
+}
+
+// Each choice from the menu is written as it is made, so a quit that cannot write loses nothing
+// and a failed write is told while the program still runs.
+TEST_F(MonitorControllerTest, WindowChoicesAreWrittenWhenMade)
+{
+    install(kTestGraph, m_plugIns, "TestGraph.Strainbay");
+    UserDefaults::standard().registerDefaults({});
+    auto controller = host(MonitorVariant::strainbay());
+    controller->applicationDidFinishLaunching();
+    controller->toggleWindow();
+    controller->toggleOnTop();
+    controller->setOpacityPercent(40);
+
+    // In the file, with no quit in between.
+    const QVariantMap onDisk =
+        PropertyList::read(m_home + "/Library/Preferences/org.desksuite.MonitorTest.plist").value_or(QVariant()).toMap();
+    EXPECT_EQ(onDisk.value("showWindow"), QVariant(true));
+    EXPECT_EQ(onDisk.value("alwaysOnTop"), QVariant(qint64(1)));
+    EXPECT_NEAR(onDisk.value("opacity").toDouble(), 0.4, 1e-6);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "SessionBusDaemon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An X server of the test's own, so the programs' windows can be looked at from outside.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return;
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(5000))
+            return;
+        QByteArray out;
+        QTest::qWaitFor([&] {
+            out += m_server.readAllStandardOutput();
+            return out.contains('\n');
+        }, 10000);
+        if (out.contains('\n'))
+            m_display = ":" + QString::fromLatin1(out.trimmed());
+    }
+    ~PrivateDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+    QString name() const { return m_display; }
+
+    // Visible windows of that exact title that are dialogs (an alert, not the program's window).
+    int dialogsTitled(const QString& title) const
+    {
+        int count = 0;
+        for (const QByteArray& id : run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).split('\n')) {
+            if (!id.trimmed().isEmpty()
+                && run("xprop", {"-id", QString::fromLatin1(id.trimmed()), "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    QByteArray run(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        process.waitForFinished(5000);
+        return process.readAllStandardOutput();
+    }
+
+    QProcess m_server;
+    QString m_display;
+};
+
+struct Program
+{
+    const char* name;
+    QString path;
+    QStringList arguments;
+    QString settingsFile; // under ~/Library/Preferences
+    QString alertTitle;
+};
+
+// A settings file that cannot be read is set aside, and every program tells the user so in a
+// window of its own (a dockling through its host), not only in a log line.
+TEST(SettingsAlertWindowTest, EveryProgramShowsASettingsProblemInAWindow)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+        GTEST_SKIP() << "xdotool and xprop are needed to look at the windows";
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const QString products = QStringLiteral(SUITE_PRODUCTS_DIR);
+    const QList<Program> programs = {
+        {"Pictavo", products + "/Pictavo.app/Contents/Linux/Pictavo", {}, "org.desksuite.Pictavo.plist", "Pictavo"},
+        {"Heatbay", products + "/Heatbay.app/Contents/Linux/Heatbay", {}, "org.desksuite.Heatbay.plist", "Heatbay"},
+        {"Strainbay", products + "/Strainbay.app/Contents/Linux/Strainbay", {}, "org.desksuite.Strainbay.plist", "Strainbay"},
+        {"dockhost", products + "/dockhost.app/Contents/Linux/dockhost", {products + "/Beatclock.dockling"},
+         "org.desksuite.dockling.beatclock.plist", "dockhost"},
+    };
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        QTemporaryDir home;
+        SessionBusDaemon bus;
+        QString why;
+        ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+        const QString preferences = home.path() + "/Library/Preferences";
+        ASSERT_TRUE(QDir().mkpath(preferences));
+        QFile damaged(preferences + "/" + program.settingsFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("<?xml version=\"1.0\"?><plist><dict><key>");
+        damaged.close();
+
+        QProcessEnvironment environment = bus.environment(home.path());
+        environment.insert("DISPLAY", display.name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program.path, program.arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        const bool shown = QTest::qWaitFor([&] { return display.dialogsTitled(program.alertTitle) == 1; }, 20000);
+        EXPECT_TRUE(shown) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running);
+        EXPECT_EQ(QDir(preferences).entryList({program.settingsFile + ".damaged-*"}).size(), 1);
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
