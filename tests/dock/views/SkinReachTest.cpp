@@ -235,6 +235,35 @@ TEST_F(SkinReachTest, EveryTemplatesButtonsLieInsideTheVisibleArea)
     }
 }
 
+// A tab's scroll bar shows only when its buttons go past what the window shows.
+TEST_F(SkinReachTest, AScrollBarOnlyWhenThereIsSomethingToScroll)
+{
+    for (const QString& skin : {QStringLiteral("KLStandard"), QStringLiteral("KLMiniDock"), QStringLiteral("KLDrawer")}) {
+        SCOPED_TRACE(skin.toStdString());
+        KavelDocument* dock = skinDock(skin);
+        const bool drawer = skin != "KLStandard";
+        for (const auto& [label, scrolls] : {std::pair{QStringLiteral("Mail"), false}, std::pair{QStringLiteral("Apps"), true}}) {
+            SCOPED_TRACE(label.toStdString());
+            if (drawer)
+                QMetaObject::invokeMethod(controllerOf(dock), "toggleTab", Q_ARG(QString, label));
+            else
+                clickTab(dock, label);
+            flush();
+            ButtonMatrix* matrix = matrixOf(dock, label);
+            ASSERT_NE(matrix, nullptr);
+            auto* scroller = qobject_cast<QAbstractScrollArea*>(matrix->parentWidget()->parentWidget()->parentWidget());
+            ASSERT_NE(scroller, nullptr);
+            const bool beyond = matrix->mapTo(scroller->viewport(), QPoint(0, matrix->height())).y() > scroller->viewport()->height();
+            EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), beyond);
+            if (!scrolls)
+                EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+            if (drawer)
+                QMetaObject::invokeMethod(controllerOf(dock), "toggleTab", Q_ARG(QString, label));
+        }
+        close(dock);
+    }
+}
+
 // With SKIN_SHOTS naming a folder (and a real display), pictures of every skin with six tabs and
 // twenty items, floating and docked, plain and with each of its sheets up, for a person to look at.
 TEST_F(SkinReachTest, ScreenshotsOfEverySkinWhenAskedFor)
