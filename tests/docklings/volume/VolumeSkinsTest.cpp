@@ -1,5 +1,6 @@
 #include "CVolumeSkins.h"
 #include "DistributedNotifications.h"
+#include "HostileFiles.h"
 #include "LoudbarSupport.h"
 #include "TestEnvironment.h"
 #include "UserDefaults.h"
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -183,6 +185,16 @@ TEST_F(VolumeSkinsTest, APreviewShowsTheSkinsFullIconAndItsTextAsPlainLines)
     text = "kept";
     EXPECT_NE(s.LoadInfoFile(skins + "/Dial/missing.txt", &text), carbon::kNoErr);
     EXPECT_EQ(text, "kept");
+
+    // A skin's info.txt that is a device, a pipe or a folder is not read, nor waited on.
+    QTemporaryDir hostile;
+    for (const HostileFiles::Case& c : HostileFiles::make(hostile.path(), "info.txt")) {
+        if (c.name.contains("sparse"))
+            continue; // a long text is cut, as above
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_NE(s.LoadInfoFile(c.path, &text), carbon::kNoErr);
+        EXPECT_EQ(text, "kept");
+    }
 }
 
 TEST_F(VolumeSkinsTest, OkAppliesTheChoiceCancelKeepsTheSkinInUse)
