@@ -33,8 +33,9 @@ bool heapHasHugePageAdvice()
 TEST(LargePageHeapTest, TheHeapGrowsByTheReserveAndStillServesEverySize)
 {
     const LargePageHeap::Reserve reserve = LargePageHeap::enable(std::size_t(16) << 20);
-    // The heap really grew: at least the reserve less the part before the first large page.
-    EXPECT_GE(reserve.bytes, std::size_t(14) << 20);
+    // The heap really grew: at least the reserve less the part before the first large page, and
+    // less what another thread may have freed into the heap's top while it grew.
+    EXPECT_GE(reserve.bytes, std::size_t(13) << 20);
     if (reserve.advised)
         EXPECT_TRUE(heapHasHugePageAdvice());
 
