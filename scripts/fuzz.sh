@@ -28,6 +28,7 @@ seed table_fuzz calculator/Resources/Constants.plist calculator/Resources/Conver
 seed dock_archive_fuzz tests/dock/data/*.kldock
 seed dock_document_fuzz tests/dock/data/*.kldock
 seed button_template_fuzz tests/dock/data/*.klitem
+seed interface_file_fuzz docklings/carbon/*/Resources/*.ui docklings/carbon/*/*/*.ui
 # Disk images made by the suite's own tool: zlib, zero-fill and raw chunks.
 tool="$build/products/Diskwright.app/Contents/PlugIns/diskimage"
 if [ -x "$tool" ]; then
