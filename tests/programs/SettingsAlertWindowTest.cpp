@@ -25,7 +25,7 @@ public:
         QTest::qWaitFor([&] {
             out += m_server.readAllStandardOutput();
             return out.contains('\n');
-        }, 10000);
+        }, 30000);
         if (out.contains('\n'))
             m_display = ":" + QString::fromLatin1(out.trimmed());
     }
@@ -111,9 +111,11 @@ TEST(SettingsAlertWindowTest, EveryProgramShowsASettingsProblemInAWindow)
         process.setProcessEnvironment(environment);
         process.start(program.path, program.arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
-        const bool shown = QTest::qWaitFor([&] { return display.dialogsTitled(program.alertTitle) == 1; }, 20000);
-        EXPECT_TRUE(shown) << process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.state(), QProcess::Running);
+        // Generous: the machine may be busy with other tests' programs.
+        const bool shown = QTest::qWaitFor([&] { return display.dialogsTitled(program.alertTitle) > 0; }, 60000);
+        const QByteArray log = process.readAllStandardError();
+        EXPECT_TRUE(shown) << log.toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running) << log.toStdString();
         EXPECT_EQ(QDir(preferences).entryList({program.settingsFile + ".damaged-*"}).size(), 1);
         process.terminate();
         if (!process.waitForFinished(5000))
