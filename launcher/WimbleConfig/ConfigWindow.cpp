@@ -214,7 +214,9 @@ void ConfigWindow::addItem()
     const std::optional<QStringList> paths = ConfigPanels::shared().chooseItems(this);
     if (!paths)
         return;
-    m_collection.addItemPaths(*paths);
+    if (!m_collection.addItemPaths(*paths))
+        ConfigPanels::shared().alert(this, tr("Some items were not added."),
+                                     tr("Their file names hold characters the launcher cannot keep."));
     reload();
 }
 

@@ -276,6 +276,10 @@ bool ItemOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction action
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     }
+    // A file whose name the item file cannot hold would come back as another name.
+    const bool ownDrag = data->data(kInternalDragType) == QByteArray::number(m_dragNumber);
+    if (!ownDrag)
+        paths.removeIf([](const QString& path) { return !ItemCollection::canStorePath(path); });
     if (paths.isEmpty())
         return false;
     QList<WimbleItem::Ptr> dragged;

@@ -179,19 +179,31 @@ void ItemCollection::addNewGroupNamed(const QString& name)
     addObject(std::make_shared<WimbleGroup>(name));
 }
 
+bool ItemCollection::canStorePath(const QString& path)
+{
+    return PropertyList::storableText(path) == path;
+}
+
 bool ItemCollection::addItemPaths(const QStringList& paths)
 {
+    bool all = true;
     for (const QString& path : paths) {
+        if (!canStorePath(path)) {
+            all = false;
+            continue;
+        }
         Ptr item = WimbleItem::withPath(path);
         item->setParentGroup(this);
         m_items.append(item);
     }
     m_dirty = true;
-    return true;
+    return all;
 }
 
 bool ItemCollection::addItemPath(const QString& path)
 {
+    if (!canStorePath(path))
+        return false;
     addObject(WimbleItem::withPath(path));
     return true;
 }

@@ -48,8 +48,11 @@ public:
 
     void addNewWorksetNamed(const QString& name);
     void addNewGroupNamed(const QString& name);
+    // A path whose name the item file cannot hold (PropertyList::storableText would change it) is
+    // left out, and the answer is false.
     bool addItemPaths(const QStringList& paths);
     bool addItemPath(const QString& path);
+    static bool canStorePath(const QString& path);
     // A top-level item with the path, else a direct member of a top-level group, else one of a
     // top-level workset.
     Ptr itemForPath(const QString& path);

@@ -213,3 +213,22 @@ TEST_F(ItemCollectionTest, PreferencesAreWrittenAtOnceAndReadWhenChanged)
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->toMap().isEmpty());
 }
+
+// A file name the item file cannot hold would be read back as another path: such a file is not
+// added, and every item that is added reads back with its exact path.
+TEST_F(ItemCollectionTest, AFileWhoseNameTheItemFileCannotHoldIsNotAdded)
+{
+    const QString odd = QStringLiteral("/home/u/bell\x07name.txt");
+    const QString plain = QStringLiteral("/home/u/r\u00e9sum\u00e9 \U0001F600.txt");
+    {
+        ItemCollection collection;
+        EXPECT_FALSE(collection.addItemPaths({odd, plain}));
+        EXPECT_FALSE(collection.addItemPath(odd));
+        EXPECT_TRUE(collection.addItemPath(QStringLiteral("/opt/Mail.app")));
+        ASSERT_TRUE(collection.save());
+    }
+    ItemCollection reread;
+    ASSERT_EQ(reread.totalItemCount(), 2);
+    EXPECT_NE(reread.itemForPath(plain), nullptr);
+    EXPECT_NE(reread.itemForPath(QStringLiteral("/opt/Mail.app")), nullptr);
+}
