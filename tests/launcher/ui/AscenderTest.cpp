@@ -37,8 +37,10 @@ protected:
         QByteArray say;
         if (!errorText.isEmpty())
             say = "printf '%s' '" + errorText + "' >&2\n";
-        writeBytes(path, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + bin.filePath(name + ".args").toLocal8Bit()
-                             + "\"\n" + say + "exit " + QByteArray::number(status) + "\n");
+        // Written aside and renamed, so a reader never sees the file before its arguments are in it.
+        const QByteArray args = bin.filePath(name + ".args").toLocal8Bit();
+        writeBytes(path, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + args + ".part\" && /bin/mv -f \"" + args + ".part\" \""
+                             + args + "\"\n" + say + "exit " + QByteArray::number(status) + "\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void installAction() { writeBytes(actions + "/" + Ascender::kPolicyFile, "<policyconfig/>"); }
@@ -206,7 +208,7 @@ TEST_F(AscenderTest, HelperRefusesAnythingButOneExistingAbsolutePath)
     helperRun.start(QStringLiteral(ASCENDER_HELPER), {document});
     ASSERT_TRUE(helperRun.waitForFinished(10000));
     EXPECT_EQ(helperRun.exitCode(), 0);
-    for (int i = 0; i < 100 && !argumentsOf("xdg-open"); ++i)
+    for (int i = 0; i < 500 && !argumentsOf("xdg-open"); ++i)
         QThread::msleep(20); // started detached
     EXPECT_EQ(argumentsOf("xdg-open"), QStringList{document});
 }
