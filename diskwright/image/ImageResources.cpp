@@ -2,6 +2,7 @@
 
 #include "AppleDouble.h"
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "Udif.h"
 
 #include <QFile>
@@ -12,19 +13,20 @@ namespace ImageResources {
 std::optional<ResourceFork> companion(const QString& image, QString* error)
 {
     const QString path = AppleDouble::companionPath(image);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return ResourceFork();
-    if (!info.isFile() || info.size() > ResourceFork::kMaxForkSize + 4096) {
-        *error = QStringLiteral("%1 is not a resource companion").arg(path);
+    // A fork and the AppleDouble header around it; anything larger is not ours.
+    constexpr qint64 bound = ResourceFork::kMaxForkSize + 4096;
+    BoundedFile::Failure failure = BoundedFile::Failure::None;
+    QString why;
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, bound, &why, &failure);
+    if (!bytes) {
+        // A link to nothing is someone's, not a missing companion: it is not written through.
+        if (failure == BoundedFile::Failure::Missing && !QFileInfo(path).isSymLink())
+            return ResourceFork();
+        *error = failure == BoundedFile::Failure::Missing ? QStringLiteral("%1 is not a resource companion").arg(path)
+                                                          : why;
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> fork = AppleDouble::resourceFork(file.readAll(), error);
+    const std::optional<QByteArray> fork = AppleDouble::resourceFork(*bytes, error);
     if (!fork)
         return std::nullopt;
     if (fork->isEmpty())
