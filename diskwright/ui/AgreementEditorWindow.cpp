@@ -214,6 +214,5 @@ void AgreementEditorWindow::showAlert(const QString& title, const QString& messa
     if (QMessageBox* box = Sheet::beginAlertSheet(title, t(QStringLiteral("OK")), QString(), QString(), this, {}, message)) {
         box->setIcon(QMessageBox::Information);
         box->setTextFormat(Qt::PlainText);
-        WindowPlaces::fitTitle(box);
     }
 }

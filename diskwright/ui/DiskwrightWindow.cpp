@@ -381,7 +381,6 @@ void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QSt
                      : kind == DiskwrightController::AlertKind::Caution   ? QMessageBox::Warning
                                                                           : QMessageBox::Critical);
         box->setTextFormat(Qt::PlainText);
-        WindowPlaces::fitTitle(box);
     }
 }
 

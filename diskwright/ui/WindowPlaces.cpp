@@ -2,11 +2,8 @@
 
 #include "UserDefaults.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -95,28 +92,7 @@ private:
     bool m_shown = false;
 };
 
-// Room the window manager takes beside a title: icon, buttons and padding.
-constexpr int kTitleBarExtras = 160;
-// What an alert has beside its text: its icon and margins.
-constexpr int kAlertBesideText = 110;
-
 } // namespace
-
-void fitTitle(QWidget* window)
-{
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
-    if (const QScreen* screen = window->screen())
-        needed = std::min(needed, screen->availableGeometry().width() - 40);
-    // A message box sizes itself from its text each time it lays out; its text label's minimum
-    // width is what it keeps.
-    if (auto* label = window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        label->setMinimumWidth(std::max(label->minimumWidth(), needed - kAlertBesideText));
-        return;
-    }
-    window->setMinimumWidth(std::max(window->minimumWidth(), needed));
-}
 
 void attach(QWidget* window, const QString& name)
 {

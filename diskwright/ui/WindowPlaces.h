@@ -18,8 +18,5 @@ void save(const QWidget* window, const QString& name);
 bool restore(QWidget* window, const QString& name);
 // Moves (and if need be shrinks) the window into the available area of the screen it is on.
 void keepOnScreen(QWidget* window);
-// Makes a window (an alert, whose size follows its text) wide enough for the window manager to
-// show its whole title beside its buttons.
-void fitTitle(QWidget* window);
 
 } // namespace WindowPlaces

@@ -2,8 +2,9 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QGridLayout>
-#include <QSpacerItem>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
@@ -200,6 +201,33 @@ void Sheet::endSheet(QDialog* sheet, int returnCode)
         showNext(window);
 }
 
+namespace {
+
+// Room the window manager takes beside a title: icon, buttons and padding.
+constexpr int kTitleBarExtras = 160;
+// What an alert has beside its text: its icon and margins (at least).
+constexpr int kAlertBesideText = 70;
+// A short title would make the message box as narrow as its buttons; sheets read better wider.
+constexpr int kAlertMinimumWidth = 340;
+
+// Wide enough for the window manager to show the whole title. A message box lays itself out anew
+// when its icon or text changes and sizes itself from its text label each time, so the width is
+// kept on that label (a spacer in its layout would be dropped).
+void widenAlert(QMessageBox* box, const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    int needed = std::max(kAlertMinimumWidth, QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras);
+    if (const QScreen* screen = box->screen())
+        needed = std::min(needed, screen->availableGeometry().width() - 40);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(std::max(label->minimumWidth(), needed - kAlertBesideText));
+    else
+        box->setMinimumWidth(std::max(box->minimumWidth(), needed));
+}
+
+} // namespace
+
 QMessageBox* Sheet::beginAlertSheet(const QString& title, const QString& defaultButton, const QString& alternateButton,
                                     const QString& otherButton, QWidget* window, EndHandler didEnd,
                                     const QString& message)
@@ -223,10 +251,7 @@ QMessageBox* Sheet::beginAlertSheet(const QString& title, const QString& default
         alternateOne = addButton(alternateButton, QMessageBox::RejectRole, AlternateReturn);
     if (!otherButton.isEmpty())
         addButton(otherButton, QMessageBox::DestructiveRole, OtherReturn);
-    // A short title would make the message box as narrow as its buttons; sheets read better wider.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(340, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+    widenAlert(box, title);
     box->setDefaultButton(defaultOne);
     box->setEscapeButton(alternateOne ? static_cast<QAbstractButton*>(alternateOne) : defaultOne);
 

@@ -2,7 +2,9 @@
 
 #include "QtPrinters.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -44,6 +46,38 @@ TEST_F(SheetTest, AnAlertAnswersWithTheCodeOfTheButtonChosen)
         ASSERT_TRUE(Sheet::answerAlert(sheet, c.button));
         EXPECT_EQ(ended, QList<int>({c.code}));
         EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
+    }
+}
+
+// An alert is wide enough for the window manager to show its whole title beside its buttons, and
+// for a short message not to be squeezed, even when its caller changes the icon or the text format
+// afterwards (a message box lays itself out again then).
+TEST_F(SheetTest, AnAlertKeepsRoomForItsWholeTitle)
+{
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const struct {
+        const char* title;
+        bool changedAfter;
+    } cases[] = {
+        {"Error!", false},
+        {"Error!", true},
+        {"The disk image could not be made from the chosen folder", false},
+        {"The disk image could not be made from the chosen folder", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.changedAfter ? ", icon set after" : ""));
+        QMessageBox* box = Sheet::beginAlertSheet(c.title, "OK", "", "", &window, {}, "Taken");
+        ASSERT_NE(box, nullptr);
+        if (c.changedAfter) {
+            box->setIcon(QMessageBox::Information);
+            box->setTextFormat(Qt::PlainText);
+        }
+        QTest::qWait(0);
+        const int title = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+        const int available = box->screen()->availableGeometry().width();
+        EXPECT_GE(box->width(), std::min(available - 40, std::max(330, title + 100)));
+        ASSERT_TRUE(Sheet::answerAlert(box, "OK"));
     }
 }
 
