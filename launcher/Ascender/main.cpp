@@ -1,5 +1,6 @@
 #include "AscenderRun.h"
 #include "Bundle.h"
+#include "SettingsAlert.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
+    SettingsAlert::install();
     const Ascender ascender(Ascender::helperInBundle(Bundle::mainBundle().bundlePath()));
     AscenderRun run = AscenderRun::withDialogs();
     const auto shown = run.alert;

@@ -278,9 +278,21 @@ void PictavoController::updateTitle()
 
 void PictavoController::setSliderPosition(int position)
 {
+    const int previous = m_slider;
     m_slider = std::clamp(position, 1, 10);
     emit sliderPositionChanged(m_slider);
     changeSliderTime(m_slider);
+    // Written as it changes, so a failed write is told while the user is there to see it.
+    if (m_slider != previous)
+        storeSliderPosition();
+}
+
+void PictavoController::storeSliderPosition()
+{
+    if (m_slider == 1)
+        m_defaults.removeObjectForKey(autoSlideKey);
+    else
+        m_defaults.setInteger(autoSlideKey, m_slider);
 }
 
 void PictavoController::changeSliderTime(int position)
@@ -314,10 +326,9 @@ void PictavoController::nextFileTimer()
 
 void PictavoController::applicationWillTerminate()
 {
-    if (m_slider == 1)
-        m_defaults.removeObjectForKey(autoSlideKey);
-    else
-        m_defaults.setInteger(autoSlideKey, m_slider);
+    storeSliderPosition();
+    // A write that failed while running gets a last try.
+    m_defaults.synchronize();
 }
 
 void PictavoController::setDisplaySize(const QSize& size)

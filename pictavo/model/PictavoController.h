@@ -36,10 +36,11 @@ public:
     void load(const std::optional<QString>& folder);
     void nextFile();
     void previousFile();
-    // The slider's action: the slider moves to the position and its period applies.
+    // The slider's action: the slider moves to the position, its period applies and it is stored.
     void setSliderPosition(int position);
     void changeSliderTime(int position);
-    // Quit: the slider position is kept, or removed when the show does not advance by itself.
+    // The slider position is kept as it changes, or removed when the show does not advance by
+    // itself; quit writes it once more.
     void applicationWillTerminate();
     // Images are decoded no larger than this (the screen).
     void setDisplaySize(const QSize& size);
@@ -92,6 +93,7 @@ private:
     void clearShown();
     void updateTitle();
     void startTimerWithSecs(int seconds);
+    void storeSliderPosition();
     void nextFileTimer();
     // Moves to the first showable file from index in the step's direction, now or once its
     // picture is decoded.

@@ -1,12 +1,20 @@
 #include "IconRegistry.h"
 
-#include <QFileInfo>
+#include "BoundedFile.h"
+
+#include <QBuffer>
 #include <QImageReader>
+#include <QtDebug>
 
 #include <map>
 #include <utility>
 
 namespace carbon {
+
+namespace {
+// Far above the largest icon file (every size up to 1024 pixels, compressed).
+constexpr qint64 kMaximumIconFileBytes = qint64(32) << 20;
+} // namespace
 
 std::shared_ptr<const IconFamily> IconFamily::read(const QString& path, Status* status)
 {
@@ -15,11 +23,21 @@ std::shared_ptr<const IconFamily> IconFamily::read(const QString& path, Status* 
             *status = code;
         return nullptr;
     };
-    if (!QFileInfo(path).isFile())
-        return fail(kFileNotFoundErr);
+    // Read once through the bounded reader: what is decoded is what was checked.
+    QString error;
+    BoundedFile::Failure failure = BoundedFile::Failure::None;
+    std::optional<QByteArray> bytes = BoundedFile::read(path, kMaximumIconFileBytes, &error, &failure);
+    if (!bytes) {
+        if (failure != BoundedFile::Failure::Missing)
+            qWarning().noquote() << error;
+        const bool found = failure == BoundedFile::Failure::TooLarge || failure == BoundedFile::Failure::Unreadable;
+        return fail(found ? kInvalidIconErr : kFileNotFoundErr);
+    }
     auto family = std::make_shared<IconFamily>();
     family->m_path = path;
-    QImageReader reader(path);
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const int count = std::max(1, reader.imageCount());
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !reader.jumpToImage(i))

@@ -14,7 +14,8 @@ namespace carbon {
 class IconFamily
 {
 public:
-    // nullptr when the file is missing (kFileNotFoundErr) or holds no readable picture (kInvalidIconErr).
+    // nullptr when the file is missing or not a regular file (kFileNotFoundErr), or is past 32 MB,
+    // unreadable or holds no readable picture (kInvalidIconErr).
     static std::shared_ptr<const IconFamily> read(const QString& path, Status* status = nullptr);
 
     const QList<QImage>& images() const { return m_images; }

@@ -1,5 +1,7 @@
 #include "PictavoController.h"
+#include "DamagedFiles.h"
 #include "SlideshowFixture.h"
+#include "TestEnvironment.h"
 #include "UserDefaults.h"
 
 #include <QSignalSpy>
@@ -207,6 +209,48 @@ TEST_F(Slideshow, TheSliderPositionIsKeptInTheDefaultsAndClampedWhenRead)
     controller.applicationWillTerminate();
     UserDefaults again("org.desksuite.PictavoTest");
     EXPECT_FALSE(again.objectForKey("autoSlideValue").isValid());
+}
+
+TEST_F(Slideshow, TheSliderPositionIsWrittenAsItChangesAndAFailedWriteIsTold)
+{
+    QStringList reports;
+    DamagedFiles::setReporter([&reports](const QString& message) { reports << message; });
+    const QString home = TestEnvironment::freshHome();
+    const QString domain = "org.desksuite.PictavoTest";
+    const auto onDisk = [&domain] { return UserDefaults(domain).objectForKey("autoSlideValue"); };
+
+    {
+        UserDefaults settings(domain);
+        FakeSlideshowTimer clock;
+        PictavoController show(settings, clock);
+        show.awake();
+        show.setSliderPosition(8);
+        EXPECT_EQ(onDisk(), QVariant(qint64(8))) << "stored before quit";
+        show.setSliderPosition(1);
+        EXPECT_FALSE(onDisk().isValid()) << "off is the default: removed";
+    }
+    EXPECT_TRUE(reports.isEmpty());
+
+    // A plain file where the Preferences folder should be makes the writes fail.
+    QDir(home + "/Library/Preferences").removeRecursively();
+    const QString blocker = home + "/Library/Preferences";
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+    {
+        UserDefaults settings(domain);
+        FakeSlideshowTimer clock;
+        PictavoController show(settings, clock);
+        show.awake();
+        show.setSliderPosition(5);
+        ASSERT_EQ(reports.size(), 1) << "told while the user is there, not at quit";
+        EXPECT_TRUE(reports.first().contains("could not be saved")) << reports.first().toStdString();
+        EXPECT_EQ(show.sliderPosition(), 5);
+
+        ASSERT_TRUE(QFile::remove(blocker));
+        show.setSliderPosition(6);
+        EXPECT_EQ(onDisk(), QVariant(qint64(6))) << "the next change writes";
+    }
+    EXPECT_EQ(reports.size(), 1);
+    DamagedFiles::setReporter({});
 }
 
 TEST_F(Slideshow, AFolderWithNothingToShowSaysSo)
