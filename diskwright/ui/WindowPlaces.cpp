@@ -1,6 +1,6 @@
 #include "WindowPlaces.h"
 
-#include "UserDefaults.h"
+#include "WindowFrame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,11 +13,6 @@
 namespace WindowPlaces {
 
 namespace {
-
-QString key(const QString& name)
-{
-    return QStringLiteral("NSWindow Frame ") + name;
-}
 
 void centre(QWidget* window)
 {
@@ -104,25 +99,13 @@ void save(const QWidget* window, const QString& name)
     // A window never shown has no place of its own yet; it opens over its parent next time too.
     if (!window->windowHandle())
         return;
-    const QRect place = window->geometry();
-    UserDefaults::standard().setObject(key(name), QStringLiteral("%1 %2 %3 %4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()));
+    WindowFrame::save(window, name);
 }
 
 bool restore(QWidget* window, const QString& name)
 {
-    const QStringList parts = UserDefaults::standard().stringForKey(key(name)).split(QLatin1Char(' '));
-    if (parts.size() != 4)
+    if (!WindowFrame::restore(window, name))
         return false;
-    int values[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        values[i] = parts[i].toInt(&ok);
-        if (!ok)
-            return false;
-    }
-    if (values[2] <= 0 || values[3] <= 0)
-        return false;
-    window->setGeometry(values[0], values[1], values[2], values[3]);
     keepOnScreen(window);
     return true;
 }

@@ -500,9 +500,11 @@ void ArchiveReader::checkAtEnd()
         fail(QStringLiteral("the archive goes on after its root object"));
 }
 
-std::optional<QVariant> ArchiveReader::unarchive(const QByteArray& data, const QStringList& allowedClasses, QString* error)
+std::optional<QVariant> ArchiveReader::unarchiveRoot(const QByteArray& data, const QStringList& allowedClasses,
+                                                     bool dataRefersToInput, QString* error)
 {
     ArchiveReader reader(data, allowedClasses);
+    reader.m_dataRefersToInput = dataRefersToInput;
     QVariant root = reader.decodeObject();
     reader.checkAtEnd();
     if (!reader.ok()) {
@@ -513,17 +515,13 @@ std::optional<QVariant> ArchiveReader::unarchive(const QByteArray& data, const Q
     return root;
 }
 
+std::optional<QVariant> ArchiveReader::unarchive(const QByteArray& data, const QStringList& allowedClasses, QString* error)
+{
+    return unarchiveRoot(data, allowedClasses, false, error);
+}
+
 std::optional<QVariant> ArchiveReader::unarchiveReferringToData(const QByteArray& data,
                                                                 const QStringList& allowedClasses, QString* error)
 {
-    ArchiveReader reader(data, allowedClasses);
-    reader.m_dataRefersToInput = true;
-    QVariant root = reader.decodeObject();
-    reader.checkAtEnd();
-    if (!reader.ok()) {
-        if (error)
-            *error = reader.errorString();
-        return std::nullopt;
-    }
-    return root;
+    return unarchiveRoot(data, allowedClasses, true, error);
 }

@@ -130,6 +130,8 @@ public:
     }
 
 private:
+    static std::optional<QVariant> unarchiveRoot(const QByteArray& data, const QStringList& allowedClasses,
+                                                 bool dataRefersToInput, QString* error);
     // What a class name read from the data stands for, looked up once per name and reader.
     struct KnownClass
     {

@@ -5,7 +5,7 @@
 #include "AtomicFile.h"
 #include "DocumentPanels.h"
 #include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -18,11 +18,6 @@ namespace {
 
 // Dock files are small; this only keeps a wrong choice of file from filling memory.
 constexpr qint64 kMaxDocumentSize = 256 * 1024 * 1024;
-
-QString frameKey(const QString& name)
-{
-    return QStringLiteral("NSWindow Frame ") + name;
-}
 
 QString quoted(const QString& name)
 {
@@ -103,32 +98,14 @@ void DocumentWindowController::saveWindowFrame() const
 {
     if (!m_window || m_frameName.isEmpty())
         return;
-    const QRect frame = m_window->geometry();
-    UserDefaults::standard().setObject(frameKey(m_frameName), QStringLiteral("%1 %2 %3 %4")
-                                                                  .arg(frame.x())
-                                                                  .arg(frame.y())
-                                                                  .arg(frame.width())
-                                                                  .arg(frame.height()));
+    WindowFrame::save(m_window, m_frameName);
 }
 
 bool DocumentWindowController::restoreWindowFrame()
 {
     if (!m_window || m_frameName.isEmpty())
         return false;
-    const QStringList parts = UserDefaults::standard().stringForKey(frameKey(m_frameName)).split(QLatin1Char(' '));
-    if (parts.size() != 4)
-        return false;
-    int values[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        values[i] = parts[i].toInt(&ok);
-        if (!ok)
-            return false;
-    }
-    if (values[2] <= 0 || values[3] <= 0)
-        return false;
-    m_window->setGeometry(values[0], values[1], values[2], values[3]);
-    return true;
+    return WindowFrame::restore(m_window, m_frameName);
 }
 
 void DocumentWindowController::synchronizeWindowTitleWithDocumentName()

@@ -18,7 +18,8 @@ public:
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             return;
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // Without -noreset the server resets when its last client leaves, and a program starting then finds no display.
+        m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         if (!m_server.waitForStarted(5000))
             return;
         QByteArray out;

@@ -5,6 +5,7 @@
 #include "KavelArchiving.h"
 #include "KavelResources.h"
 
+#include <QDragMoveEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -60,6 +61,25 @@ void PassingVerdict::leave(DragPasteboard& pasteboard)
         return;
     m_inside = false;
     pasteboard.setData(m_before, kInfoType);
+}
+
+void PassingVerdict::dragOver(QDragMoveEvent* event)
+{
+    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+    // A drag from another program brings its contents with the event.
+    if (!pasteboard.dragSource())
+        pasteboard.loadFromMimeData(event->mimeData());
+    if (!pasteboard.hasType(kPboardType)) {
+        event->ignore();
+        return;
+    }
+    hover(pasteboard);
+    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+}
+
+void PassingVerdict::dragLeft()
+{
+    leave(DragPasteboard::dragPasteboard());
 }
 
 } // namespace KavelDockDrag

@@ -7,6 +7,7 @@
 #include <QString>
 
 class DragPasteboard;
+class QDragMoveEvent;
 class QWidget;
 
 // What every skin's drag sources and targets share: the dock's pasteboard types and verdicts,
@@ -39,6 +40,10 @@ public:
     void enter(DragPasteboard& pasteboard);
     void hover(DragPasteboard& pasteboard);
     void leave(DragPasteboard& pasteboard);
+
+    // A column box's drag events: the dock's own drags are held and answered, others ignored.
+    void dragOver(QDragMoveEvent* event);
+    void dragLeft();
 
 private:
     bool m_inside = false;

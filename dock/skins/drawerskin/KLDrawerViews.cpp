@@ -42,33 +42,17 @@ BackgroundBox::BackgroundBox(QWidget* parent) : QWidget(parent)
 
 void BackgroundBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-    if (!pasteboard.dragSource())
-        pasteboard.loadFromMimeData(event->mimeData());
-    if (!pasteboard.hasType(kPboardType)) {
-        event->ignore();
-        return;
-    }
-    m_verdict.enter(pasteboard);
-    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+    m_verdict.dragOver(event);
 }
 
 void BackgroundBox::dragMoveEvent(QDragMoveEvent* event)
 {
-    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
-    if (!pasteboard.dragSource())
-        pasteboard.loadFromMimeData(event->mimeData());
-    if (!pasteboard.hasType(kPboardType)) {
-        event->ignore();
-        return;
-    }
-    m_verdict.hover(pasteboard);
-    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+    m_verdict.dragOver(event);
 }
 
 void BackgroundBox::dragLeaveEvent(QDragLeaveEvent*)
 {
-    m_verdict.leave(DragPasteboard::dragPasteboard());
+    m_verdict.dragLeft();
 }
 
 void BackgroundBox::dropEvent(QDropEvent* event)

@@ -164,30 +164,18 @@ MetalButtonMatrixBox::MetalButtonMatrixBox(MetalWindowController* controller, QW
 
 void MetalButtonMatrixBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    DragPasteboard& pasteboard = pasteboardFor(event);
-    if (!pasteboard.hasType(kPboardType)) {
-        event->ignore();
-        return;
-    }
     // Dropped back on its own column, a tab stays.
-    m_verdict.enter(pasteboard);
-    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+    m_verdict.dragOver(event);
 }
 
 void MetalButtonMatrixBox::dragMoveEvent(QDragMoveEvent* event)
 {
-    DragPasteboard& pasteboard = pasteboardFor(event);
-    if (!pasteboard.hasType(kPboardType)) {
-        event->ignore();
-        return;
-    }
-    m_verdict.hover(pasteboard);
-    DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+    m_verdict.dragOver(event);
 }
 
 void MetalButtonMatrixBox::dragLeaveEvent(QDragLeaveEvent*)
 {
-    m_verdict.leave(DragPasteboard::dragPasteboard());
+    m_verdict.dragLeft();
 }
 
 void MetalButtonMatrixBox::dropEvent(QDropEvent* event)

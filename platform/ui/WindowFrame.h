@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// A window's place kept in the user's defaults under "NSWindow Frame <name>" as "x y width height".
+namespace WindowFrame {
+
+void save(const QWidget* window, const QString& name);
+// Puts the window where it was kept; false when nothing usable is kept.
+bool restore(QWidget* window, const QString& name);
+
+} // namespace WindowFrame
