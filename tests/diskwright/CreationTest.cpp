@@ -7,16 +7,8 @@ namespace {
 
 using Kind = DiskwrightController::AlertKind;
 
-class Creation : public EngineTest
+class Creation : public StartedEngineTest
 {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_TRUE(controller->start());
-        controller->chooseLocation(path(QStringLiteral("Documents")));
-        clearRecords();
-    }
 };
 
 } // namespace

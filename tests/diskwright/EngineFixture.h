@@ -156,3 +156,16 @@ protected:
     int forceSheets = 0;
     int pendingSheets = 0;
 };
+
+// The engine started, saving into ~/Documents, with nothing recorded yet.
+class StartedEngineTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_TRUE(controller->start());
+        controller->chooseLocation(path(QStringLiteral("Documents")));
+        clearRecords();
+    }
+};

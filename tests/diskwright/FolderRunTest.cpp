@@ -7,17 +7,9 @@
 
 namespace {
 
-class FolderRun : public EngineTest
+class FolderRun : public StartedEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_TRUE(controller->start());
-        controller->chooseLocation(path(QStringLiteral("Documents")));
-        clearRecords();
-    }
-
     static void write(const QString& file, qint64 size)
     {
         QFile f(file);

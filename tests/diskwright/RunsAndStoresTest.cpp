@@ -7,17 +7,9 @@
 
 namespace {
 
-class Runs : public EngineTest
+class Runs : public StartedEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_TRUE(controller->start());
-        controller->chooseLocation(path(QStringLiteral("Documents")));
-        clearRecords();
-    }
-
     void createPending(const QString& format = QStringLiteral(".dmg"))
     {
         fill(QStringLiteral("Fresh"), QStringLiteral("Fresh"), QStringLiteral("8"), format);
