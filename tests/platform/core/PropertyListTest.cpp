@@ -1,5 +1,6 @@
 #include "PropertyList.h"
 
+#include "BinaryPlist.h"
 #include "HostilePlists.h"
 #include "HostileFiles.h"
 #include "TestEnvironment.h"
@@ -66,20 +67,6 @@ namespace {
     }
 }
 
-QByteArray toBinary(const QVariant& value)
-{
-    plist_t node = PropertyList::toPlist(value);
-    if (!node)
-        return {};
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &bytes, &length);
-    QByteArray result(bytes, qsizetype(length));
-    plist_to_bin_free(bytes);
-    plist_free(node);
-    return result;
-}
-
 QDateTime utc(const char* iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
@@ -117,7 +104,7 @@ TEST_P(PropertyListRoundTrip, ThroughXmlFileAndBinary)
     ASSERT_TRUE(fromFile) << error.toStdString();
     EXPECT_TRUE(sameTree(value, *fromFile));
 
-    const QByteArray binary = toBinary(value);
+    const QByteArray binary = binaryPropertyList(value);
     ASSERT_TRUE(binary.startsWith("bplist00"));
     const std::optional<QVariant> fromBinary = PropertyList::fromData(binary, &error);
     ASSERT_TRUE(fromBinary) << error.toStdString();
@@ -160,7 +147,7 @@ TEST(PropertyListTest, DatesKeepWholeSecondsInXmlAndMillisecondsInBinary)
 {
     for (const char* iso : {"2010-06-01T12:00:00.250Z", "1999-12-31T23:59:58.750Z"}) {
         const QDateTime date = utc(iso);
-        const std::optional<QVariant> binary = PropertyList::fromData(toBinary(date));
+        const std::optional<QVariant> binary = PropertyList::fromData(binaryPropertyList(date));
         ASSERT_TRUE(binary);
         EXPECT_EQ(binary->toDateTime(), date) << iso;
 
@@ -220,7 +207,7 @@ TEST(PropertyListTest, DamagedDataFailsWithAnError)
 {
     const QVariantMap sample{{"Floating", "NO"}, {"List", QVariantList{1, 2.5, QByteArray("abc")}}};
     const QByteArray xml = *PropertyList::toXml(sample);
-    const QByteArray binary = toBinary(sample);
+    const QByteArray binary = binaryPropertyList(sample);
 
     // The trailer's last 16 bytes: the top object's index, then where the offset table starts.
     QByteArray badTop = binary;
@@ -259,7 +246,7 @@ TEST(PropertyListTest, TruncatedFilesNeverGiveAWrongValue)
                              {"Stamp", utc("2004-11-29T21:33:09Z")},
                              {"Docs", QVariantMap{{"/a.kldock", "nope"}}},
                              {"Bytes", QByteArray("\0\1\2", 3)}};
-    const QByteArray binary = toBinary(sample);
+    const QByteArray binary = binaryPropertyList(sample);
     for (qsizetype length = 0; length < binary.size(); ++length)
         EXPECT_FALSE(PropertyList::fromData(binary.left(length))) << "binary cut at " << length;
 

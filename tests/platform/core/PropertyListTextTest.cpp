@@ -1,5 +1,6 @@
 #include "PropertyList.h"
 
+#include "BinaryPlist.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -111,20 +112,6 @@ std::optional<ReadBack> readBackWithPlistlib(const QString& path)
     return back;
 }
 
-QByteArray toBinary(const QVariant& value)
-{
-    plist_t node = PropertyList::toPlist(value);
-    if (!node)
-        return {};
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node, &bytes, &length);
-    QByteArray result(bytes, qsizetype(length));
-    plist_to_bin_free(bytes);
-    plist_free(node);
-    return result;
-}
-
 TEST(PropertyListText, EveryStringIsReadBackTheSameByOurReaderAndByPlistlib)
 {
     const QStringList strings = generatedStrings();
@@ -157,7 +144,7 @@ TEST(PropertyListText, EveryStringIsReadBackTheSameByOurReaderAndByPlistlib)
     {
         QFile binary(binaryPath);
         ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
-        binary.write(toBinary(tree));
+        binary.write(binaryPropertyList(tree));
     }
 
     const auto sortedKeys = [](ReadBack back) {
