@@ -83,12 +83,7 @@ void ColorPanel::orderFront(QWidget* window)
     QColorDialog* panel = dialog();
     if (window && panel->parentWidget() != window)
         panel->setParent(window, Qt::Tool);
-    if (!panel->isVisible()) {
-        // Beside the sheet or window it serves, not over it, and wholly on the screen.
-        ScreenGeometry::placeBeside(panel, window);
-        panel->show();
-        ScreenGeometry::placeBeside(panel, window);
-    }
+    ScreenGeometry::showBeside(panel, window);
     panel->raise();
 }
 

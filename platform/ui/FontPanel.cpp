@@ -74,12 +74,7 @@ void FontPanel::orderFront(QWidget* window)
         // A tool window of the sheet: above it, usable while the sheet blocks its dock window.
         panel->setParent(window, Qt::Tool);
     }
-    if (!panel->isVisible()) {
-        // Beside the sheet or window it serves, not over it, and wholly on the screen.
-        ScreenGeometry::placeBeside(panel, window);
-        panel->show();
-        ScreenGeometry::placeBeside(panel, window);
-    }
+    ScreenGeometry::showBeside(panel, window);
     panel->raise();
 }
 

@@ -131,3 +131,13 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     const QSize size = panel->isVisible() ? panel->frameGeometry().size() : panel->size();
     panel->move(besideWindow(size, top->frameGeometry(), area));
 }
+
+void ScreenGeometry::showBeside(QWidget* panel, const QWidget* window)
+{
+    if (panel->isVisible())
+        return;
+    placeBeside(panel, window);
+    panel->show();
+    // Again with the frame the window manager has now added.
+    placeBeside(panel, window);
+}

@@ -42,9 +42,11 @@ public:
     // right, else to its left, else over it, always wholly inside the area (the screen's part
     // left free by the desktop's bars) when it fits there.
     static QPoint besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area);
-    // Shows a panel beside a window, inside its screen's free area.
-    static void placeBeside(QWidget* panel, const QWidget* window);
+    // Shows a hidden panel beside a window (the sheet or window it serves, not over it), inside its
+    // screen's free area; a panel already showing stays where the user left it.
+    static void showBeside(QWidget* panel, const QWidget* window);
 
 private:
+    static void placeBeside(QWidget* panel, const QWidget* window);
     static QRect mainScreenGeometry();
 };
