@@ -206,13 +206,14 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     QStringList paths;
     QString firstLink;
     for (const QUrl& url : mime->urls()) {
-        // A file whose name a property list cannot hold could not be found again once stored.
-        if (url.isLocalFile() && PropertyList::storableText(url.toLocalFile()) == url.toLocalFile())
-            paths << url.toLocalFile();
-        else if (url.isLocalFile())
-            continue;
-        else if (firstLink.isEmpty() && url.isValid())
+        if (url.isLocalFile()) {
+            // A file whose name a property list cannot hold could not be found again once stored.
+            const QString path = url.toLocalFile();
+            if (PropertyList::storableText(path) == path)
+                paths << path;
+        } else if (firstLink.isEmpty() && url.isValid()) {
             firstLink = url.toString();
+        }
     }
     if (!paths.isEmpty()) {
         types << FilenamesType;
