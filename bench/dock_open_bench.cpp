@@ -1,8 +1,9 @@
 // Times KavelDock opening a saved dock, from process start to the first paint of the dock's
-// window (offscreen), beside a bare Qt Widgets program started the same way, interleaved in one
-// run, and prints medians, the cost above the bare start per item, and the ratio. Docks of 1,000
-// items (5 tabs), 10,000 items (50 tabs) and 100,000 items (500 tabs). Then, in this process,
-// saving the 100,000-item dock and opening it again.
+// window (offscreen, or on the X server of DISPLAY when started with QT_QPA_PLATFORM=xcb), beside
+// a bare Qt Widgets program started the same way, interleaved in one run, and prints medians, the
+// cost above the bare start per item, and the ratio. Docks of 1,000 items (5 tabs), 10,000 items
+// (50 tabs) and 100,000 items (500 tabs). Then, in this process, saving the 100,000-item dock and
+// opening it again.
 //
 //   dock_open_bench [runs]      (5 runs each unless given)
 //   dock_open_bench --write-docks FOLDER   (only writes the docks, to profile one open:
@@ -11,6 +12,8 @@
 //
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
+#include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "KavelApplication.h"
 #include "KavelArchiving.h"
 #include "KavelDocument.h"
@@ -131,13 +134,21 @@ bool writeDock(const QString& path, const QString& filesFolder, int tabs, int it
     return document.saveToFile(path, KavelDocument::kDocumentType);
 }
 
+// The platform the children show their windows on: offscreen unless the bench was started with
+// another (QT_QPA_PLATFORM=xcb and a DISPLAY time the starts on a real X server).
+QString& childPlatform()
+{
+    static QString platform = QStringLiteral("offscreen");
+    return platform;
+}
+
 // One start of a program in a child process; milliseconds to its first paint.
 std::optional<double> timeOneStart(const QString& program, const QStringList& arguments, const QString& home)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), childPlatform());
     // No session bus: the child never hands its dock to a KavelDock the person runs.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     child.setProcessEnvironment(environment);
@@ -208,6 +219,42 @@ void saveAndReopen(const QString& path, int runs)
     std::printf("save plus reopen of 100,000 items: median %.0f ms (goal <= 500)\n", median(both));
 }
 
+// The steps of a save and a reopen one by one, to see where their time goes.
+void saveAndReopenSteps(const QString& path, int runs)
+{
+    std::vector<double> archived, written, read, loaded;
+    for (int i = 0; i < runs; ++i) {
+        Host host;
+        KavelDocument document(host);
+        if (!document.readFromFile(path))
+            return;
+        const QString copy = path + QStringLiteral(".again.kldock");
+        qint64 started = monotonicNanoseconds();
+        const std::optional<QByteArray> bytes = document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+        archived.push_back(milliseconds(started));
+        started = monotonicNanoseconds();
+        if (!bytes || !AtomicFile::writeFile(copy, *bytes))
+            return;
+        written.push_back(milliseconds(started));
+        started = monotonicNanoseconds();
+        const std::optional<QByteArray> again = BoundedFile::read(copy, qint64(1) << 30);
+        read.push_back(milliseconds(started));
+        if (!again)
+            return;
+        Host otherHost;
+        KavelDocument reopened(otherHost);
+        started = monotonicNanoseconds();
+        if (!reopened.loadDataRepresentation(*again, KavelDocument::kDocumentType, nullptr))
+            return;
+        loaded.push_back(milliseconds(started));
+        QFile::remove(copy);
+    }
+    report("  archive the dock", archived);
+    report("  write the file (synced)", written);
+    report("  read the file", read);
+    report("  unarchive the dock", loaded);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,7 +265,9 @@ int main(int argc, char** argv)
         return KavelApplication::run(argc - 1, argv + 1);
     }
 
-    // The docks are written headless, as the children run.
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); !platform.isEmpty())
+        childPlatform() = QString::fromLocal8Bit(platform);
+    // The docks are written headless.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -227,7 +276,8 @@ int main(int argc, char** argv)
         qputenv("HOME", QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()));
         UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
         KavelArchiving::registerClasses();
-        saveAndReopen(QString::fromLocal8Bit(argv[2]), 3);
+        saveAndReopen(QString::fromLocal8Bit(argv[2]), 5);
+        saveAndReopenSteps(QString::fromLocal8Bit(argv[2]), 5);
         return 0;
     }
     const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-docks") == 0;
@@ -297,7 +347,8 @@ int main(int argc, char** argv)
         std::printf("%d items %.1f us   ", dock.items, (median(dock.times) - bareMedian) * 1e3 / dock.items);
     std::printf("\n");
     std::printf("ratio 10,000-item dock / bare program: %.2f\n", median(docks[1].times) / bareMedian);
-    std::printf("100,000-item dock first window: %.0f ms (goal <= 400)\n", median(docks[2].times));
+    std::printf("100,000-item dock first window on %s: %.0f ms (goal <= 400)\n", qPrintable(childPlatform()),
+                median(docks[2].times));
     saveAndReopen(docks[2].path, runs);
     return 0;
 }

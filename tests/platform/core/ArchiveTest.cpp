@@ -398,6 +398,53 @@ TEST_F(ArchiveTest, NestingIsBoundedOnBothSides)
     EXPECT_TRUE(error.contains("nested")) << error.toStdString();
 }
 
+// Archives kept as data inside an archive (a document's blocks) are built in place: the bytes are
+// those of the blocks archived apart and then written as data, and each block is bounded on its
+// own, as its reader bounds it.
+TEST_F(ArchiveTest, ArchivesBuiltInPlaceAsDataAreTheBytesOfArchivesWrittenApart)
+{
+    auto root = sample(5, QStringLiteral("r\u00f6ot"));
+    root->child = sample(6, QStringLiteral("child"));
+    QVariant deep = QVariantList{};
+    for (int i = 0; i < 63; ++i)
+        deep = QVariantList{deep};
+    const QVariantList blocks{QStringList{"one", "two"}, QVariant(), deep};
+
+    ArchiveWriter writer;
+    writer.reserve(1 << 20);
+    ASSERT_TRUE(writer.beginArray(4));
+    for (const QVariant& block : blocks)
+        writer.encodeArchiveData(block);
+    writer.encodeArchiveData(ArchiveObjectPtr(root));
+    writer.endArray();
+    QString error;
+    const std::optional<QByteArray> inPlace = writer.take(&error);
+    ASSERT_TRUE(inPlace) << error.toStdString();
+
+    QVariantList apart;
+    for (const QVariant& block : blocks)
+        apart.append(archived(block));
+    apart.append(archived(QVariant::fromValue(ArchiveObjectPtr(root))));
+    EXPECT_EQ(inPlace->toHex().toStdString(), archived(apart).toHex().toStdString());
+    const std::optional<QVariant> back = read(*inPlace);
+    ASSERT_TRUE(back);
+    const std::shared_ptr<Sample> rootBack =
+        ArchiveReader::unarchiveObjectOf<Sample>(back->toList().at(3).toByteArray(), {"Sample"}, &error);
+    ASSERT_TRUE(rootBack) << error.toStdString();
+    EXPECT_EQ(rootBack->text, root->text);
+    ASSERT_TRUE(rootBack->child);
+    EXPECT_EQ(rootBack->child->text, QStringLiteral("child"));
+
+    // A block the writer cannot write fails the whole archive, as it would apart.
+    ArchiveWriter failing;
+    ASSERT_TRUE(failing.beginArray(2));
+    failing.encodeArchiveData(QVariant(QStringList{"fine"}));
+    failing.encodeArchiveData(QVariantList{QVariantList{deep}});
+    failing.endArray();
+    EXPECT_FALSE(failing.take(&error));
+    EXPECT_TRUE(error.contains("nested")) << error.toStdString();
+}
+
 TEST_F(ArchiveTest, TheWriterRefusesWhatItCannotWrite)
 {
     QString error;
