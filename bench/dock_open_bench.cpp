@@ -19,6 +19,7 @@
 #include "KavelDocument.h"
 #include "KavelDocumentHost.h"
 #include "KLSkinManager.h"
+#include "LargePageHeap.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -219,40 +221,75 @@ void saveAndReopen(const QString& path, int runs)
     std::printf("save plus reopen of 100,000 items: median %.0f ms (goal <= 500)\n", median(both));
 }
 
+// One step of a save or a reopen: its wall time, the processor time this thread spent and the
+// page faults it took, so that a busy machine (wall time) is told from work (processor time).
+struct Step
+{
+    const char* title;
+    std::vector<double> wall, cpu, faults;
+
+    template<class Work>
+    bool time(Work work)
+    {
+        const auto threadCpu = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        };
+        const auto minorFaults = [] {
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            return double(usage.ru_minflt);
+        };
+        const double faultsBefore = minorFaults();
+        const double cpuBefore = threadCpu();
+        const qint64 started = monotonicNanoseconds();
+        const bool done = work();
+        wall.push_back(milliseconds(started));
+        cpu.push_back(threadCpu() - cpuBefore);
+        faults.push_back(minorFaults() - faultsBefore);
+        return done;
+    }
+
+    void report() const
+    {
+        std::printf("  %-28s median %8.2f ms   processor %8.2f ms   page faults %6.0f\n", title, median(wall),
+                    median(cpu), median(faults));
+    }
+};
+
 // The steps of a save and a reopen one by one, to see where their time goes.
 void saveAndReopenSteps(const QString& path, int runs)
 {
-    std::vector<double> archived, written, read, loaded;
+    Step archive{"archive the dock", {}, {}, {}}, write{"write the file (synced)", {}, {}, {}},
+        read{"read the file", {}, {}, {}}, load{"unarchive the dock", {}, {}, {}};
     for (int i = 0; i < runs; ++i) {
         Host host;
         KavelDocument document(host);
         if (!document.readFromFile(path))
             return;
         const QString copy = path + QStringLiteral(".again.kldock");
-        qint64 started = monotonicNanoseconds();
-        const std::optional<QByteArray> bytes = document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
-        archived.push_back(milliseconds(started));
-        started = monotonicNanoseconds();
-        if (!bytes || !AtomicFile::writeFile(copy, *bytes))
+        std::optional<QByteArray> bytes;
+        if (!archive.time([&] {
+                bytes = document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+                return bytes.has_value();
+            })
+            || !write.time([&] { return AtomicFile::writeFile(copy, *bytes); }))
             return;
-        written.push_back(milliseconds(started));
-        started = monotonicNanoseconds();
-        const std::optional<QByteArray> again = BoundedFile::read(copy, qint64(1) << 30);
-        read.push_back(milliseconds(started));
-        if (!again)
+        std::optional<QByteArray> again;
+        if (!read.time([&] {
+                again = BoundedFile::read(copy, qint64(1) << 30);
+                return again.has_value();
+            }))
             return;
         Host otherHost;
         KavelDocument reopened(otherHost);
-        started = monotonicNanoseconds();
-        if (!reopened.loadDataRepresentation(*again, KavelDocument::kDocumentType, nullptr))
+        if (!load.time([&] { return reopened.loadDataRepresentation(*again, KavelDocument::kDocumentType, nullptr); }))
             return;
-        loaded.push_back(milliseconds(started));
         QFile::remove(copy);
     }
-    report("  archive the dock", archived);
-    report("  write the file (synced)", written);
-    report("  read the file", read);
-    report("  unarchive the dock", loaded);
+    for (const Step* step : {&archive, &write, &read, &load})
+        step->report();
 }
 
 } // namespace
@@ -265,6 +302,8 @@ int main(int argc, char** argv)
         return KavelApplication::run(argc - 1, argv + 1);
     }
 
+    // The save and reopen run in this process with the heap KavelDock has.
+    LargePageHeap::enable();
     if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); !platform.isEmpty())
         childPlatform() = QString::fromLocal8Bit(platform);
     // The docks are written headless.

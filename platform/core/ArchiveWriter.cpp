@@ -191,6 +191,19 @@ void ArchiveWriter::encodeData(const QByteArray& data)
     writeBytes(data.constData(), data.size());
 }
 
+char* ArchiveWriter::encodeDataInPlace(qsizetype size)
+{
+    if (!ok())
+        return nullptr;
+    if (size < 0 || quint64(size) > ArchiveFormat::kMaxLength) {
+        fail(QStringLiteral("a value of %1 bytes is larger than an archive may hold").arg(size));
+        return nullptr;
+    }
+    beginObject(ArchiveFormat::kData);
+    writeU32(quint32(size));
+    return room(size);
+}
+
 void ArchiveWriter::encodeString(const QString& text)
 {
     if (!ok())

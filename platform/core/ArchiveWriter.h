@@ -33,6 +33,9 @@ public:
     void encodeObject(const ArchiveObjectPtr& object);
     void encodeString(const QString& text); // a null string is nil
     void encodeData(const QByteArray& data);
+    // A Data object of size bytes that the caller writes at the address returned, before the
+    // next encode; null after a failure (a size larger than an archive may hold fails).
+    char* encodeDataInPlace(qsizetype size);
     template<class T>
     void encodeArrayOf(const QList<std::shared_ptr<T>>& objects)
     {

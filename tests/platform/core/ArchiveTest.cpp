@@ -318,6 +318,60 @@ TEST_F(ArchiveTest, ReadersCheckEveryTypeCodeAndClass)
     }
 }
 
+// The typed decoders take their own class or nil, name any other class they meet, and stop at a
+// cut anywhere in their value.
+TEST_F(ArchiveTest, TypedDecodersTakeTheirClassOrNilAndNothingElse)
+{
+    const auto stream = [](const QVariant& value) {
+        ArchiveWriter writer;
+        writer.encodeObject(value);
+        return writer.data();
+    };
+    // A null text is told from an empty one: it comes back as no value at all.
+    const auto text = [](ArchiveReader& r) {
+        const QString read = r.decodeString();
+        return read.isNull() ? QVariant() : QVariant(read);
+    };
+    const struct
+    {
+        const char* name;
+        QVariant value;
+        QVariant nil;
+        std::function<QVariant(ArchiveReader&)> decode;
+    } cases[] = {
+        {"string", QString("a text longer than the shared ones"), QVariant(), text},
+        {"short string", QString("Web Link"), QVariant(), text},
+        {"empty string", QString(""), QVariant(), text},
+        {"dictionary", QVariantMap{{"a", 1}, {"b", QVariantList{"x"}}}, QVariantMap(),
+         [](ArchiveReader& r) { return QVariant(r.decodeDictionary()); }},
+        {"data", QByteArray("\0bytes\xff", 7), QByteArray(), [](ArchiveReader& r) { return QVariant(r.decodeData()); }},
+        {"data in place", QByteArray("\0bytes\xff", 7), QByteArray(),
+         [](ArchiveReader& r) { return QVariant(r.decodeDataView().toByteArray()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = stream(c.value);
+        ArchiveReader reader(whole, {});
+        EXPECT_EQ(c.decode(reader), c.value);
+        EXPECT_TRUE(reader.ok() && reader.atEnd()) << reader.errorString().toStdString();
+
+        ArchiveReader nil(stream(QVariant()), {});
+        EXPECT_EQ(c.decode(nil), c.nil);
+        EXPECT_TRUE(nil.ok() && nil.atEnd()) << nil.errorString().toStdString();
+
+        ArchiveReader other(stream(QVariantList{7}), {});
+        EXPECT_EQ(c.decode(other), c.nil);
+        EXPECT_TRUE(other.errorString().contains("Array")) << other.errorString().toStdString();
+
+        for (qsizetype length = 5; length < whole.size(); ++length) {
+            ArchiveReader cut(whole.left(length), {});
+            const QVariant part = c.decode(cut);
+            ASSERT_FALSE(cut.ok()) << length;
+            EXPECT_NE(part, c.value) << length;
+        }
+    }
+}
+
 TEST_F(ArchiveTest, EveryTruncationOfAnArchiveFailsCleanly)
 {
     auto root = sample(1, "abc");
