@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QTextStream>
 
 #include <clocale>
@@ -15,14 +16,19 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     SettingsAlert::install();
 
-    TrayLauncher launcher;
-    if (!launcher.start()) {
+    const auto noTray = [] {
         QTextStream(stderr) << TrayLauncher::noTrayMessage() << Qt::endl;
         QMessageBox box(QMessageBox::Warning, QObject::tr("No system tray"), TrayLauncher::noTrayMessage(),
                         QMessageBox::Ok);
         box.exec();
         return 1;
-    }
+    };
+    // Asked before the items and the desktop's settings are read for a menu nobody could open.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return noTray();
+    TrayLauncher launcher;
+    if (!launcher.start())
+        return noTray();
     QObject::connect(&launcher, &TrayLauncher::quitRequested, &app, &QApplication::quit);
     return app.exec();
 }
