@@ -558,6 +558,11 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
                                                         program.state() != QProcess::Running; },
                                            30000);
         EXPECT_TRUE(shown && program.state() == QProcess::Running) << program.readAllStandardError().toStdString();
+        if (start.sound) {
+            // The dockling asks for the volume once it is set up, which may follow the first window.
+            const QString backend = QFileInfo(suite + QStringLiteral("/lib/libPlatformAudioBackend.so")).canonicalFilePath();
+            (void)QTest::qWaitFor([&] { return mappedFiles(program.processId()).contains(backend); }, 10000);
+        }
         const QSet<QString> mapped = mappedFiles(program.processId());
         for (const QString& plugIn : start.plugIns)
             EXPECT_TRUE(mapped.contains(QFileInfo(suite + QLatin1Char('/') + plugIn).canonicalFilePath())) << plugIn.toStdString();
