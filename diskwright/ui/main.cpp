@@ -1,5 +1,6 @@
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
+#include "FontConfigurationLoader.h"
 #include "ProcessStepRunner.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Diskwright"));
@@ -28,6 +30,7 @@ int main(int argc, char* argv[])
             return 0;
     }
 
+    fonts.wait();
     ProcessStepRunner runner;
     DiskwrightController controller(runner);
     DiskwrightWindow window(controller);
