@@ -1,3 +1,4 @@
+#include "DeferredIconStyle.h"
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
 #include "ProcessStepRunner.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Diskwright"));
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Diskwright"));
