@@ -26,6 +26,7 @@ namespace {
 struct Program {
     QString name;
     QString executable;
+    QStringList arguments;
     QSize size; // of its first window, learnt from a first start
     std::vector<double> fresh, kept, bareFresh, bareKept;
 };
@@ -109,12 +110,17 @@ int main(int argc, char** argv)
         return 1;
     const QString out = work.filePath(QStringLiteral("probe"));
 
+    // The dock host shows its strip only with docklings to run: it is given every one built.
+    QStringList docklings;
+    for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.dockling")}, QDir::Dirs, QDir::Name))
+        docklings.append(bundle.filePath());
     std::vector<Program> programs;
     for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.app")}, QDir::Dirs, QDir::Name)) {
         const QString name = bundle.completeBaseName();
         const QString executable = bundle.filePath() + QStringLiteral("/Contents/Linux/") + name;
+        const QStringList arguments = name == QLatin1String("dockhost") ? docklings : QStringList();
         if (QFileInfo(executable).isExecutable())
-            programs.push_back({name, executable, {}, {}, {}, {}, {}});
+            programs.push_back({name, executable, arguments, {}, {}, {}, {}, {}});
     }
 
     // A first start of each learns its window's size (and warms the file cache).
@@ -123,13 +129,13 @@ int main(int argc, char** argv)
     std::vector<Program> shown;
     for (Program& program : programs) {
         QTemporaryDir home;
-        const std::optional<Start> first = timeOneStart(program.executable, {}, home.path(), probe, out);
+        const std::optional<Start> first = timeOneStart(program.executable, program.arguments, home.path(), probe, out);
         if (!first) {
             std::printf("%-22s shows no window here (offscreen, no tray): left out\n", qPrintable(program.name));
             continue;
         }
         program.size = first->size;
-        timeOneStart(program.executable, {}, keptHome, probe, out);
+        timeOneStart(program.executable, program.arguments, keptHome, probe, out);
         shown.push_back(program);
     }
 
@@ -145,7 +151,7 @@ int main(int argc, char** argv)
                 QTemporaryDir bareHome;
                 const std::optional<Start> base =
                     timeOneStart(bare, sizeArguments(program.size), fresh ? bareHome.path() : keptHome, probe, out);
-                const std::optional<Start> ours = timeOneStart(program.executable, {}, home, probe, out);
+                const std::optional<Start> ours = timeOneStart(program.executable, program.arguments, home, probe, out);
                 if (!base || !ours)
                     continue;
                 (fresh ? program.bareFresh : program.bareKept).push_back(base->milliseconds);
