@@ -1,4 +1,5 @@
 #include "ConfigWindow.h"
+#include "FontConfigurationLoader.h"
 #include "ItemCollection.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Wimble Config"));
@@ -19,6 +21,7 @@ int main(int argc, char** argv)
     if (!instance.claim() && instance.handOver({}))
         return 0;
     SettingsAlert::install();
+    fonts.wait();
     QDir().mkpath(ItemCollection::folderPath());
 
     ConfigWindow window(ItemCollection::sharedItemCollection());

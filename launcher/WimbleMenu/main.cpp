@@ -1,3 +1,4 @@
+#include "FontConfigurationLoader.h"
 #include "SettingsAlert.h"
 #include "TrayLauncher.h"
 
@@ -10,11 +11,13 @@
 
 int main(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Wimble - The Menu"));
     QApplication::setQuitOnLastWindowClosed(false);
     SettingsAlert::install();
+    fonts.wait();
 
     const auto noTray = [] {
         QTextStream(stderr) << TrayLauncher::noTrayMessage() << Qt::endl;

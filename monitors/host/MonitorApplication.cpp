@@ -1,6 +1,7 @@
 #include "MonitorApplication.h"
 
 #include "Bundle.h"
+#include "FontConfigurationLoader.h"
 #include "Preferences.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
@@ -242,6 +243,7 @@ void MonitorApplication::saveWindowFrame()
 
 int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
@@ -253,6 +255,7 @@ int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant
     SingleInstance instance(QStringLiteral("org.desksuite.") + variant.name);
     if (!instance.claim() && instance.handOver({}))
         return 0;
+    fonts.wait();
     Bundle& bundle = Bundle::mainBundle();
     MonitorApplication host(variant, bundle.builtInPlugInsPath(), bundle.resourcePath());
     QObject::connect(&app, &QApplication::aboutToQuit, &host, &MonitorApplication::quit);
