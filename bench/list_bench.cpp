@@ -4,9 +4,9 @@
 // operation at 10^3 to 10^6 items, on the list alone, over a shown tape and in Tallyo's windows
 // (--benchmark_filter=none prints only these; LIST_BENCH_ONLY=<operation> times one of them).
 #include "BenchMain.h"
-#include "ListManager.h"
 #include "Drawer.h"
 #include "KeypadWindow.h"
+#include "ListManager.h"
 #include "ListPanel.h"
 #include "ShownTape.h"
 #include "TallyoApplication.h"
