@@ -143,12 +143,17 @@ int main(int argc, char** argv)
     const QString out = work.filePath(QStringLiteral("probe"));
     const SessionBus bus;
 
+    // The dock host shows its strip only with docklings to run: it is given every one built.
+    QStringList docklings;
+    for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.dockling")}, QDir::Dirs, QDir::Name))
+        docklings.append(bundle.filePath());
     std::vector<Program> programs;
     for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.app")}, QDir::Dirs, QDir::Name)) {
         const QString name = bundle.completeBaseName();
         const QString executable = bundle.filePath() + QStringLiteral("/Contents/Linux/") + name;
+        const QStringList arguments = name == QLatin1String("dockhost") ? docklings : QStringList();
         if (QFileInfo(executable).isExecutable())
-            programs.push_back({name, executable, {}, {}, {}, {}, {}, {}});
+            programs.push_back({name, executable, arguments, {}, {}, {}, {}, {}});
     }
 
     programs.push_back({QStringLiteral("bare Qt, one label"), bare, {QStringLiteral("--label")}, {}, {}, {}, {}, {}});

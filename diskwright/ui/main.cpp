@@ -1,3 +1,4 @@
+#include "DeferredIconStyle.h"
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
 #include "FontConfigurationLoader.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Diskwright"));
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Diskwright"));

@@ -1,5 +1,6 @@
 #include "KavelApplication.h"
 
+#include "DeferredIconStyle.h"
 #include "FontConfigurationLoader.h"
 #include "KavelArchiving.h"
 #include "KavelController.h"
@@ -22,6 +23,7 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("KavelDock"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
