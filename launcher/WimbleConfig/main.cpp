@@ -1,4 +1,5 @@
 #include "ConfigWindow.h"
+#include "DeferredIconStyle.h"
 #include "FontConfigurationLoader.h"
 #include "ItemCollection.h"
 #include "SettingsAlert.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Wimble Config"));
     // Two copies would each write their own items over the other's.
     SingleInstance instance(QStringLiteral("org.desksuite.WimbleConfig"));

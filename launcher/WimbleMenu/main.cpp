@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QTextStream>
 
 #include <clocale>
@@ -18,14 +19,19 @@ int main(int argc, char** argv)
     SettingsAlert::install();
     fonts.wait();
 
-    TrayLauncher launcher;
-    if (!launcher.start()) {
+    const auto noTray = [] {
         QTextStream(stderr) << TrayLauncher::noTrayMessage() << Qt::endl;
         QMessageBox box(QMessageBox::Warning, QObject::tr("No system tray"), TrayLauncher::noTrayMessage(),
                         QMessageBox::Ok);
         box.exec();
         return 1;
-    }
+    };
+    // Asked before the items and the desktop's settings are read for a menu nobody could open.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return noTray();
+    TrayLauncher launcher;
+    if (!launcher.start())
+        return noTray();
     QObject::connect(&launcher, &TrayLauncher::quitRequested, &app, &QApplication::quit);
     return app.exec();
 }

@@ -334,13 +334,24 @@ struct PulseState {
         return true;
     }
 
-    // Lock held, context ready: learns the server's state and subscribes to its notices.
+    // Lock held, context ready: subscribes to the server's notices, then learns its state. The
+    // subscriptions are answered before the state is read, so no change made by another program
+    // in between goes unnoticed.
     void setUp()
     {
         available = true;
         Done test{this};
         serverKeepsAlertVolume = wait(pa_ext_stream_restore_test(context, restoreVersion, &test)) &&
                                  test.version != PA_INVALID_INDEX;
+        if (serverKeepsAlertVolume) {
+            pa_ext_stream_restore_set_subscribe_cb(context, restoreChanged, this);
+            Done subscribed{this};
+            wait(pa_ext_stream_restore_subscribe(context, 1, success, &subscribed));
+        }
+        pa_context_set_subscribe_callback(context, changed, this);
+        Done subscribed{this};
+        wait(pa_context_subscribe(context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+                                  success, &subscribed));
         SinkReply sink{this};
         if (wait(pa_context_get_sink_info_by_name(context, defaultSink, sinkInfo, &sink)) && sink.found) {
             knownVolume = sink.volume;
@@ -350,14 +361,7 @@ struct PulseState {
             AlertReply alert{this};
             if (wait(pa_ext_stream_restore_read(context, alertInfo, &alert)))
                 knownAlert = alert.volume;
-            pa_ext_stream_restore_set_subscribe_cb(context, restoreChanged, this);
-            if (pa_operation* op = pa_ext_stream_restore_subscribe(context, 1, nullptr, nullptr))
-                pa_operation_unref(op);
         }
-        pa_context_set_subscribe_callback(context, changed, this);
-        if (pa_operation* op = pa_context_subscribe(
-                context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr))
-            pa_operation_unref(op);
         if (pa_context_get_state(context) != PA_CONTEXT_READY)
             available = false;
     }
