@@ -2,11 +2,11 @@
 // side in one run, the tape's cost per appended line at 10^3 to 10^5 lines, a statistic with
 // the tape shown against the same statistic with no tape, and the cost per item of every list
 // operation at 10^3 to 10^6 items, on the list alone, over a shown tape and in Tallyo's windows
-// (--benchmark_filter=none prints only these).
+// (--benchmark_filter=none prints only these; LIST_BENCH_ONLY=<operation> times one of them).
 #include "BenchMain.h"
-#include "ListManager.h"
 #include "Drawer.h"
 #include "KeypadWindow.h"
+#include "ListManager.h"
 #include "ListPanel.h"
 #include "ShownTape.h"
 #include "TallyoApplication.h"
@@ -295,6 +295,8 @@ void growth()
         {"random fill", [](Place& p) { p.list().randoms(p.size()); }, [](Place& p) { p.list().clear(); }},
     };
     const int sizes[] = {1000, 10000, 100000, 1000000};
+    // LIST_BENCH_ONLY=<operation> times that operation alone (to profile it).
+    const QString only = qEnvironmentVariable("LIST_BENCH_ONLY");
     const std::pair<Where, const char*> places[] = {
         {Where::bare, "no tape"},
         {Where::tape, "tape shown"},
@@ -311,6 +313,10 @@ void growth()
             Place place(where, n);
             for (std::size_t o = 0; o < std::size(operations); ++o) {
                 const Operation& operation = operations[o];
+                if (!only.isEmpty() && only != QLatin1String(operation.name)) {
+                    perItem[o].push_back(0);
+                    continue;
+                }
                 double best = 1e9;
                 for (int i = 0; i < 3; ++i) {
                     if (operation.prepare)
@@ -331,8 +337,10 @@ void growth()
             std::printf("  %-16s", operations[o].name);
             for (double cost : perItem[o])
                 std::printf("%12.1f", cost);
-            std::printf("   x%-8.2f  x%.2f\n", perItem[o].back() / perItem[o].front(),
-                        perItem[o].back() / perItem[o][perItem[o].size() - 2]);
+            if (perItem[o].front() > 0)
+                std::printf("   x%-8.2f  x%.2f", perItem[o].back() / perItem[o].front(),
+                            perItem[o].back() / perItem[o][perItem[o].size() - 2]);
+            std::printf("\n");
         }
         std::printf("  (per item, n log n grows x2.00 from 10^3 to 10^6 and x1.20 from 10^5 to 10^6)\n");
         std::fflush(stdout);
