@@ -1,11 +1,15 @@
 // The bare Qt Widgets program the start benchmarks compare with: one window, shown; it prints the
-// time of its first paint and ends. `bare_qt_start WIDTH HEIGHT` gives the window that size.
+// time of its first paint and ends. `bare_qt_start WIDTH HEIGHT` gives the window that size;
+// `--label` first puts one line of text in it, the least a window with words pays for its fonts.
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -36,6 +40,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Window window;
+    const bool label = argc > 1 && std::strcmp(argv[1], "--label") == 0;
+    if (label) {
+        --argc;
+        ++argv;
+        (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("Hello"), &window));
+    }
     const int width = argc > 2 ? std::atoi(argv[1]) : 0;
     const int height = argc > 2 ? std::atoi(argv[2]) : 0;
     window.resize(width > 0 ? width : 380, height > 0 ? height : 260);

@@ -1,15 +1,21 @@
 // Statistics and an element-wise operation on a list of 100,000 items, per item; then, side by
 // side in one run, the tape's cost per appended line at 10^3 to 10^5 lines, a statistic with
 // the tape shown against the same statistic with no tape, and the cost per item of every list
-// operation at 10^3 to 10^6 items (--benchmark_filter=none prints only these).
+// operation at 10^3 to 10^6 items, on the list alone, over a shown tape and in Tallyo's windows
+// (--benchmark_filter=none prints only these; LIST_BENCH_ONLY=<operation> times one of them).
 #include "BenchMain.h"
+#include "Drawer.h"
+#include "KeypadWindow.h"
 #include "ListManager.h"
+#include "ListPanel.h"
 #include "ShownTape.h"
+#include "TallyoApplication.h"
 #include "TapeManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -19,6 +25,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,6 +109,18 @@ void medianScaling(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+std::string loadAverage()
+{
+    char text[64] = "unknown";
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        double load[3];
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) == 3)
+            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+        std::fclose(file);
+    }
+    return text;
+}
+
 // CPU seconds of the work (this process), so that other load on the machine does not count.
 double secondsOf(const std::function<void()>& work)
 {
@@ -169,63 +190,160 @@ double meanCost(Tape kind)
     return best * 1e3;
 }
 
-// Nanoseconds per item of each list operation at 10^3 to 10^6 items, with no tape and with the
-// tape shown, so that growth faster than n log n shows as a growing column.
+// Where the list is measured: on its own, over a shown tape, or in Tallyo's windows (the list
+// panel open in the keypad's left drawer, the tape in its right one, statistics asked through the
+// panel's buttons as a person does).
+enum class Where { bare, tape, windows };
+
+// A list of n items in one of those places.
+class Place {
+public:
+    Place(Where where, int n)
+        : m_size(n)
+    {
+        if (where == Where::windows) {
+            m_app = std::make_unique<TallyoApplication>();
+            fill(*m_app->listManager(), n);
+            m_app->start();
+            m_app->listPanel();
+            m_app->window()->leftDrawer()->open();
+            m_app->window()->rightDrawer()->open();
+        } else {
+            m_bench = std::make_unique<Bench>(n);
+            if (where == Where::bare)
+                m_bench->list.setTape(nullptr);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    int size() const { return m_size; }
+    ListManager& list() { return m_app ? *m_app->listManager() : m_bench->list; }
+    ListPanel* panel() { return m_app ? m_app->listPanel() : nullptr; }
+    void resetTape()
+    {
+        if (m_app)
+            m_app->window()->tapeManager()->clear();
+        else
+            m_bench->resetTape();
+    }
+
+    // Random values with repeats, in the order of their reference numbers.
+    static void fill(ListManager& list, int n)
+    {
+        std::srand(777);
+        for (int k = 0; k < n; ++k)
+            list.set(k, double(std::rand() % 5000) / 8.0 - 100.0);
+    }
+
+private:
+    int m_size;
+    std::unique_ptr<Bench> m_bench;
+    std::unique_ptr<TallyoApplication> m_app;
+};
+
+// Nanoseconds per item of each list operation at 10^3 to 10^6 items, on the list alone, over a
+// shown tape and in the windows, so that growth faster than n log n shows as a growing column.
 void growth()
 {
+    using Run = std::function<void(Place&)>;
     struct Operation {
         const char* name;
-        std::function<void(ListManager&)> run;
+        Run run;
+        Run prepare = {}; // untimed, before each run
+        Run undo = {};    // untimed, after each run
     };
+    const auto onList = [](std::function<void(ListManager&)> f) { return [f](Place& p) { f(p.list()); }; };
+    // A statistic through the panel's button in the windows, as the keypad asks it.
+    const auto statistic = [](std::function<void(ListManager&)> f, const char* button) {
+        return [f, button](Place& p) {
+            if (ListPanel* panel = p.panel())
+                panel->button(QString::fromLatin1(button))->click();
+            else
+                f(p.list());
+        };
+    };
+    const auto sortBy = [](int column) {
+        return [column](Place& p) {
+            if (ListPanel* panel = p.panel()) {
+                panel->selectColumn(column);
+                panel->button(QStringLiteral("Sort"))->click();
+            } else {
+                p.list().sortByColumn(column);
+            }
+        };
+    };
+    // Sorting by one column leaves the other in random order, so each sort starts from one.
     const Operation operations[] = {
-        {"sort by value", [](ListManager& l) { l.sortByColumn(ListManager::ValColumn); }},
-        {"sort by number", [](ListManager& l) { l.sortByColumn(ListManager::NumColumn); }},
-        {"mode", [](ListManager& l) { l.getListMode(); }},
-        {"median", [](ListManager& l) { l.getMedian(); }},
-        {"mean", [](ListManager& l) { l.getAvg(); }},
-        {"variance", [](ListManager& l) { l.getVar(); }},
-        {"deviation", [](ListManager& l) { l.getDev(); }},
-        {"length", [](ListManager& l) { l.getN(); }},
-        {"product", [](ListManager& l) { l.getProd(); }},
-        {"sum", [](ListManager& l) { l.getSum(); }},
-        {"normalise", [](ListManager& l) { l.std(); }},
-        {"add to each", [](ListManager& l) { l.addList(0.5); }},
+        {"sort by value", sortBy(ListManager::ValColumn), sortBy(ListManager::NumColumn)},
+        {"sort by number", sortBy(ListManager::NumColumn), sortBy(ListManager::ValColumn)},
+        {"mode", statistic([](ListManager& l) { l.getListMode(); }, "Mode")},
+        {"median", statistic([](ListManager& l) { l.getMedian(); }, "Median")},
+        {"mean", statistic([](ListManager& l) { l.getAvg(); }, "Mean")},
+        {"variance", statistic([](ListManager& l) { l.getVar(); }, "Var")},
+        {"deviation", statistic([](ListManager& l) { l.getDev(); }, "Dev")},
+        {"length", statistic([](ListManager& l) { l.getN(); }, "N")},
+        {"product", statistic([](ListManager& l) { l.getProd(); }, "Prod")},
+        {"sum", statistic([](ListManager& l) { l.getSum(); }, "Sum")},
+        {"normalise", statistic([](ListManager& l) { l.std(); }, "Std")},
+        {"add to each", onList([](ListManager& l) { l.addList(0.5); })},
+        {"root of each", onList([](ListManager& l) { l.sqrtList(); })},
+        {"sin of each", onList([](ListManager& l) { l.sinListHyp(false, false); })},
+        {"number mode", onList([](ListManager& l) { l.updateMode(modeType::hex, false); }), {},
+         onList([](ListManager& l) { l.updateMode(modeType::dec, false); })},
+        {"list text", onList([](ListManager& l) { benchmark::DoNotOptimize(l.listText()); })},
+        // Refills the emptied list with as many items as it had.
+        {"random fill", [](Place& p) { p.list().randoms(p.size()); }, [](Place& p) { p.list().clear(); }},
     };
     const int sizes[] = {1000, 10000, 100000, 1000000};
-    for (const bool shown : {false, true}) {
-        std::printf("\nns per item (CPU time, best of 3), %s:\n  %-16s", shown ? "tape shown" : "no tape", "");
+    // LIST_BENCH_ONLY=<operation> times that operation alone (to profile it).
+    const QString only = qEnvironmentVariable("LIST_BENCH_ONLY");
+    const std::pair<Where, const char*> places[] = {
+        {Where::bare, "no tape"},
+        {Where::tape, "tape shown"},
+        {Where::windows, "in the windows (list panel and tape in the keypad's drawers)"},
+    };
+    for (const auto& [where, title] : places) {
+        std::printf("\nns per item (CPU time, best of 3), %s, load average %s:\n  %-16s", title,
+                    loadAverage().c_str(), "");
         for (int n : sizes)
             std::printf("%12d", n);
-        std::printf("   10^6 / 10^3\n");
-        for (const Operation& operation : operations) {
-            std::printf("  %-16s", operation.name);
-            double first = 0, last = 0;
-            for (int n : sizes) {
-                Bench b(n);
-                if (!shown)
-                    b.list.setTape(nullptr);
+        std::printf("   10^6/10^3  10^6/10^5\n");
+        std::vector<std::vector<double>> perItem(std::size(operations));
+        for (int n : sizes) {
+            Place place(where, n);
+            for (std::size_t o = 0; o < std::size(operations); ++o) {
+                const Operation& operation = operations[o];
+                if (!only.isEmpty() && only != QLatin1String(operation.name)) {
+                    perItem[o].push_back(0);
+                    continue;
+                }
                 double best = 1e9;
                 for (int i = 0; i < 3; ++i) {
-                    // A fresh random order each time, for the sorts.
-                    std::srand(777 + i);
-                    for (int k = 0; k < n; ++k)
-                        b.list.set(k, double(std::rand() % 5000) / 8.0 - 100.0);
-                    b.resetTape();
+                    if (operation.prepare)
+                        operation.prepare(place);
+                    place.resetTape();
                     QCoreApplication::processEvents();
                     best = std::min(best, secondsOf([&] {
-                        operation.run(b.list);
+                        operation.run(place);
                         QCoreApplication::processEvents();
                     }));
+                    if (operation.undo)
+                        operation.undo(place);
                 }
-                const double perItem = best / n * 1e9;
-                std::printf("%12.1f", perItem);
-                std::fflush(stdout);
-                if (n == sizes[0])
-                    first = perItem;
-                last = perItem;
+                perItem[o].push_back(best / n * 1e9);
             }
-            std::printf("   x%.2f\n", last / first);
         }
+        for (std::size_t o = 0; o < std::size(operations); ++o) {
+            std::printf("  %-16s", operations[o].name);
+            for (double cost : perItem[o])
+                std::printf("%12.1f", cost);
+            if (perItem[o].front() > 0)
+                std::printf("   x%-8.2f  x%.2f", perItem[o].back() / perItem[o].front(),
+                            perItem[o].back() / perItem[o][perItem[o].size() - 2]);
+            std::printf("\n");
+        }
+        std::printf("  (per item, n log n grows x2.00 from 10^3 to 10^6 and x1.20 from 10^5 to 10^6)\n");
+        std::fflush(stdout);
     }
 }
 
@@ -262,6 +380,12 @@ BENCHMARK(medianScaling)->Name("median without tape")->RangeMultiplier(4)->Range
 
 int main(int argc, char** argv)
 {
+    // The offscreen platform says this for every window it shows; it would cut the tables apart.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")) && !message.contains(QLatin1String("support raise()")))
+            previous(type, context, message);
+    });
     return runQtBenchmarks(argc, argv, {}, [] {
         shared.reset();
         sideBySide();

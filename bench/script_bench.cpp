@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -146,48 +147,64 @@ double bcRate()
     return kStatements / seconds;
 }
 
+// Statements per CPU second of one run of the loop on variables.
 double interpreterRate()
 {
     const QString text = kLoop.arg(kPasses);
     QuietHost host;
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double before = cpuSeconds(RUSAGE_SELF);
-        ScriptRun run(host, text);
-        run.run();
-        best = std::max(best, kStatements / (cpuSeconds(RUSAGE_SELF) - before));
-    }
-    return best;
+    const double before = cpuSeconds(RUSAGE_SELF);
+    ScriptRun run(host, text);
+    run.run();
+    return kStatements / (cpuSeconds(RUSAGE_SELF) - before);
 }
 
-double keypadRate()
+// Statements per CPU second of one run of the loop on the keypad value.
+double keypadRate(KeypadWindow& window)
 {
     const QString text = keypadLoop();
-    KeypadWindow window;
-    window.show();
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double before = cpuSeconds(RUSAGE_SELF);
-        runOnKeypad(window, text);
-        best = std::max(best, kStatements / (cpuSeconds(RUSAGE_SELF) - before));
-    }
-    return best;
+    const double before = cpuSeconds(RUSAGE_SELF);
+    runOnKeypad(window, text);
+    return kStatements / (cpuSeconds(RUSAGE_SELF) - before);
 }
 
-// Side by side in one run, in CPU time so that other load on the machine counts for neither.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Side by side in one run, alternating, in CPU time so that other load on the machine counts
+// as little as it can; medians of the rounds.
 void compareWithBc()
 {
-    const double variables = interpreterRate();
-    const double keypad = keypadRate();
-    const double bc = bcRate();
-    std::printf("\ncount loop, %d passes (CPU time, best of 3):\n"
+    constexpr int kRounds = 7;
+    KeypadWindow window;
+    window.show();
+    std::vector<double> variables, keypad, bc;
+    for (int round = 0; round < kRounds; ++round) {
+        variables.push_back(interpreterRate());
+        keypad.push_back(keypadRate(window));
+        if (const double rate = bcRate(); rate > 0)
+            bc.push_back(rate);
+    }
+    double load[3] = {};
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = load[1] = load[2] = 0;
+        std::fclose(file);
+    }
+    const double v = median(variables), k = median(keypad), b = median(bc);
+    std::printf("\ncount loop, %d passes (CPU time, median of %d interleaved rounds, load average %.2f %.2f %.2f):\n"
                 "  on variables         %.2f million statements/s\n"
                 "  on the keypad value  %.2f million statements/s\n",
-                kPasses, variables / 1e6, keypad / 1e6);
-    if (bc > 0)
+                kPasses, kRounds, load[0], load[1], load[2], v / 1e6, k / 1e6);
+    if (b > 0)
         std::printf("  bc                   %.2f million statements/s\n"
                     "  variables / bc     = %.2f\n  keypad value / bc  = %.2f\n",
-                    bc / 1e6, variables / bc, keypad / bc);
+                    b / 1e6, v / b, k / b);
     else
         std::printf("  bc could not be run\n");
 }

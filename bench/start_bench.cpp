@@ -6,7 +6,9 @@
 //   start_bench [runs]     (7 runs each unless given)
 //
 // The programs are started as built, unchanged: a small library preloaded into each (and into
-// the bare program) notes the first paint and ends the process.
+// the bare program) notes the first paint and ends the process. They run on a session bus of
+// their own, as on a desktop, unless the bench is already given one. A last row times the bare
+// program with one line of text, the least any window with words pays for its fonts.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@ namespace {
 struct Program {
     QString name;
     QString executable;
+    QStringList arguments;
     QSize size; // of its first window, learnt from a first start
     std::vector<double> fresh, kept, bareFresh, bareKept;
 };
@@ -41,6 +44,36 @@ qint64 monotonicNanoseconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// A private session bus for the run: without one, every start would try to launch its own.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            return;
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(5000))
+            return;
+        const QByteArray address = m_daemon.readLine().trimmed();
+        if (!address.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    ~SessionBus()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+    }
+
+private:
+    QProcess m_daemon;
+};
 
 std::optional<Start> timeOneStart(const QString& program, const QStringList& arguments, const QString& home,
                                   const QString& probe, const QString& out)
@@ -108,14 +141,22 @@ int main(int argc, char** argv)
     if (!work.isValid() || !QFileInfo::exists(probe))
         return 1;
     const QString out = work.filePath(QStringLiteral("probe"));
+    const SessionBus bus;
 
+    // The dock host shows its strip only with docklings to run: it is given every one built.
+    QStringList docklings;
+    for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.dockling")}, QDir::Dirs, QDir::Name))
+        docklings.append(bundle.filePath());
     std::vector<Program> programs;
     for (const QFileInfo& bundle : QDir(products).entryInfoList({QStringLiteral("*.app")}, QDir::Dirs, QDir::Name)) {
         const QString name = bundle.completeBaseName();
         const QString executable = bundle.filePath() + QStringLiteral("/Contents/Linux/") + name;
+        const QStringList arguments = name == QLatin1String("dockhost") ? docklings : QStringList();
         if (QFileInfo(executable).isExecutable())
-            programs.push_back({name, executable, {}, {}, {}, {}, {}});
+            programs.push_back({name, executable, arguments, {}, {}, {}, {}, {}});
     }
+
+    programs.push_back({QStringLiteral("bare Qt, one label"), bare, {QStringLiteral("--label")}, {}, {}, {}, {}, {}});
 
     // A first start of each learns its window's size (and warms the file cache).
     const QString keptHome = work.filePath(QStringLiteral("kept"));
@@ -123,13 +164,13 @@ int main(int argc, char** argv)
     std::vector<Program> shown;
     for (Program& program : programs) {
         QTemporaryDir home;
-        const std::optional<Start> first = timeOneStart(program.executable, {}, home.path(), probe, out);
+        const std::optional<Start> first = timeOneStart(program.executable, program.arguments, home.path(), probe, out);
         if (!first) {
             std::printf("%-22s shows no window here (offscreen, no tray): left out\n", qPrintable(program.name));
             continue;
         }
         program.size = first->size;
-        timeOneStart(program.executable, {}, keptHome, probe, out);
+        timeOneStart(program.executable, program.arguments, keptHome, probe, out);
         shown.push_back(program);
     }
 
@@ -145,7 +186,7 @@ int main(int argc, char** argv)
                 QTemporaryDir bareHome;
                 const std::optional<Start> base =
                     timeOneStart(bare, sizeArguments(program.size), fresh ? bareHome.path() : keptHome, probe, out);
-                const std::optional<Start> ours = timeOneStart(program.executable, {}, home, probe, out);
+                const std::optional<Start> ours = timeOneStart(program.executable, program.arguments, home, probe, out);
                 if (!base || !ours)
                     continue;
                 (fresh ? program.bareFresh : program.bareKept).push_back(base->milliseconds);

@@ -111,7 +111,10 @@ private:
     bool tapeListens() const { return m_tape != nullptr; }
     OrderedNumber makeItem(double value, int reference) const;
     void tape(const QString& text);
-    QString itemsText() const;
+    // The items' texts joined by ", ", added to a line.
+    void appendItems(QString& line) const;
+    // An empty tape line starting with the title, with room for `lists` lists of the items.
+    QString lineFor(const QString& title, qsizetype lists) const;
     void statisticLine(const QString& title, double result);
     void reloadAll();
     template <typename F> void applyToEach(QString line, F function);

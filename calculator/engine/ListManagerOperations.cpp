@@ -14,7 +14,7 @@ void ListManager::applyToEach(QString line, F function)
     const bool sci = sciOn();
     const bool writeLine = tapeListens();
     if (writeLine)
-        line.reserve(line.size() + qsizetype(m_records.size()) * 12 + 2);
+        line.reserve(line.size() + qsizetype(m_records.size()) * 14 + 2);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const OrderedNumber& old = m_records[i];
         m_records[i] = OrderedNumber(function(old.numberValue()), old.refNumber(), mode, sci);

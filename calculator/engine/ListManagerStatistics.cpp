@@ -20,16 +20,23 @@ bool ascending(double a, double b)
 
 } // namespace
 
-QString ListManager::itemsText() const
+void ListManager::appendItems(QString& line) const
 {
-    QString text;
-    text.reserve(qsizetype(m_records.size()) * 12);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         if (i)
-            text += QStringLiteral(", ");
-        text += m_records[i].string();
+            line += QStringLiteral(", ");
+        line += m_records[i].string();
     }
-    return text;
+}
+
+QString ListManager::lineFor(const QString& title, qsizetype lists) const
+{
+    // Room for the items once (or twice), so that a long list's line is written into one buffer
+    // rather than copied as it grows.
+    QString line;
+    line.reserve(title.size() + qsizetype(m_records.size()) * 14 * lists + 64);
+    line += title;
+    return line;
 }
 
 // One tape write per line: the tape echoes its last line after every write, which would cost
@@ -38,8 +45,12 @@ void ListManager::statisticLine(const QString& title, double result)
 {
     if (!tapeListens())
         return;
-    tape(title + itemsText() + QStringLiteral("} = ") + stringConvert(result, getMode(), sciOn())
-         + QStringLiteral("\r"));
+    QString line = lineFor(title, 1);
+    appendItems(line);
+    line += QStringLiteral("} = ");
+    line += stringConvert(result, getMode(), sciOn());
+    line += QLatin1Char('\r');
+    tape(line);
 }
 
 double ListManager::getAvg()
@@ -107,7 +118,9 @@ double ListManager::getListMode()
     }
 
     if (tapeListens()) {
-        QString line = QStringLiteral("\rMode of {") + itemsText() + QStringLiteral("} = {");
+        QString line = lineFor(QStringLiteral("\rMode of {"), 1);
+        appendItems(line);
+        line += QStringLiteral("} = {");
         for (std::size_t i = 0; i < modes.size(); ++i) {
             if (i)
                 line += QStringLiteral(", ");
@@ -156,7 +169,12 @@ double ListManager::getDev()
 void ListManager::std()
 {
     const bool writeLine = tapeListens();
-    QString line = writeLine ? QStringLiteral("\rNormalized {") + itemsText() + QStringLiteral("} = {") : QString();
+    QString line;
+    if (writeLine) {
+        line = lineFor(QStringLiteral("\rNormalized {"), 2);
+        appendItems(line);
+        line += QStringLiteral("} = {");
+    }
     double squares = 0.0;
     for (const OrderedNumber& number : m_records)
         squares += number.numberValue() * number.numberValue();
@@ -170,8 +188,10 @@ void ListManager::std()
             line += m_records[i].string();
         }
     }
-    if (writeLine)
-        tape(line + QStringLiteral("}\r"));
+    if (writeLine) {
+        line += QStringLiteral("}\r");
+        tape(line);
+    }
     reloadAll();
 }
 

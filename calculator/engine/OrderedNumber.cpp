@@ -3,13 +3,13 @@
 #include "CNumberFormat.h"
 
 OrderedNumber::OrderedNumber(double value, int reference, modeType mode, bool sci)
-    : m_reference(reference), m_number(value), m_numMode(mode), m_sci(sci)
+    : m_number(value), m_reference(reference), m_numMode(std::uint8_t(mode)), m_sci(sci)
 {
 }
 
 QString OrderedNumber::string() const
 {
-    switch (m_numMode) {
+    switch (numMode()) {
     case modeType::dec: return m_sci ? CNumberFormat::e(m_number) : CNumberFormat::g(m_number);
     case modeType::hex: return hexString(m_number);
     case modeType::oct: return octString(m_number);

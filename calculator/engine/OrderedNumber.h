@@ -3,6 +3,7 @@
 #include "NumberText.h"
 
 #include <QString>
+#include <cstdint>
 
 // One item of the number list: a value, its reference number and the mode it shows itself in.
 // Never changed once made; a changed row gets a new item.
@@ -12,7 +13,7 @@ public:
 
     int refNumber() const { return m_reference; }
     double numberValue() const { return m_number; }
-    modeType numMode() const { return m_numMode; }
+    modeType numMode() const { return modeType(m_numMode); }
     bool sci() const { return m_sci; }
 
     // The item's text in its own mode: "%e" or "%g" in decimal, base digits otherwise.
@@ -24,8 +25,11 @@ public:
     int compareNumbers(const OrderedNumber& other) const;
 
 private:
-    int m_reference;
+    // 16 bytes, so that a long list is as little memory as its statistics have to read.
     double m_number;
-    modeType m_numMode;
+    int m_reference;
+    std::uint8_t m_numMode;
     bool m_sci;
 };
+
+static_assert(sizeof(OrderedNumber) == 16);

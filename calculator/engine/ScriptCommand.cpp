@@ -187,7 +187,7 @@ namespace ScriptOperands {
 
 // A missing operand reads 0 and takes no assignment; so does arg[N] outside a sub-script or for
 // an operand the caller did not give.
-double read(const ScriptOperand& operand, const ScriptState& state, ScriptHost& host)
+double readOther(const ScriptOperand& operand, const ScriptState& state, ScriptHost& host)
 {
     using Kind = ScriptOperand::Kind;
     switch (operand.kind) {
@@ -217,7 +217,7 @@ double read(const ScriptOperand& operand, const ScriptState& state, ScriptHost& 
     return 0.0;
 }
 
-void write(const ScriptOperand& operand, double value, ScriptState& state, ScriptHost& host)
+void writeOther(const ScriptOperand& operand, double value, ScriptState& state, ScriptHost& host)
 {
     using Kind = ScriptOperand::Kind;
     switch (operand.kind) {

@@ -95,6 +95,25 @@ private:
 
 // Reads and writes operands against the host and the states.
 namespace ScriptOperands {
-double read(const ScriptOperand& operand, const ScriptState& state, ScriptHost& host);
-void write(const ScriptOperand& operand, double value, ScriptState& state, ScriptHost& host);
+// Every kind but a variable and a number, which the inline forms below take themselves.
+double readOther(const ScriptOperand& operand, const ScriptState& state, ScriptHost& host);
+void writeOther(const ScriptOperand& operand, double value, ScriptState& state, ScriptHost& host);
+
+// Variables and numbers are most of what a loop reads and writes: kept inline in the interpreter.
+inline double read(const ScriptOperand& operand, const ScriptState& state, ScriptHost& host)
+{
+    if (operand.kind == ScriptOperand::Kind::var)
+        return state.vars[std::size_t(operand.index)];
+    if (operand.kind == ScriptOperand::Kind::number)
+        return operand.number;
+    return readOther(operand, state, host);
+}
+
+inline void write(const ScriptOperand& operand, double value, ScriptState& state, ScriptHost& host)
+{
+    if (operand.kind == ScriptOperand::Kind::var)
+        state.vars[std::size_t(operand.index)] = value;
+    else
+        writeOther(operand, value, state, host);
+}
 }

@@ -72,13 +72,12 @@ ScriptRun::Status ScriptRun::step(int statements)
     m_inStep = true;
     // The library's listing is checked once a slice, not once a statement.
     m_library.refreshIfStale();
-    for (int done = 0; done < statements && m_status == Status::running; ++done) {
+    for (int done = 0; done < statements && m_status == Status::running;) {
         if (m_stopRequested) {
             finish(Status::stopped);
             break;
         }
-        if (!runNextStatement())
-            finish(Status::finished);
+        done += runStatements(statements - done);
     }
     m_inStep = false;
     if (m_status == Status::running && m_stopRequested)
@@ -112,6 +111,36 @@ std::shared_ptr<ScriptRun::Program> ScriptRun::program(const QString& text)
     if (!scanned)
         scanned = std::make_shared<Program>(ScriptCommand::scan(text));
     return scanned;
+}
+
+int ScriptRun::runStatements(int budget)
+{
+    // The statements of one text in a row, as long as none of them may start a sub-script; the
+    // general path below looks up the library, moves between frames and ends the run.
+    Frame& frame = *m_frames.back();
+    if (!frame.awaitingSubScript) {
+        const Program& program = *frame.program;
+        const qsizetype size = qsizetype(program.size());
+        const int generation = m_library.generation();
+        ScriptState& state = frame.state;
+        int done = 0;
+        while (done < budget && frame.next < size) {
+            const ScriptCommand& statement = program[std::size_t(frame.next)];
+            if (statement.libraryGeneration != generation || statement.namesFile)
+                break;
+            state.current = frame.next;
+            execute(statement, state);
+            frame.next = state.current + 1;
+            ++done;
+            if (m_stopRequested)
+                break;
+        }
+        if (done > 0)
+            return done;
+    }
+    if (!runNextStatement())
+        finish(Status::finished);
+    return 1;
 }
 
 bool ScriptRun::runNextStatement()

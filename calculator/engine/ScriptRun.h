@@ -44,6 +44,8 @@ private:
     struct Frame;
     using Program = std::vector<ScriptCommand>;
 
+    // Runs up to `budget` statements, at least one; ends the run when none is left. How many ran.
+    int runStatements(int budget);
     // Runs the top frame's next statement; false when none was left.
     bool runNextStatement();
     void execute(const ScriptCommand& statement, ScriptState& state);

@@ -9,6 +9,11 @@ TapeManager::TapeManager(QObject* parent)
 
 QString TapeManager::lastLine() const
 {
+    return lastLineView().toString();
+}
+
+QStringView TapeManager::lastLineView() const
+{
     // As NumberText's lastLine, reading only the tape's last line.
     const QStringView all(m_text);
     for (qsizetype i = all.size() - 2; i >= 0; --i) {
@@ -16,10 +21,10 @@ QString TapeManager::lastLine() const
             QStringView line = all.mid(i + 1);
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            return line.toString();
+            return line;
         }
     }
-    return m_text;
+    return all;
 }
 
 void TapeManager::setSelection(qsizetype start, qsizetype end)

@@ -16,6 +16,8 @@ public:
     const QString& text() const { return m_text; }
     // The tape's last line, without its "\r" (what the message field echoes).
     QString lastLine() const;
+    // The same, without copying it out of the tape: valid until the tape changes.
+    QStringView lastLineView() const;
 
     // The insertion point is a selection of length 0. Positions are clamped to the text.
     qsizetype selectionStart() const { return m_start; }

@@ -6,6 +6,7 @@
 #include "ConstantsWindow.h"
 #include "Conversions.h"
 #include "Drawer.h"
+#include "FontConfigurationLoader.h"
 #include "KeypadWindow.h"
 #include "ListManager.h"
 #include "ListPanel.h"
@@ -141,6 +142,7 @@ void TallyoApplication::start()
 
 int TallyoApplication::run(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     QApplication::setStyle(new DeferredIconStyle);
     // Qt adopts the user's locale; numbers are always written and read the C way.
@@ -154,6 +156,7 @@ int TallyoApplication::run(int argc, char** argv)
     if (!instance.claim() && instance.handOver({}))
         return 0;
 
+    fonts.wait();
     TallyoApplication tallyo;
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &tallyo, &TallyoApplication::bringForward);
     tallyo.start();

@@ -45,9 +45,10 @@ void TapeView::setAlert(Alert alert)
     m_files.setAlert(std::move(alert));
 }
 
-void TapeView::showMessage(const QString& line)
+void TapeView::showMessage(QStringView line)
 {
-    m_message->setText(line.size() > kShownLine ? line.left(kShownLine) + QChar(0x2026) : line);
+    // Only the part shown is copied out of a long line.
+    m_message->setText(line.size() > kShownLine ? line.left(kShownLine).toString() + QChar(0x2026) : line.toString());
 }
 
 void TapeView::scheduleMessage()
@@ -58,7 +59,7 @@ void TapeView::scheduleMessage()
     QTimer::singleShot(0, this, [this] {
         m_messageQueued = false;
         if (std::exchange(m_messageDue, false))
-            showMessage(m_tape->lastLine());
+            showMessage(m_tape->lastLineView());
     });
 }
 

@@ -44,7 +44,7 @@ public slots:
 
 private:
     void scheduleMessage();
-    void showMessage(const QString& line);
+    void showMessage(QStringView line);
 
     TapeManager* m_tape;
     TapeTextView* m_textBox;

@@ -1,5 +1,7 @@
+#include "DeferredIconStyle.h"
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
+#include "FontConfigurationLoader.h"
 #include "ProcessStepRunner.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
@@ -13,8 +15,10 @@
 
 int main(int argc, char* argv[])
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Diskwright"));
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Diskwright"));
@@ -28,6 +32,7 @@ int main(int argc, char* argv[])
             return 0;
     }
 
+    fonts.wait();
     ProcessStepRunner runner;
     DiskwrightController controller(runner);
     DiskwrightWindow window(controller);

@@ -1,5 +1,7 @@
 #include "KavelApplication.h"
 
+#include "DeferredIconStyle.h"
+#include "FontConfigurationLoader.h"
 #include "KavelArchiving.h"
 #include "KavelController.h"
 #include "KavelDocument.h"
@@ -17,9 +19,11 @@ int run(int argc, char** argv)
 {
     // A dock of thousands of items is megabytes of fresh memory, touched at once when it opens.
     LargePageHeap::enable();
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("KavelDock"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
@@ -32,6 +36,7 @@ int run(int argc, char** argv)
     const QStringList files = app.arguments().mid(1);
     if (controller.handOverToRunningInstance(files))
         return 0;
+    fonts.wait();
     // Fonts, image plug-ins and file types get ready while the docks are read.
     const KavelStartWarmup warmup;
     controller.applicationDidFinishLaunching();

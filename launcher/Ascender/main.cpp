@@ -1,5 +1,6 @@
 #include "AscenderRun.h"
 #include "Bundle.h"
+#include "FontConfigurationLoader.h"
 #include "SettingsAlert.h"
 
 #include <QApplication>
@@ -9,10 +10,12 @@
 
 int main(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
     SettingsAlert::install();
+    fonts.wait();
     const Ascender ascender(Ascender::helperInBundle(Bundle::mainBundle().bundlePath()));
     AscenderRun run = AscenderRun::withDialogs();
     const auto shown = run.alert;

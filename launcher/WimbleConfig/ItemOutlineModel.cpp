@@ -14,9 +14,22 @@ using namespace Wimble;
 ItemOutlineModel::ItemOutlineModel(ItemCollection& collection, QObject* parent)
     : QAbstractItemModel(parent), m_collection(collection)
 {
-    m_folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-    m_worksetIcon = QIcon::fromTheme(QStringLiteral("folder-documents"),
-                                     QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
+
+const QIcon& ItemOutlineModel::folderIcon() const
+{
+    // Made when first drawn: an empty outline needs no icon theme and no image plug-in.
+    if (!m_folderIcon)
+        m_folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    return *m_folderIcon;
+}
+
+const QIcon& ItemOutlineModel::worksetIcon() const
+{
+    if (!m_worksetIcon)
+        m_worksetIcon = QIcon::fromTheme(QStringLiteral("folder-documents"),
+                                         QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    return *m_worksetIcon;
 }
 
 void ItemOutlineModel::reload()
@@ -121,9 +134,9 @@ QVariant ItemOutlineModel::data(const QModelIndex& index, int role) const
             return item->name();
         if (role == Qt::DecorationRole) {
             if (item->isWorkset())
-                return m_worksetIcon;
+                return worksetIcon();
             if (item->asGroup())
-                return m_folderIcon;
+                return folderIcon();
             return FileIconCache::shared().iconForFile(item->path());
         }
         break;

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QList>
 
+#include <optional>
+
 // The item collection as an outline: top-level items at the root, the members of groups and
 // worksets below them. Columns: name (editable, with an icon), type (editable for applications
 // and documents), path. Items are dragged out as file lists; drops of file lists add or move
@@ -56,9 +58,12 @@ private:
     bool acceptsDropOn(const QModelIndex& parent) const;
     void dropPath(const QString& path, const WimbleItem::Ptr& dragged, const QModelIndex& parent, int row);
 
+    const QIcon& folderIcon() const;
+    const QIcon& worksetIcon() const;
+
     ItemCollection& m_collection;
-    QIcon m_folderIcon;
-    QIcon m_worksetIcon;
+    mutable std::optional<QIcon> m_folderIcon;
+    mutable std::optional<QIcon> m_worksetIcon;
     // The items of the drag this outline started, by drag number, so a drop within the outline
     // moves exactly those items.
     mutable QList<WimbleItem::Ptr> m_dragged;

@@ -1,4 +1,6 @@
 #include "ConfigWindow.h"
+#include "DeferredIconStyle.h"
+#include "FontConfigurationLoader.h"
 #include "ItemCollection.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
@@ -11,14 +13,17 @@
 
 int main(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Wimble Config"));
     // Two copies would each write their own items over the other's.
     SingleInstance instance(QStringLiteral("org.desksuite.WimbleConfig"));
     if (!instance.claim() && instance.handOver({}))
         return 0;
     SettingsAlert::install();
+    fonts.wait();
     QDir().mkpath(ItemCollection::folderPath());
 
     ConfigWindow window(ItemCollection::sharedItemCollection());

@@ -83,7 +83,10 @@ void TrayLauncher::refreshMenu()
     WimbleMenuSources sources = WimbleMenuSources::fromDesktop(true);
     sources.showsPreferences = collection.showsPreferences();
     m_entries = WimbleMenu::build(collection, sources);
+    // clear() keeps the submenus, children of the menu: they would pile up at every change.
+    const QList<QMenu*> old = m_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     m_menu->clear();
+    qDeleteAll(old);
     WimbleMenuWidgets::populate(m_menu.get(), m_entries, [this](const WimbleMenuEntry& entry) {
         m_actions.perform(entry);
     }, WimbleMenuWidgets::Fill::WhenOpened);

@@ -1,19 +1,167 @@
 #include "WimbleMenuWidgets.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QStyleOption>
+#include <QTimer>
 
+#include <deque>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::shared_ptr<WimbleMenuEntry>)
+
+namespace {
+
+// QMenu lays all its items out again for the resize it gets when it shows, though popup() has
+// just laid them out for the same screen; with thousands of items that second pass is a third of
+// the opening. While the menu is hidden its layout depends on the screen alone, never on its
+// size, and popup() lays out again whatever has changed, so that resize is passed over (unless the
+// style shapes menus with a mask, which follows the size).
+class SkipHiddenRelayout final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize)
+            return false;
+        auto* menu = static_cast<QMenu*>(watched);
+        if (menu->isVisible())
+            return false;
+        QStyleOption option;
+        option.initFrom(menu);
+        QStyleHintReturnMask mask;
+        return !menu->style()->styleHint(QStyle::SH_Menu_Mask, &option, menu, &mask);
+    }
+};
+
+// Fills a menu's lazily made submenus a slice at a time while the program is idle, so that a
+// group of thousands of items is ready before it opens: QMenu takes time to add each item that
+// grows with the items already in it. A submenu that opens first is filled at once. Owned by the
+// menu it fills.
+class IdleFiller final : public QObject
+{
+public:
+    // The filler of the menu's submenus, made at the first call.
+    static IdleFiller* of(QMenu* menu)
+    {
+        if (auto* filler = dynamic_cast<IdleFiller*>(menu->property(kProperty).value<QObject*>()))
+            return filler;
+        auto* filler = new IdleFiller(menu);
+        menu->setProperty(kProperty, QVariant::fromValue<QObject*>(filler));
+        return filler;
+    }
+
+    // Appends one entry; a submenu's entries are left to the filler, or added now without one.
+    static void appendEntry(QMenu* menu, const WimbleMenuEntry& entry, const WimbleMenuWidgets::Perform& perform,
+                            IdleFiller* filler);
+
+    // Fills the submenu with the entries in slices, and what is left at once when it opens.
+    void add(QMenu* sub, QList<WimbleMenuEntry> entries, WimbleMenuWidgets::Perform perform)
+    {
+        auto pending = std::make_shared<Pending>(Pending{sub, std::move(entries), std::move(perform), 0});
+        WimbleMenuWidgets::fillWhenOpened(sub, [self = QPointer<IdleFiller>(this), pending] {
+            while (pending->menu && pending->next < pending->entries.size())
+                appendNext(self, *pending);
+        });
+        m_queue.push_back(std::move(pending));
+        if (!m_timer.isActive())
+            m_timer.start(m_started ? 0 : kFirstSliceDelayMs);
+    }
+
+private:
+    struct Pending
+    {
+        QPointer<QMenu> menu;
+        QList<WimbleMenuEntry> entries;
+        WimbleMenuWidgets::Perform perform;
+        qsizetype next = 0;
+    };
+
+    static constexpr const char* kProperty = "wimbleIdleFiller";
+    // The program's start and the menu's own first showing come first.
+    static constexpr int kFirstSliceDelayMs = 250;
+    // Short enough not to be felt between two events.
+    static constexpr qint64 kSliceNs = 4'000'000;
+
+    explicit IdleFiller(QMenu* owner) : QObject(owner)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { slice(); });
+    }
+
+    static void appendNext(IdleFiller* filler, Pending& pending)
+    {
+        const WimbleMenuEntry& entry = pending.entries.at(pending.next++);
+        appendEntry(pending.menu, entry, pending.perform, filler);
+    }
+
+    void slice()
+    {
+        m_started = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_queue.empty() && clock.nsecsElapsed() < kSliceNs) {
+            Pending& pending = *m_queue.front();
+            if (!pending.menu || pending.next >= pending.entries.size())
+                m_queue.pop_front();
+            else
+                appendNext(this, pending);
+        }
+        if (!m_queue.empty())
+            m_timer.start(0);
+    }
+
+    std::deque<std::shared_ptr<Pending>> m_queue;
+    QTimer m_timer;
+    bool m_started = false;
+};
+
+void IdleFiller::appendEntry(QMenu* menu, const WimbleMenuEntry& entry, const WimbleMenuWidgets::Perform& perform,
+                             IdleFiller* filler)
+{
+    switch (entry.kind) {
+    case WimbleMenuEntry::Kind::Separator:
+        menu->addSeparator();
+        break;
+    case WimbleMenuEntry::Kind::Submenu: {
+        QMenu* sub = menu->addMenu(entry.title);
+        sub->menuAction()->setEnabled(entry.enabled);
+        if (filler)
+            filler->add(sub, entry.sub, perform);
+        else
+            WimbleMenuWidgets::populate(sub, entry.sub, perform, WimbleMenuWidgets::Fill::Now);
+        break;
+    }
+    case WimbleMenuEntry::Kind::Item: {
+        // Set up before it joins the menu, which would otherwise hear of every change.
+        auto* action = new QAction(entry.title, menu);
+        action->setEnabled(entry.enabled);
+        auto kept = std::make_shared<WimbleMenuEntry>(entry);
+        action->setData(QVariant::fromValue(kept));
+        if (entry.enabled && entry.action != WimbleMenuEntry::Action::None)
+            QObject::connect(action, &QAction::triggered, action, [kept, perform] { perform(*kept); });
+        menu->addAction(action);
+        break;
+    }
+    }
+}
+
+} // namespace
 
 namespace WimbleMenuWidgets {
 
 void fillWhenOpened(QMenu* menu, std::function<void()> fill)
 {
+    menu->installEventFilter(new SkipHiddenRelayout(menu));
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(menu, &QMenu::aboutToShow, menu, [connection, fill = std::move(fill)] {
         QObject::disconnect(*connection);
@@ -23,33 +171,9 @@ void fillWhenOpened(QMenu* menu, std::function<void()> fill)
 
 void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform, Fill fill)
 {
-    for (const WimbleMenuEntry& entry : entries) {
-        switch (entry.kind) {
-        case WimbleMenuEntry::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case WimbleMenuEntry::Kind::Submenu: {
-            QMenu* sub = menu->addMenu(entry.title);
-            sub->menuAction()->setEnabled(entry.enabled);
-            if (fill == Fill::WhenOpened)
-                fillWhenOpened(sub, [sub, entries = entry.sub, perform] {
-                    populate(sub, entries, perform, Fill::WhenOpened);
-                });
-            else
-                populate(sub, entry.sub, perform, fill);
-            break;
-        }
-        case WimbleMenuEntry::Kind::Item: {
-            QAction* action = menu->addAction(entry.title);
-            action->setEnabled(entry.enabled);
-            auto kept = std::make_shared<WimbleMenuEntry>(entry);
-            action->setData(QVariant::fromValue(kept));
-            if (entry.enabled && entry.action != WimbleMenuEntry::Action::None)
-                QObject::connect(action, &QAction::triggered, action, [kept, perform] { perform(*kept); });
-            break;
-        }
-        }
-    }
+    IdleFiller* filler = fill == Fill::WhenOpened ? IdleFiller::of(menu) : nullptr;
+    for (const WimbleMenuEntry& entry : entries)
+        IdleFiller::appendEntry(menu, entry, perform, filler);
 }
 
 const WimbleMenuEntry* entryOf(const QAction* action)

@@ -15,8 +15,9 @@ namespace WimbleMenuWidgets {
 
 using Perform = std::function<void(const WimbleMenuEntry& entry)>;
 
-// Now, or (for a menu people open) each submenu when it first opens: a group may hold thousands
-// of items, and a menu takes longer to fill than to show.
+// Now, or (for a menu people open) each submenu a slice at a time while the program is idle, and
+// what is left of it when it first opens: a group may hold thousands of items, and a menu takes
+// longer to fill than to show.
 enum class Fill { Now, WhenOpened };
 
 // Appends the entries to the menu; choosing an item calls perform with its entry. Disabled entries

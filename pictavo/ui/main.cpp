@@ -1,3 +1,4 @@
+#include "FontConfigurationLoader.h"
 #include "PictavoController.h"
 #include "PictavoWindow.h"
 #include "SettingsAlert.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     if (!instance.claim() && instance.handOver({}))
         return 0;
 
+    fonts.wait();
     QtSlideshowTimer timer;
     PictavoController controller(UserDefaults::standard(), timer);
     controller.awake();

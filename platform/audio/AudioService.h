@@ -25,11 +25,18 @@ public:
 // meanwhile it tries to reach the server again (sooner after a loss, then every 2 seconds) and
 // says when it is back through availabilityChanged. Main thread only; the server is talked to
 // from a thread of the service's own.
+//
+// The sound stack is a library of its own, loaded from beside this one when the service is
+// first used (any call below, or a connection to a change signal); a program that plays no sound
+// never loads it. When it cannot be loaded the service says so once, as with no server.
 class AudioService : public QObject {
     Q_OBJECT
 public:
-    // Connects to the server named by PULSE_SERVER, else the user's; never starts one.
+    // Connects, on first use, to the server named by PULSE_SERVER, else the user's; never
+    // starts one.
     explicit AudioService(QObject* parent = nullptr);
+    // With another sound-stack library; for tests.
+    AudioService(const QString& backendLibrary, QObject* parent);
     ~AudioService() override;
 
     // The process's service, made at first use.
@@ -90,6 +97,9 @@ signals:
     // The server went away (false) or is reached again (true); after a return, volumeChanged and
     // muteChanged follow for values that differ from the last known ones.
     void availabilityChanged(bool available);
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     std::unique_ptr<struct AudioServicePrivate> d;

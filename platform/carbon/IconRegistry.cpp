@@ -35,36 +35,72 @@ std::shared_ptr<const IconFamily> IconFamily::read(const QString& path, Status* 
     }
     auto family = std::make_shared<IconFamily>();
     family->m_path = path;
-    QBuffer buffer(&*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const int count = std::max(1, reader.imageCount());
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !reader.jumpToImage(i))
+    family->m_buffer = std::make_unique<QBuffer>();
+    family->m_buffer->setData(*bytes);
+    family->m_buffer->open(QIODevice::ReadOnly);
+    family->m_reader = std::make_unique<QImageReader>(family->m_buffer.get());
+    family->m_count = std::max(1, family->m_reader->imageCount());
+    // A file with no readable picture is refused now, as when every size was read at once.
+    while (family->m_images.isEmpty() && family->m_next < family->m_count) {
+        const int i = family->m_next++;
+        if (i > 0 && !family->m_reader->jumpToImage(i)) {
+            family->m_next = family->m_count;
             break;
-        QImage image = reader.read();
+        }
+        QImage image = family->m_reader->read();
         if (!image.isNull())
             family->m_images.append(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     if (family->m_images.isEmpty())
         return fail(kInvalidIconErr);
+    if (family->m_next >= family->m_count) {
+        family->m_reader.reset();
+        family->m_buffer.reset();
+    }
     if (status)
         *status = kNoErr;
     return family;
 }
 
+IconFamily::IconFamily() = default;
+IconFamily::~IconFamily() = default;
+
+void IconFamily::readRest() const
+{
+    for (; m_next < m_count; ++m_next) {
+        const int i = m_next;
+        if (i > 0 && !m_reader->jumpToImage(i))
+            break;
+        QImage image = m_reader->read();
+        if (!image.isNull())
+            m_images.append(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    m_next = m_count;
+    m_reader.reset();
+    m_buffer.reset();
+}
+
+const QList<QImage>& IconFamily::images() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_reader)
+        readRest();
+    return m_images;
+}
+
 QImage IconFamily::imageFor(int side) const
 {
-    if (m_images.isEmpty() || side <= 0)
+    const QList<QImage>& all = images();
+    if (all.isEmpty() || side <= 0)
         return QImage();
     const QImage* best = nullptr;
-    for (const QImage& image : m_images) {
+    for (const QImage& image : all) {
         const int size = std::max(image.width(), image.height());
         if (size >= side && (!best || size < std::max(best->width(), best->height())))
             best = &image;
     }
     if (!best) {
-        for (const QImage& image : m_images)
+        for (const QImage& image : all)
             if (!best || image.width() > best->width())
                 best = &image;
     }

@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
+
+class QBuffer;
+class QImageReader;
 
 namespace carbon {
 
@@ -18,15 +22,29 @@ public:
     // unreadable or holds no readable picture (kInvalidIconErr).
     static std::shared_ptr<const IconFamily> read(const QString& path, Status* status = nullptr);
 
-    const QList<QImage>& images() const { return m_images; }
+    IconFamily();
+    ~IconFamily();
+    IconFamily(const IconFamily&) = delete;
+    IconFamily& operator=(const IconFamily&) = delete;
+
+    const QList<QImage>& images() const;
     QString path() const { return m_path; }
     // The picture for a square of that side: the smallest one at least as large, else the largest,
     // scaled smoothly to the side.
     QImage imageFor(int side) const;
 
 private:
+    // Reading stops at the first picture, which tells the file is good; the other sizes are
+    // decoded from the kept bytes, by the same reader, when the pictures are first asked for.
+    void readRest() const;
+
     QString m_path;
-    QList<QImage> m_images;
+    mutable std::mutex m_mutex;
+    mutable QList<QImage> m_images;
+    mutable std::unique_ptr<QBuffer> m_buffer;
+    mutable std::unique_ptr<QImageReader> m_reader;
+    mutable int m_next = 0;
+    mutable int m_count = 0;
 };
 
 using IconRef = std::shared_ptr<const IconFamily>;

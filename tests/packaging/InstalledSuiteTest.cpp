@@ -514,6 +514,7 @@ struct Start
     QString launcher;
     QStringList arguments;
     QStringList plugIns; // below lib/desksuite: bundles it must have loaded from the tree
+    bool sound = false;  // uses sound from the start, so the sound stack is loaded from the tree
 };
 
 // Tallyo, KavelDock (with a dock drawn by a skin) and dockhost (with docklings) run from the
@@ -536,6 +537,8 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
          {suite + QStringLiteral("/Beatclock.dockling"), suite + QStringLiteral("/WimbleDockling.dockling")},
          {QStringLiteral("Beatclock.dockling/Contents/Linux/Beatclock"),
           QStringLiteral("WimbleDockling.dockling/Contents/Linux/WimbleDockling")}},
+        {"dockhost with the volume dockling", tree.at(QStringLiteral("bin/dockhost")), {suite + QStringLiteral("/Loudbar.dockling")},
+         {QStringLiteral("Loudbar.dockling/Contents/Linux/Loudbar"), QStringLiteral("lib/libPlatformAudioBackend.so")}, true},
     };
     for (const Start& start : starts) {
         SCOPED_TRACE(start.name);
@@ -555,6 +558,11 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
                                                         program.state() != QProcess::Running; },
                                            30000);
         EXPECT_TRUE(shown && program.state() == QProcess::Running) << program.readAllStandardError().toStdString();
+        if (start.sound) {
+            // The dockling asks for the volume once it is set up, which may follow the first window.
+            const QString backend = QFileInfo(suite + QStringLiteral("/lib/libPlatformAudioBackend.so")).canonicalFilePath();
+            (void)QTest::qWaitFor([&] { return mappedFiles(program.processId()).contains(backend); }, 10000);
+        }
         const QSet<QString> mapped = mappedFiles(program.processId());
         for (const QString& plugIn : start.plugIns)
             EXPECT_TRUE(mapped.contains(QFileInfo(suite + QLatin1Char('/') + plugIn).canonicalFilePath())) << plugIn.toStdString();
@@ -565,6 +573,19 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
             suiteLibraryLoaded |= file.startsWith(root) && file.contains(QStringLiteral("/lib/desksuite/lib/libPlatformCore"));
         }
         EXPECT_TRUE(suiteLibraryLoaded);
+        // The sound stack is loaded on first use only.
+        QStringList soundLibraries;
+        for (const QString& file : mapped) {
+            const QString name = QFileInfo(file).fileName();
+            if (name.startsWith(QLatin1String("libpulse")) || name.startsWith(QLatin1String("libsndfile")) ||
+                name.startsWith(QLatin1String("libPlatformAudioBackend")))
+                soundLibraries << name;
+        }
+        if (start.sound)
+            EXPECT_TRUE(soundLibraries.filter(QRegularExpression(QStringLiteral("^libpulse\\.so"))).size() == 1)
+                << soundLibraries.join(' ').toStdString();
+        else
+            EXPECT_TRUE(soundLibraries.isEmpty()) << soundLibraries.join(' ').toStdString();
 
         program.terminate();
         if (!program.waitForFinished(10000)) {

@@ -1,5 +1,6 @@
 #include "DockHost.h"
 #include "DockServer.h"
+#include "FontConfigurationLoader.h"
 #include "LibraryPaths.h"
 #include "SettingsAlert.h"
 
@@ -41,6 +42,7 @@ int32_t orientationNamed(const QString& edge)
 
 int main(int argc, char** argv)
 {
+    FontConfigurationLoader fonts;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("dockhost"));
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Docklings report settings they cannot read or write through the host's alert.
     SettingsAlert::install();
+    fonts.wait();
     QTextStream err(stderr);
 
     QCommandLineParser parser;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,6 +176,23 @@ TEST_F(SubScripts, StopInsideASubScriptEndsTheWholeRun)
     EXPECT_EQ(script.status(), ScriptRun::Status::stopped);
     EXPECT_EQ(host.value, 0);
     EXPECT_EQ(host.output, "\rScript stopped.\r");
+}
+
+// A run lists the library now and then; the word follows the listing, also in a loop that runs
+// many statements a slice.
+TEST_F(SubScripts, AFileAddedDuringARunTakesTheWordFromTheNextListing)
+{
+    ScriptRun script(host, ":loop(var[0],less,1):bump(var[0]):increment(var[1]):endloop;");
+    ASSERT_EQ(script.step(300), ScriptRun::Status::running);
+    EXPECT_EQ(script.state().vars[1], 100);
+    EXPECT_EQ(host.output, QString("Unrecognized command.").repeated(100));
+
+    library("bump", ":set(arg[0],1)");
+    QThread::msleep(600);
+    EXPECT_EQ(script.step(300), ScriptRun::Status::finished);
+    EXPECT_EQ(script.state().vars[0], 1);
+    EXPECT_EQ(script.state().vars[1], 101);
+    EXPECT_EQ(host.output, QString("Unrecognized command.").repeated(100));
 }
 
 } // namespace

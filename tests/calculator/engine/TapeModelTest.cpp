@@ -1,3 +1,4 @@
+#include "NumberText.h"
 #include "QtPrinters.h"
 #include "TapeManager.h"
 
@@ -46,6 +47,21 @@ TEST(TapeModel, LastLineIsTheTapesWhateverWasAdded)
     tape.setSelection(14, 14);
     tape.addText("X");
     EXPECT_EQ(tape.lastLine(), "def");
+}
+
+// The message field reads the last line in place; it must be the line NumberText finds.
+TEST(TapeModel, LastLineInPlaceIsTheTextsLastLine)
+{
+    const QString texts[] = {"abc\rdef\r", "abc\rdef", "abc\r", "x", "\r", "", "a\rb\rc\r", "abc\r\r", "\rdef"};
+    TapeManager tape;
+    tape.clear();
+    for (const QString& text : texts) {
+        tape.setSelection(0, tape.text().size());
+        tape.addText(text);
+        ASSERT_EQ(tape.text(), text);
+        EXPECT_EQ(tape.lastLineView().toString(), lastLine(text)) << text.toStdString();
+        EXPECT_EQ(tape.lastLine(), lastLine(text)) << text.toStdString();
+    }
 }
 
 } // namespace

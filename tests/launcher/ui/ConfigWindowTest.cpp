@@ -6,7 +6,10 @@
 #include "TestEnvironment.h"
 #include "WimbleConstants.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QStyle>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -370,4 +373,27 @@ TEST_F(ConfigWindowTest, AnotherWritersItemsAreReadWhileNothingIsUnsavedAndNever
     click(ConfigWindow::ApplyTag);
     EXPECT_EQ(panels->questions.size(), 2);
     EXPECT_EQ(ItemCollection().totalItemCount(), 4);
+}
+
+TEST_F(ConfigWindowTest, TheOutlineDrawsTheIconsItAlwaysDrew)
+{
+    // The group and workset icons are made when first drawn; they are the style's and the theme's.
+    writeItems(QVariantList{group("Tools", {doc("a", file("a.txt"))}), workset("Set", {doc("a", home + "/a.txt")}),
+                            group("More", {}), doc("b", file("b.txt"))});
+    open();
+    QStyle* style = QApplication::style();
+    const QIcon folder = style->standardIcon(QStyle::SP_DirIcon);
+    const QIcon workset = QIcon::fromTheme(QStringLiteral("folder-documents"),
+                                           style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+    const auto iconAt = [&](int r) { return row(r).data(Qt::DecorationRole).value<QIcon>(); };
+    EXPECT_EQ(picture(iconAt(0)), picture(folder));
+    EXPECT_EQ(picture(iconAt(1)), picture(workset));
+    EXPECT_EQ(picture(iconAt(2)), picture(folder));
+    EXPECT_EQ(iconAt(0).cacheKey(), iconAt(2).cacheKey()) << "one icon for every group";
+    EXPECT_FALSE(iconAt(3).isNull());
+    window->outline()->expand(row(0));
+    EXPECT_FALSE(window->outline()->viewport()->grab().isNull());
+    EXPECT_EQ(picture(row(0, row(0)).data(Qt::DecorationRole).value<QIcon>()), picture(iconAt(3)))
+        << "documents show their file's icon, inside a group as at the top";
 }

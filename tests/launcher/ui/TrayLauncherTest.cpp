@@ -152,3 +152,18 @@ TEST_F(TrayLauncherTest, ConfigureAndAdministratorEntriesStartTheCarriedApplicat
     EXPECT_TRUE(workspace->requests.isEmpty()) << "a relative path is never handed on";
     EXPECT_EQ(alerts, QStringList{"Could not open: relative/<b>path</b>"});
 }
+
+TEST_F(TrayLauncherTest, ARebuiltMenuKeepsNoOldSubmenus)
+{
+    writeItems(QVariantList{group("Tools", {doc("a", "/opt/a")}), group("Games", {doc("b", "/opt/b")})});
+    ItemCollection collection;
+    TrayLauncher launcher(&collection);
+    const auto submenus = [&] { return launcher.menu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(); };
+    const qsizetype first = submenus();
+    for (const char* name : {"Other", "More"}) {
+        writeItems(QVariantList{group("Tools", {doc(name, "/opt/c")}), group("Games", {doc("b", "/opt/b")})});
+        ASSERT_TRUE(launcher.refreshIfChanged()) << name;
+        EXPECT_EQ(submenus(), first) << "the submenus of the menu before are gone";
+    }
+    EXPECT_TRUE(titlesOf(launcher.menu()).contains("|More"));
+}

@@ -4,7 +4,7 @@
 
 // The application's style, as it is, except that the menu bar's and tool bars' extension icons
 // are read only when first drawn: reading them at start loads the image format plug-ins, which
-// the first paint of the keypad does not need.
+// a first window with a menu bar that fits does not need.
 class DeferredIconStyle : public QProxyStyle {
     Q_OBJECT
 public:

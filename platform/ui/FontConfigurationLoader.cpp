@@ -1,0 +1,19 @@
+#include "FontConfigurationLoader.h"
+
+#include <fontconfig/fontconfig.h>
+
+FontConfigurationLoader::FontConfigurationLoader()
+    : m_thread([] { FcInit(); })
+{
+}
+
+FontConfigurationLoader::~FontConfigurationLoader()
+{
+    wait();
+}
+
+void FontConfigurationLoader::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}

@@ -1,0 +1,140 @@
+#include "WimbleMenuWidgets.h"
+
+#include <QAction>
+#include <QRect>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+WimbleMenuEntry item(const QString& title, bool enabled = true)
+{
+    WimbleMenuEntry entry;
+    entry.title = title;
+    entry.enabled = enabled;
+    entry.action = WimbleMenuEntry::Action::OpenItem;
+    entry.paths = {QStringLiteral("/opt/") + title.trimmed()};
+    return entry;
+}
+
+WimbleMenuEntry group(const QString& title, QList<WimbleMenuEntry> sub)
+{
+    WimbleMenuEntry entry;
+    entry.kind = WimbleMenuEntry::Kind::Submenu;
+    entry.title = title;
+    entry.sub = std::move(sub);
+    return entry;
+}
+
+// A menu with one large group holding a separator, a disabled entry and a group of its own.
+QList<WimbleMenuEntry> largeMenu(int items)
+{
+    QList<WimbleMenuEntry> members;
+    for (int i = 0; i < items; ++i)
+        members.append(item(QStringLiteral("Program %1").arg(i)));
+    members.insert(5, WimbleMenuEntry{WimbleMenuEntry::Kind::Separator, {}, true, {}, {}, {}});
+    members.insert(7, item(QStringLiteral("(not here)"), false));
+    members.insert(9, group(QStringLiteral("Inner"), {item(QStringLiteral("Deep 1")), item(QStringLiteral("Deep 2"))}));
+    return {item(QStringLiteral("   Configure...")), group(QStringLiteral("   Large"), members)};
+}
+
+// What a person sees of a menu: every entry's title, state and submenu, submenus opened.
+QStringList shown(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* action : menu->actions()) {
+        out.append(action->isSeparator() ? QStringLiteral("---")
+                                         : (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text());
+        if (action->menu()) {
+            emit action->menu()->aboutToShow();
+            for (const QString& inner : shown(action->menu()))
+                out.append(QLatin1Char('|') + inner);
+        }
+    }
+    return out;
+}
+
+// What a person meets in the large group of a menu as the tray launcher shows it: the top menu
+// pops up, the keyboard walks down to the group and opens it; then the group's picture and
+// layout, and the entries the keyboard reaches (walking down 0, 4 and 6 times from where it opens).
+struct Seen
+{
+    QStringList titles;
+    QImage picture;
+    QList<QRect> geometry;
+    QList<QStringList> chosen;
+};
+
+Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill fill, bool waitForIdleFill)
+{
+    Seen seen;
+    QStringList chosen;
+    QMenu top;
+    WimbleMenuWidgets::populate(&top, entries, [&chosen](const WimbleMenuEntry& entry) {
+        chosen.append(entry.paths.value(0));
+    }, fill);
+    QMenu* large = top.actions().last()->menu();
+    if (waitForIdleFill) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return large->actions().size() == entries.last().sub.size(); }, 10000))
+            << "the group fills itself while nothing happens";
+    }
+    for (const int downs : {0, 4, 6}) {
+        top.popup(QPoint(10, 10));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&top));
+        QTest::keyClick(&top, Qt::Key_Down);
+        QTest::keyClick(&top, Qt::Key_Down);
+        EXPECT_EQ(top.activeAction(), top.actions().last());
+        QTest::keyClick(&top, Qt::Key_Right);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(large));
+        if (seen.picture.isNull()) {
+            seen.picture = large->grab().toImage();
+            seen.geometry.append(large->geometry());
+            for (const int i : {0, 5, 9, 1500, 3002})
+                seen.geometry.append(large->actionGeometry(large->actions().value(i)));
+        }
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(large, Qt::Key_Down);
+        chosen.clear();
+        QTest::keyClick(large, Qt::Key_Return);
+        seen.chosen.append(chosen);
+        large->hide();
+        top.hide();
+    }
+    seen.titles = shown(&top);
+    return seen;
+}
+
+} // namespace
+
+TEST(WimbleMenuWidgetsTest, AGroupFilledLaterShowsAndWorksAsOneFilledAtOnce)
+{
+    const QList<WimbleMenuEntry> entries = largeMenu(3000);
+    const Seen eager = openAndWalk(entries, WimbleMenuWidgets::Fill::Now, false);
+    EXPECT_EQ(eager.chosen, (QList<QStringList>{{"/opt/Program 0"}, {"/opt/Program 4"}, {"/opt/Program 6"}}))
+        << "the keyboard passes over the separator and the disabled entry";
+    EXPECT_TRUE(eager.titles.contains(QStringLiteral("||Deep 2")));
+    for (const bool idle : {false, true}) {
+        SCOPED_TRACE(idle ? "opened after the idle fill" : "opened before any idle fill");
+        const Seen lazy = openAndWalk(entries, WimbleMenuWidgets::Fill::WhenOpened, idle);
+        EXPECT_EQ(lazy.geometry, eager.geometry);
+        EXPECT_EQ(lazy.picture, eager.picture) << "the same picture";
+        EXPECT_EQ(lazy.chosen, eager.chosen);
+        EXPECT_EQ(lazy.titles, eager.titles);
+    }
+}
+
+TEST(WimbleMenuWidgetsTest, AMenuGoneBeforeItsIdleFillIsLeftAlone)
+{
+    auto top = std::make_unique<QMenu>();
+    WimbleMenuWidgets::populate(top.get(), largeMenu(2000), [](const WimbleMenuEntry&) {},
+                                WimbleMenuWidgets::Fill::WhenOpened);
+    QMenu* large = top->actions().last()->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !large->isEmpty(); }, 10000));
+    delete large;
+    QTest::qWait(400);
+    EXPECT_EQ(top->actions().size(), 1) << "only Configure... is left";
+    top.reset();
+    QTest::qWait(50);
+}
