@@ -141,6 +141,29 @@ void MonitorApplication::showImage()
     const QImage& image = m_controller.animationImage();
     const QIcon icon(QPixmap::fromImage(image));
     QApplication::setWindowIcon(icon);
+    if (m_tray) {
+        m_trayIcon = drawTrayIcon();
+        m_tray->setIcon(*m_trayIcon);
+        m_tray->setToolTip(m_controller.statusText());
+    } else {
+        // Without a tray no one sees its picture: it is drawn when asked for.
+        m_trayIcon.reset();
+    }
+    m_window->setToolTip(m_controller.statusText());
+    if (m_controller.isWindowShown())
+        m_window->view()->repaint();
+}
+
+QIcon MonitorApplication::trayIcon() const
+{
+    if (!m_trayIcon)
+        m_trayIcon = drawTrayIcon();
+    return *m_trayIcon;
+}
+
+QIcon MonitorApplication::drawTrayIcon() const
+{
+    const QImage& image = m_controller.animationImage();
     QIcon trayIcon;
     const MonitorVariant::Sample sample = m_controller.variant().sample;
     for (int side : kTraySides)
@@ -149,14 +172,7 @@ void MonitorApplication::showImage()
         const int side = std::min(m_tray->geometry().width(), m_tray->geometry().height());
         trayIcon.addPixmap(QPixmap::fromImage(TrayPicture::draw(image, m_controller.mpuInfo().cluster(), sample, side)));
     }
-    m_trayIcon = trayIcon;
-    if (m_tray) {
-        m_tray->setIcon(trayIcon);
-        m_tray->setToolTip(m_controller.statusText());
-    }
-    m_window->setToolTip(m_controller.statusText());
-    if (m_controller.isWindowShown())
-        m_window->view()->repaint();
+    return trayIcon;
 }
 
 void MonitorApplication::showWindowState()

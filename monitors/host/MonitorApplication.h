@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class Preferences;
 class QAction;
@@ -40,8 +41,8 @@ public:
     QAction* onTopAction() const { return m_onTopAction; }
     QMenu* opacityMenu() const { return m_opacityMenu; }
     QAction* preferencesAction() const { return m_preferencesAction; }
-    // The tray's picture at the sizes a tray asks for (kept also without a tray).
-    QIcon trayIcon() const { return m_trayIcon; }
+    // The tray's picture at the sizes a tray asks for (also without a tray, drawn when asked for).
+    QIcon trayIcon() const;
     bool hasTray() const { return m_tray != nullptr; }
     // The window's size for the module's image: the image's size, scaled down to fit the
     // available area of the screen the window is on.
@@ -54,6 +55,7 @@ private:
     void buildMenu();
     void showWindowState();
     void showImage();
+    QIcon drawTrayIcon() const;
     void restoreWindowFrame();
     void saveWindowFrame();
     void keepWindowOnScreen();
@@ -69,5 +71,5 @@ private:
     TranslucentWindow* m_window;
     std::unique_ptr<Preferences> m_preferences;
     QSystemTrayIcon* m_tray = nullptr;
-    QIcon m_trayIcon;
+    mutable std::optional<QIcon> m_trayIcon;
 };

@@ -118,6 +118,25 @@ TEST_F(MonitorApplicationTest, TheFirstPictureIsThereBeforeTheFirstTick)
     EXPECT_FALSE(m_app->trayIcon().isNull());
 }
 
+// Without a tray its picture is drawn when asked for, from what is shown then, as the picture
+// drawn at every step was.
+TEST_F(MonitorApplicationTest, WithoutATrayItsPictureIsDrawnWhenAskedForFromWhatIsShownThen)
+{
+    ASSERT_FALSE(m_app->hasTray());
+    const auto expected = [this] {
+        return TrayPicture::draw(m_app->controller().animationImage(), m_app->controller().mpuInfo().cluster(),
+                                 MonitorVariant::strainbay().sample, 22);
+    };
+    const QImage idle = m_app->trayIcon().pixmap(QSize(22, 22)).toImage();
+    EXPECT_EQ(idle, expected().convertToFormat(idle.format()));
+
+    MonitorTest::writeFile(m_dir.path(), "root/proc/stat", "cpu0 90 0 10 80 0 0 0\n");
+    m_app->controller().oneStep();
+    const QImage busy = m_app->trayIcon().pixmap(QSize(22, 22)).toImage();
+    EXPECT_EQ(busy, expected().convertToFormat(busy.format()));
+    EXPECT_EQ(m_app->trayIcon().availableSizes().size(), 6);
+}
+
 TEST_F(MonitorApplicationTest, EachStepShowsTheModulesImageInTheWindowAndTheIcon)
 {
     m_app->controller().oneStep();
