@@ -12,7 +12,6 @@
 //
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
-#include "AtomicFile.h"
 #include "BoundedFile.h"
 #include "KavelApplication.h"
 #include "KavelArchiving.h"
@@ -261,7 +260,7 @@ struct Step
 // The steps of a save and a reopen one by one, to see where their time goes.
 void saveAndReopenSteps(const QString& path, int runs)
 {
-    Step archive{"archive the dock", {}, {}, {}}, write{"write the file (synced)", {}, {}, {}},
+    Step archive{"archive the dock in memory", {}, {}, {}}, save{"save the dock (synced)", {}, {}, {}},
         read{"read the file", {}, {}, {}}, load{"unarchive the dock", {}, {}, {}};
     for (int i = 0; i < runs; ++i) {
         Host host;
@@ -269,12 +268,10 @@ void saveAndReopenSteps(const QString& path, int runs)
         if (!document.readFromFile(path))
             return;
         const QString copy = path + QStringLiteral(".again.kldock");
-        std::optional<QByteArray> bytes;
         if (!archive.time([&] {
-                bytes = document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
-                return bytes.has_value();
+                return document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr).has_value();
             })
-            || !write.time([&] { return AtomicFile::writeFile(copy, *bytes); }))
+            || !save.time([&] { return document.saveToFile(copy, KavelDocument::kDocumentType); }))
             return;
         std::optional<QByteArray> again;
         if (!read.time([&] {
@@ -288,7 +285,7 @@ void saveAndReopenSteps(const QString& path, int runs)
             return;
         QFile::remove(copy);
     }
-    for (const Step* step : {&archive, &write, &read, &load})
+    for (const Step* step : {&archive, &save, &read, &load})
         step->report();
 }
 

@@ -1,6 +1,7 @@
 #include "KavelDocument.h"
 
 #include "ArchiveReader.h"
+#include "AtomicFile.h"
 #include "ArchiveWriter.h"
 #include "Bundle.h"
 #include "KLSkinManager.h"
@@ -185,18 +186,68 @@ void KavelDocument::setWindowData(const KavelSkinDataPtr& windowData)
     m_windowData = windowData ? windowData->copy() : KavelSkinData::create();
 }
 
-std::optional<QByteArray> KavelDocument::dataRepresentationOfType(const QString&, QString* error)
+void KavelDocument::encodeDocument(ArchiveWriter& writer)
 {
-    // The file is an array of two archives kept as data, the bundles' and the window's; both are
-    // built in place in the file's bytes, which are about as large as the last ones.
-    QString why;
-    ArchiveWriter writer;
-    writer.reserve(m_lastFileSize + m_lastFileSize / 8);
+    // The file is an array of two archives kept as data, the bundles' and the window's, both
+    // built in place in the file's bytes.
     if (writer.beginArray(2)) {
         writer.encodeArchiveData(QVariant(m_bundleList));
         writer.encodeArchiveData(m_windowData);
         writer.endArray();
     }
+}
+
+bool KavelDocument::writeRepresentation(AtomicFile& file, const QString&, QString* error)
+{
+    // The archive goes into the file in pieces as it is made: a dock of megabytes is on its way
+    // to the disk before its last items are archived, and never whole in memory.
+    class FileSink final : public ArchiveWriter::Sink
+    {
+    public:
+        explicit FileSink(AtomicFile& file) : m_file(file) {}
+        bool append(const char* bytes, qsizetype size) override { return check(m_file.write(bytes, size)); }
+        bool overwrite(qint64 offset, const char* bytes, qsizetype size) override
+        {
+            return check(m_file.writeAt(offset, bytes, size));
+        }
+        bool failed() const { return m_failed; }
+
+    private:
+        bool check(bool done)
+        {
+            m_failed = m_failed || !done;
+            return done;
+        }
+        AtomicFile& m_file;
+        bool m_failed = false;
+    };
+    constexpr qsizetype kPieceSize = 2 << 20;
+
+    FileSink sink(file);
+    ArchiveWriter writer;
+    writer.setSink(&sink, kPieceSize);
+    encodeDocument(writer);
+    QString why;
+    if (writer.finish(&why)) {
+        m_lastFileSize = writer.size();
+        return true;
+    }
+    if (sink.failed()) {
+        *error = file.errorString();
+        return false;
+    }
+    qWarning().noquote() << "KavelDocument: cannot archive the dock:" << why;
+    *error = tr("Its content could not be archived.");
+    return false;
+}
+
+std::optional<QByteArray> KavelDocument::dataRepresentationOfType(const QString&, QString* error)
+{
+    // The bytes are about as many as the last time.
+    QString why;
+    ArchiveWriter writer;
+    writer.reserve(m_lastFileSize + m_lastFileSize / 8);
+    encodeDocument(writer);
     std::optional<QByteArray> file = writer.take(&why);
     if (!file) {
         qWarning().noquote() << "KavelDocument: cannot archive the dock:" << why;

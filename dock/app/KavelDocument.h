@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class ArchiveWriter;
 class KavelDocumentHost;
 class KLSkinManager;
 struct Notification;
@@ -54,6 +55,7 @@ public:
     bool revertToSaved();
 
     std::optional<QByteArray> dataRepresentationOfType(const QString& type, QString* error) override;
+    bool writeRepresentation(AtomicFile& file, const QString& type, QString* error) override;
     bool loadDataRepresentation(const QByteArray& data, const QString& type, QString* error) override;
     QString fileTypeForPath(const QString& path) const override;
     QString defaultType() const override { return kDocumentType; }
@@ -86,6 +88,7 @@ protected:
 
 private:
     void startTimerFromDefaults();
+    void encodeDocument(ArchiveWriter& writer);
 
     KavelDocumentHost& m_host;
     KavelSkinDataPtr m_windowData;

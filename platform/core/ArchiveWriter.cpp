@@ -249,8 +249,36 @@ bool ArchiveWriter::enterObject()
     return true;
 }
 
+void ArchiveWriter::setSink(Sink* sink, qsizetype pieceSize)
+{
+    m_sink = sink;
+    m_pieceSize = std::max<qsizetype>(pieceSize, 1);
+}
+
+void ArchiveWriter::handOver()
+{
+    if (!ok() || m_size == 0)
+        return;
+    if (!m_sink->append(m_bytes.constData(), m_size)) {
+        fail(QStringLiteral("the archive could not be handed over"));
+        return;
+    }
+    m_handedOver += m_size;
+    m_size = 0;
+}
+
+bool ArchiveWriter::finish(QString* error)
+{
+    if (m_sink)
+        handOver();
+    if (!ok() && error)
+        *error = errorString();
+    return ok();
+}
+
 void ArchiveWriter::encodeArchivable(ArchiveObject& object)
 {
+    handOverIfFull();
     if (!ok() || !enterObject())
         return;
     if (writeClassName(object.archiveClassName()))
@@ -392,6 +420,7 @@ void ArchiveWriter::encodeObject(const QVariant& object)
             writeNil();
             return;
         }
+        handOverIfFull();
         if (writeClassName(archivable->archiveClassName()))
             archivable->encodeWithArchiver(*this);
         return;
@@ -414,7 +443,7 @@ void ArchiveWriter::encodeNestedArchive(const Root& root)
     if (!ok() || !enterObject())
         return;
     beginObject(ArchiveFormat::kData);
-    const qsizetype lengthAt = m_size;
+    const qint64 lengthAt = size();
     writeU32(0);
     append(ArchiveFormat::kMagic, sizeof ArchiveFormat::kMagic);
     *room(1) = char(ArchiveFormat::kVersion);
@@ -425,12 +454,19 @@ void ArchiveWriter::encodeNestedArchive(const Root& root)
     m_depth = outerDepth - 1;
     if (!ok())
         return;
-    const qsizetype length = m_size - lengthAt - 4;
+    const qint64 length = size() - lengthAt - 4;
     if (quint64(length) > ArchiveFormat::kMaxLength) {
         fail(QStringLiteral("a value of %1 bytes is larger than an archive may hold").arg(length));
         return;
     }
-    qToLittleEndian(quint32(length), m_bytes.data() + lengthAt);
+    if (lengthAt >= m_handedOver) {
+        qToLittleEndian(quint32(length), m_bytes.data() + (lengthAt - m_handedOver));
+        return;
+    }
+    char bytes[4];
+    qToLittleEndian(quint32(length), bytes);
+    if (!m_sink->overwrite(lengthAt, bytes, 4))
+        fail(QStringLiteral("the archive could not be handed over"));
 }
 
 void ArchiveWriter::encodeArchiveData(const QVariant& root)

@@ -22,6 +22,24 @@ class ArchiveWriter
 public:
     ArchiveWriter();
 
+    // Where a long archive goes while it is written, instead of into one buffer: its bytes in
+    // order, piece by piece, and then fixes of a few bytes handed over before (the length of a
+    // block built in place). A false answer fails the writer.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual bool append(const char* bytes, qsizetype size) = 0;
+        virtual bool overwrite(qint64 offset, const char* bytes, qsizetype size) = 0;
+    };
+    // From here on, the bytes go to the sink whenever about pieceSize of them are ready between
+    // two objects; finish() hands over the rest.
+    void setSink(Sink* sink, qsizetype pieceSize);
+    // With a sink: the last bytes handed over; true when the whole archive went to the sink.
+    bool finish(QString* error = nullptr);
+    // Bytes of archive written so far, handed over or not.
+    qint64 size() const { return m_handedOver + m_size; }
+
     void encodeInt(qint32 value);          // "i"
     void encodeBool(bool value);           // "c"
     void encodeInt64(qint64 value);        // "q"
@@ -67,7 +85,7 @@ public:
     QString errorString() const { return m_error; }
     void fail(const QString& why);
 
-    // The archive so far (only whole when ok()).
+    // The archive so far (only whole when ok(), and without a sink).
     QByteArray data() const { return m_bytes.first(m_size); }
     // The whole archive, leaving the writer empty; nothing after a failure.
     std::optional<QByteArray> take(QString* error = nullptr);
@@ -97,6 +115,13 @@ private:
     void writeNil();
     bool enterObject();
     void encodeArchivable(ArchiveObject& object);
+    // Between two objects: hands the bytes so far to the sink once a piece is full.
+    void handOverIfFull()
+    {
+        if (m_sink && m_size >= m_pieceSize)
+            handOver();
+    }
+    void handOver();
     template<class Root>
     void encodeNestedArchive(const Root& root);
     QByteArray takeData();
@@ -106,4 +131,7 @@ private:
     qsizetype m_size = 0;
     QString m_error;
     int m_depth = 0;
+    Sink* m_sink = nullptr;
+    qsizetype m_pieceSize = 0;
+    qint64 m_handedOver = 0; // bytes the sink has; m_bytes holds those after them
 };

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr qsizetype kWriteBehindSize = 1 << 20;
+
 std::atomic<int> g_faultStep{-1};
 std::atomic<int> g_faultErrno{0};
 
@@ -221,6 +223,7 @@ bool AtomicFile::open()
     if (fd < 0)
         return fail(QString(), errno);
     m_fd = fd;
+    m_written = 0;
     m_tempName = pattern;
     if (exists) {
         if (!S_ISREG(existing.st_mode))
@@ -243,6 +246,32 @@ bool AtomicFile::write(const char* data, qsizetype size)
         return fail(QString(), EBADF);
     if (!writeAll(m_fd, data, size, g_faultStep.load() == int(Step::Write)))
         return fail(QString(), errno);
+    // Megabytes written in pieces go to the disk while the next pieces are made, so the sync at
+    // the commit waits only for the last; this starts the writing and waits for nothing.
+    if (size >= kWriteBehindSize)
+        ::sync_file_range(m_fd, m_written, size, SYNC_FILE_RANGE_WRITE);
+    m_written += size;
+    return true;
+}
+
+bool AtomicFile::writeAt(qint64 offset, const char* data, qsizetype size)
+{
+    if (m_failed)
+        return false;
+    if (m_fd < 0)
+        return fail(QString(), EBADF);
+    if (offset < 0 || size < 0 || offset + size > m_written)
+        return fail(QString(), EINVAL);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || faultAt(Step::Write))
+            return fail(QString(), n == 0 ? EIO : errno);
+        data += n;
+        offset += n;
+        size -= n;
+    }
     return true;
 }
 

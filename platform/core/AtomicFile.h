@@ -32,6 +32,8 @@ public:
     bool open();
     bool write(const char* data, qsizetype size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Replaces bytes already written (from offset on, within what was written).
+    bool writeAt(qint64 offset, const char* data, qsizetype size);
     bool commit();
     void discard();
 
@@ -66,6 +68,7 @@ private:
     QString m_backupPath;
     QByteArray m_tempName;
     int m_fd = -1;
+    qint64 m_written = 0;
     bool m_failed = false;
     bool m_replaceExisting = true;
     QString m_error;

@@ -268,18 +268,20 @@ QString DocumentBase::backupPathFor(const QString& path)
 bool DocumentBase::saveToFile(const QString& path, const QString& type)
 {
     QString reason;
-    const std::optional<QByteArray> data = dataRepresentationOfType(type, &reason);
     bool saved = false;
-    if (data) {
+    {
         // The previous backup is replaced only once the new file is in place; a backup that cannot
         // be made is a loss of convenience, not of data, so the save goes on.
         AtomicFile file(path);
         if (keepBackupFile())
             file.setBackupPath(backupPathFor(path));
-        if (file.open() && file.write(*data) && file.commit())
-            saved = true;
-        else
+        if (!file.open())
             reason = file.errorString();
+        else if (writeRepresentation(file, type, &reason)) {
+            saved = file.commit();
+            if (!saved)
+                reason = file.errorString();
+        }
     }
     if (!saved) {
         DocumentPanels::shared().alert(firstWindow(), tr("Error"),
@@ -291,6 +293,18 @@ bool DocumentBase::saveToFile(const QString& path, const QString& type)
     m_fileType = type;
     setFileName(path);
     updateChangeCount(ChangeCleared);
+    return true;
+}
+
+bool DocumentBase::writeRepresentation(AtomicFile& file, const QString& type, QString* error)
+{
+    const std::optional<QByteArray> data = dataRepresentationOfType(type, error);
+    if (!data)
+        return false;
+    if (!file.write(*data)) {
+        *error = file.errorString();
+        return false;
+    }
     return true;
 }
 

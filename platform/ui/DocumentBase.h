@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 
+class AtomicFile;
 class DocumentBase;
 
 // Shows one window of a document. It owns its window; closing the window by hand asks the
@@ -93,6 +94,10 @@ public:
 
     // The file's bytes for a type; nothing (with a sentence for the user in error) on failure.
     virtual std::optional<QByteArray> dataRepresentationOfType(const QString& type, QString* error) = 0;
+    // Writes the file's bytes for a type into a file being saved, by default those of
+    // dataRepresentationOfType(); a document whose bytes run to megabytes writes them as it
+    // makes them. False with a sentence for the user in error.
+    virtual bool writeRepresentation(AtomicFile& file, const QString& type, QString* error);
     // Takes a file's bytes. On false nothing of the document may have changed.
     virtual bool loadDataRepresentation(const QByteArray& data, const QString& type, QString* error) = 0;
     // The document type of a file (by its extension), empty when unknown.

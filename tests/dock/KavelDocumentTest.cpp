@@ -298,6 +298,75 @@ TEST_F(KavelDocumentTest, ASaveOntoAFullDiskKeepsTheOldFileAndTheBackup)
     }
 }
 
+// A dock of megabytes goes into its file in pieces as it is archived: the file holds exactly the
+// bytes the dock archives to in memory and reads back whole; a disk that fills after the first
+// pieces keeps the old file and says why.
+TEST_F(KavelDocumentTest, ALargeDockGoesToItsFileInPiecesAsExactlyTheBytesItArchivesTo)
+{
+    auto document = openDocument();
+    KavelSkinDataPtr data = document->getWindowData();
+    data->setNotes("large");
+    for (int t = 0; t < 60; ++t) {
+        auto tab = KavelViewData::create();
+        tab->setLabel(QString("Tab %1").arg(t));
+        tab->setOrder(t);
+        for (int i = 0; i < 200; ++i) {
+            auto item = KavelItemData::create();
+            item->setLabel(QString("Item %1-%2 \u00e9").arg(t).arg(i));
+            item->setType(i % 3 ? "File" : "Web Link");
+            item->setRawLink(QString("/home/jo/Documents/Project %1/File %2.txt").arg(t).arg(i));
+            if (i % 10 == 0) {
+                item->setCustomFont(true);
+                item->setLabelFont(QFont("DejaVu Sans", 9 + i % 7));
+            }
+            if (i % 20 == 0) {
+                QImage icon(32, 32, QImage::Format_ARGB32);
+                icon.fill(qRgba(t, i, 7, 200));
+                icon.setPixel(i % 32, t % 32, qRgba(255, 0, 0, 255));
+                item->setCustomIcon(true);
+                item->setIconPicture(icon);
+            }
+            tab->getItemData().append(item);
+        }
+        data->getTabData().append(tab);
+    }
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Large.kldock");
+    ASSERT_TRUE(document->saveDocument());
+    const QByteArray saved = TestEnvironment::readFile(path("Large.kldock"));
+    ASSERT_GT(saved.size(), 4 << 20);
+    const std::optional<QByteArray> inMemory = document->dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+    ASSERT_TRUE(inMemory);
+    EXPECT_TRUE(saved == *inMemory) << saved.size() << " bytes saved, " << inMemory->size() << " archived";
+
+    auto reopened = newDocument();
+    ASSERT_TRUE(reopened->readFromFile(path("Large.kldock")));
+    expectSameArchivedWindow(*document->getWindowData(), *reopened->getWindowData());
+
+    TestEnvironment::SmallFileSystem disk(3 << 10);
+    if (!disk.isMounted()) {
+        std::cout << "[ SKIPPED  ] the small tmpfs: this machine does not allow mounting\n";
+        return;
+    }
+    auto small = openDocument();
+    needToSave(windowOf(*small));
+    panels.fake->savePath = disk.path() + "/Large.kldock";
+    ASSERT_TRUE(small->saveDocument());
+    const QByteArray before = TestEnvironment::readFile(disk.path() + "/Large.kldock");
+    reopened->makeWindowControllers();
+    reopened->setFileName(disk.path() + "/Large.kldock");
+    needToSave(windowOf(*reopened));
+    panels.fake->alerts.clear();
+    EXPECT_FALSE(reopened->saveDocument());
+    EXPECT_EQ(TestEnvironment::readFile(disk.path() + "/Large.kldock"), before);
+    EXPECT_TRUE(reopened->isDocumentEdited());
+    ASSERT_EQ(panels.fake->alerts.size(), 1);
+    EXPECT_TRUE(panels.fake->alerts[0].message.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << panels.fake->alerts[0].message.toStdString();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1)
+        << QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
+}
+
 TEST_F(KavelDocumentTest, ACancelledOrFailedSaveKeepsTheChanges)
 {
     auto document = openDocument();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -497,6 +498,82 @@ TEST_F(ArchiveTest, ArchivesBuiltInPlaceAsDataAreTheBytesOfArchivesWrittenApart)
     failing.endArray();
     EXPECT_FALSE(failing.take(&error));
     EXPECT_TRUE(error.contains("nested")) << error.toStdString();
+}
+
+// An archive handed to a sink piece by piece, with the lengths of blocks built in place fixed
+// afterwards, is byte for byte the archive written whole, whatever the size of the pieces; a sink
+// that refuses a piece or a fix fails the writer.
+TEST_F(ArchiveTest, AnArchiveHandedOverInPiecesIsTheArchiveWrittenWhole)
+{
+    class MemorySink : public ArchiveWriter::Sink
+    {
+    public:
+        bool append(const char* data, qsizetype size) override
+        {
+            ++pieces;
+            bytes.append(data, size);
+            return pieces != refusePiece;
+        }
+        bool overwrite(qint64 offset, const char* data, qsizetype size) override
+        {
+            if (offset < 0 || offset + size > bytes.size())
+                return false;
+            ++fixes;
+            std::memcpy(bytes.data() + offset, data, size_t(size));
+            return !refuseFixes;
+        }
+        QByteArray bytes;
+        int pieces = 0;
+        int fixes = 0;
+        int refusePiece = -1;
+        bool refuseFixes = false;
+    };
+    QList<std::shared_ptr<Sample>> samples;
+    for (int i = 0; i < 50; ++i) {
+        auto s = sample(i, QString("sample %1 ").arg(i).repeated(i % 7));
+        s->child = sample(-i, "child");
+        samples.append(s);
+    }
+    const auto write = [&](ArchiveWriter& writer) {
+        ASSERT_TRUE(writer.beginArray(3));
+        writer.encodeArchiveData(QVariant(QStringList{"a", "b"}));
+        writer.encodeArrayOf(samples);
+        writer.encodeArchiveData(QVariant::fromValue(ArchiveObjectPtr(samples[9])));
+        writer.endArray();
+    };
+    ArchiveWriter whole;
+    write(whole);
+    const std::optional<QByteArray> expected = whole.take();
+    ASSERT_TRUE(expected);
+
+    for (const qsizetype pieceSize : {qsizetype(1), qsizetype(100), qsizetype(1) << 20}) {
+        SCOPED_TRACE(pieceSize);
+        MemorySink sink;
+        ArchiveWriter writer;
+        writer.setSink(&sink, pieceSize);
+        write(writer);
+        QString error;
+        ASSERT_TRUE(writer.finish(&error)) << error.toStdString();
+        EXPECT_EQ(sink.bytes.toHex().toStdString(), expected->toHex().toStdString());
+        EXPECT_EQ(writer.size(), expected->size());
+        if (pieceSize == 1)
+            EXPECT_GT(sink.pieces, 50);
+    }
+
+    for (const bool refuseFix : {false, true}) {
+        MemorySink sink;
+        sink.refusePiece = refuseFix ? -1 : 3;
+        sink.refuseFixes = refuseFix;
+        ArchiveWriter writer;
+        writer.setSink(&sink, 1);
+        write(writer);
+        EXPECT_FALSE(writer.finish());
+        EXPECT_FALSE(writer.ok());
+        if (refuseFix)
+            EXPECT_EQ(sink.fixes, 1);
+        else
+            EXPECT_EQ(sink.pieces, 3);
+    }
 }
 
 TEST_F(ArchiveTest, TheWriterRefusesWhatItCannotWrite)

@@ -83,6 +83,48 @@ TEST(AtomicFileTest, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy)
     }
 }
 
+// Bytes already written can be replaced before the commit (a length known only at the end),
+// only within what was written; a failure there keeps the old file as any other does.
+TEST(AtomicFileTest, BytesAlreadyWrittenAreReplacedOnlyWithinTheFile)
+{
+    const QString home = TestEnvironment::freshHome();
+    const QString path = home + "/doc.bin";
+    put(path, "old bytes");
+    {
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write(QByteArray(3 << 20, 'a')));
+        ASSERT_TRUE(file.write("tail"));
+        ASSERT_TRUE(file.writeAt(0, "LEN:", 4));
+        ASSERT_TRUE(file.writeAt((3 << 20) + 2, "IL", 2));
+        ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+    }
+    const QByteArray written = TestEnvironment::readFile(path);
+    EXPECT_EQ(written.size(), (3 << 20) + 4);
+    EXPECT_TRUE(written.startsWith("LEN:aaa"));
+    EXPECT_TRUE(written.endsWith("taIL"));
+    EXPECT_EQ(written.count('a'), (3 << 20) - 4 + 1);
+
+    for (const qint64 offset : {qint64(-1), qint64(3), qint64(100)}) {
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("12345"));
+        EXPECT_FALSE(file.writeAt(offset, "xyz", 3)) << offset;
+        EXPECT_FALSE(file.commit());
+        EXPECT_TRUE(file.errorString().contains("doc.bin")) << file.errorString().toStdString();
+    }
+    {
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("12345"));
+        const AtomicFile::FaultForTesting fault(AtomicFile::Step::Write, ENOSPC);
+        EXPECT_FALSE(file.writeAt(0, "x", 1));
+        EXPECT_TRUE(file.errorString().contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << file.errorString().toStdString();
+    }
+    EXPECT_EQ(TestEnvironment::readFile(path), written);
+    EXPECT_EQ(entries(home), QStringList{"doc.bin"}) << "no temporary left";
+}
+
 TEST(AtomicFileTest, TheBackupIsReplacedOnlyWhenTheNewFileIsInPlace)
 {
     const QString home = TestEnvironment::freshHome();
