@@ -43,7 +43,8 @@ bool isItemDictionary(const QVariant& value, QString* reason)
             *reason = QObject::tr("an entry's members are not a list");
             return false;
         }
-        for (const QVariant& member : members.toList()) {
+        const QVariantList list = members.toList();
+        for (const QVariant& member : list) {
             if (!isItemDictionary(member, reason))
                 return false;
         }
@@ -97,7 +98,9 @@ bool ItemCollection::isItemList(const QVariant& value, QString* reason)
     if (!ok)
         why = QObject::tr("it is not a list of items");
     if (ok) {
-        for (const QVariant& item : value.toList()) {
+        // Read through a const list: a loop over the copy toList() returns would copy every entry.
+        const QVariantList items = value.toList();
+        for (const QVariant& item : items) {
             if (!isItemDictionary(item, &why)) {
                 ok = false;
                 break;
@@ -121,7 +124,8 @@ void ItemCollection::loadWimbleItems()
         QString reason;
         const std::optional<QVariant> root = PropertyList::read(path, &reason);
         if (root && isItemList(*root, &reason)) {
-            for (const QVariant& entry : root->toList()) {
+            const QVariantList entries = root->toList();
+            for (const QVariant& entry : entries) {
                 Ptr item = WimbleItem::fromDictionary(entry.toMap());
                 item->setParentGroup(this);
                 m_items.append(item);

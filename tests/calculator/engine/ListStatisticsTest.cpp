@@ -133,6 +133,35 @@ TEST_F(ListNormalise, TakesTheCurrentModeForTheNewItems)
     EXPECT_EQ(takeTape(), "\rNormalized {0.000000e+00, 1.000000e+00} = {0.000000e+00, 1.000000e+00}\r");
 }
 
+// A line is written into room made for items of usual length; longer ones must still all be there.
+TEST_F(ListFixture, LongListsLinesHoldEveryItemWhateverItsLength)
+{
+    const struct {
+        int tag;
+        bool sci;
+    } modes[] = {{1, false}, {1, true}, {4, false}};
+    for (const auto& m : modes) {
+        list.clear();
+        std::vector<double> v;
+        for (int i = 0; i < 400; ++i)
+            v.push_back(i % 3 ? double(i) * 123456789.0 : -1.2345678e-5 * (i + 1));
+        fill(v);
+        setMode(m.tag, m.sci);
+        const auto shown = [this] {
+            QStringList cells;
+            for (int row = 0; row < list.count(); ++row)
+                cells << cell(row, 1);
+            return cells.join(", ");
+        };
+        const QString before = shown();
+        takeTape();
+        const double total = list.getSum();
+        EXPECT_EQ(takeTape(), "\rSum of {" + before + "} = " + stringConvert(total, modeForTag(m.tag), m.sci) + "\r");
+        list.std();
+        EXPECT_EQ(takeTape(), "\rNormalized {" + before + "} = {" + shown() + "}\r");
+    }
+}
+
 // Sorting with a comparison that NaN breaks can run past the ends of the list.
 TEST_F(ListFixture, MedianAndModeOfAListFullOfNaNStayInside)
 {
