@@ -1,8 +1,9 @@
 // Times KavelDock opening a saved dock, from process start to the first paint of the dock's
-// window (offscreen), beside a bare Qt Widgets program started the same way, interleaved in one
-// run, and prints medians, the cost above the bare start per item, and the ratio. Docks of 1,000
-// items (5 tabs), 10,000 items (50 tabs) and 100,000 items (500 tabs). Then, in this process,
-// saving the 100,000-item dock and opening it again.
+// window (offscreen, or on the X server of DISPLAY when started with QT_QPA_PLATFORM=xcb), beside
+// a bare Qt Widgets program started the same way, interleaved in one run, and prints medians, the
+// cost above the bare start per item, and the ratio. Docks of 1,000 items (5 tabs), 10,000 items
+// (50 tabs) and 100,000 items (500 tabs). Then, in this process, saving the 100,000-item dock and
+// opening it again.
 //
 //   dock_open_bench [runs]      (5 runs each unless given)
 //   dock_open_bench --write-docks FOLDER   (only writes the docks, to profile one open:
@@ -11,11 +12,14 @@
 //
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
+#include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "KavelApplication.h"
 #include "KavelArchiving.h"
 #include "KavelDocument.h"
 #include "KavelDocumentHost.h"
 #include "KLSkinManager.h"
+#include "LargePageHeap.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -131,13 +136,21 @@ bool writeDock(const QString& path, const QString& filesFolder, int tabs, int it
     return document.saveToFile(path, KavelDocument::kDocumentType);
 }
 
+// The platform the children show their windows on: offscreen unless the bench was started with
+// another (QT_QPA_PLATFORM=xcb and a DISPLAY time the starts on a real X server).
+QString& childPlatform()
+{
+    static QString platform = QStringLiteral("offscreen");
+    return platform;
+}
+
 // One start of a program in a child process; milliseconds to its first paint.
 std::optional<double> timeOneStart(const QString& program, const QStringList& arguments, const QString& home)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), childPlatform());
     // No session bus: the child never hands its dock to a KavelDock the person runs.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     child.setProcessEnvironment(environment);
@@ -208,6 +221,77 @@ void saveAndReopen(const QString& path, int runs)
     std::printf("save plus reopen of 100,000 items: median %.0f ms (goal <= 500)\n", median(both));
 }
 
+// One step of a save or a reopen: its wall time, the processor time this thread spent and the
+// page faults it took, so that a busy machine (wall time) is told from work (processor time).
+struct Step
+{
+    const char* title;
+    std::vector<double> wall, cpu, faults;
+
+    template<class Work>
+    bool time(Work work)
+    {
+        const auto threadCpu = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        };
+        const auto minorFaults = [] {
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            return double(usage.ru_minflt);
+        };
+        const double faultsBefore = minorFaults();
+        const double cpuBefore = threadCpu();
+        const qint64 started = monotonicNanoseconds();
+        const bool done = work();
+        wall.push_back(milliseconds(started));
+        cpu.push_back(threadCpu() - cpuBefore);
+        faults.push_back(minorFaults() - faultsBefore);
+        return done;
+    }
+
+    void report() const
+    {
+        std::printf("  %-28s median %8.2f ms   processor %8.2f ms   page faults %6.0f\n", title, median(wall),
+                    median(cpu), median(faults));
+    }
+};
+
+// The steps of a save and a reopen one by one, to see where their time goes.
+void saveAndReopenSteps(const QString& path, int runs)
+{
+    Step archive{"archive the dock", {}, {}, {}}, write{"write the file (synced)", {}, {}, {}},
+        read{"read the file", {}, {}, {}}, load{"unarchive the dock", {}, {}, {}};
+    for (int i = 0; i < runs; ++i) {
+        Host host;
+        KavelDocument document(host);
+        if (!document.readFromFile(path))
+            return;
+        const QString copy = path + QStringLiteral(".again.kldock");
+        std::optional<QByteArray> bytes;
+        if (!archive.time([&] {
+                bytes = document.dataRepresentationOfType(KavelDocument::kDocumentType, nullptr);
+                return bytes.has_value();
+            })
+            || !write.time([&] { return AtomicFile::writeFile(copy, *bytes); }))
+            return;
+        std::optional<QByteArray> again;
+        if (!read.time([&] {
+                again = BoundedFile::read(copy, qint64(1) << 30);
+                return again.has_value();
+            }))
+            return;
+        Host otherHost;
+        KavelDocument reopened(otherHost);
+        if (!load.time([&] { return reopened.loadDataRepresentation(*again, KavelDocument::kDocumentType, nullptr); }))
+            return;
+        QFile::remove(copy);
+    }
+    for (const Step* step : {&archive, &write, &read, &load})
+        step->report();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,7 +302,11 @@ int main(int argc, char** argv)
         return KavelApplication::run(argc - 1, argv + 1);
     }
 
-    // The docks are written headless, as the children run.
+    // The save and reopen run in this process with the heap KavelDock has.
+    LargePageHeap::enable();
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); !platform.isEmpty())
+        childPlatform() = QString::fromLocal8Bit(platform);
+    // The docks are written headless.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -227,7 +315,8 @@ int main(int argc, char** argv)
         qputenv("HOME", QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()));
         UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
         KavelArchiving::registerClasses();
-        saveAndReopen(QString::fromLocal8Bit(argv[2]), 3);
+        saveAndReopen(QString::fromLocal8Bit(argv[2]), 5);
+        saveAndReopenSteps(QString::fromLocal8Bit(argv[2]), 5);
         return 0;
     }
     const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-docks") == 0;
@@ -297,7 +386,8 @@ int main(int argc, char** argv)
         std::printf("%d items %.1f us   ", dock.items, (median(dock.times) - bareMedian) * 1e3 / dock.items);
     std::printf("\n");
     std::printf("ratio 10,000-item dock / bare program: %.2f\n", median(docks[1].times) / bareMedian);
-    std::printf("100,000-item dock first window: %.0f ms (goal <= 400)\n", median(docks[2].times));
+    std::printf("100,000-item dock first window on %s: %.0f ms (goal <= 400)\n", qPrintable(childPlatform()),
+                median(docks[2].times));
     saveAndReopen(docks[2].path, runs);
     return 0;
 }

@@ -187,20 +187,24 @@ void KavelDocument::setWindowData(const KavelSkinDataPtr& windowData)
 
 std::optional<QByteArray> KavelDocument::dataRepresentationOfType(const QString&, QString* error)
 {
+    // The file is an array of two archives kept as data, the bundles' and the window's; both are
+    // built in place in the file's bytes, which are about as large as the last ones.
     QString why;
-    const std::optional<QByteArray> windowBlock = ArchiveWriter::archive(m_windowData, &why);
-    const std::optional<QByteArray> bundleBlock =
-        windowBlock ? ArchiveWriter::archive(QVariant(m_bundleList), &why) : std::nullopt;
-    std::optional<QByteArray> file;
-    if (windowBlock && bundleBlock) {
-        m_dataArray = {*bundleBlock, *windowBlock};
-        file = ArchiveWriter::archive(QVariant(m_dataArray), &why);
+    ArchiveWriter writer;
+    writer.reserve(m_lastFileSize + m_lastFileSize / 8);
+    if (writer.beginArray(2)) {
+        writer.encodeArchiveData(QVariant(m_bundleList));
+        writer.encodeArchiveData(m_windowData);
+        writer.endArray();
     }
+    std::optional<QByteArray> file = writer.take(&why);
     if (!file) {
         qWarning().noquote() << "KavelDocument: cannot archive the dock:" << why;
         if (error)
             *error = tr("Its content could not be archived.");
+        return file;
     }
+    m_lastFileSize = file->size();
     return file;
 }
 
@@ -245,8 +249,7 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
             return refuse(QStringLiteral("its window block holds no window data"), conversionError);
     }
 
-    // The blocks point into the caller's bytes; a save makes them anew.
-    m_dataArray.clear();
+    m_lastFileSize = data.size();
     m_windowData = window->copy();
     const QString version = m_windowData->getVersion();
     if (version.isEmpty() || version == QLatin1String("2"))

@@ -90,7 +90,7 @@ private:
     KavelDocumentHost& m_host;
     KavelSkinDataPtr m_windowData;
     QStringList m_bundleList;
-    QVariantList m_dataArray;
+    qsizetype m_lastFileSize = 0; // of the dock last read or written
     float m_autosaveTimeCheck = 0; // seconds
     std::shared_ptr<KLSkinManager> m_skinManager;
 };

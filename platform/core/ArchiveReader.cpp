@@ -343,29 +343,9 @@ QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
             list.append(decodeObject());
         result = list;
     } else if (isClass(name, ArchiveFormat::kDictionary)) {
-        quint32 count = 0;
-        if (!readCount(&count, kSmallestPair))
-            return {};
         QVariantMap map;
-        QString previous;
-        for (quint32 i = 0; i < count && ok(); ++i) {
-            const QVariant key = decodeObject();
-            if (!ok())
-                break;
-            if (key.metaType().id() != QMetaType::QString) {
-                fail(QStringLiteral("a Dictionary key is not a String"));
-                break;
-            }
-            const QString keyText = key.toString();
-            if (i > 0 && !(previous < keyText)) {
-                fail(QStringLiteral("Dictionary keys are out of order or repeated"));
-                break;
-            }
-            previous = keyText;
-            const QVariant value = decodeObject();
-            map.insert(keyText, value);
-        }
-        result = map;
+        readDictionaryBody(&map);
+        result = std::move(map);
     } else {
         // Taken out at once: reading the object may add names to the list.
         const KnownClass& known = knownClass(name);
@@ -395,6 +375,31 @@ QVariant ArchiveReader::decodeObjectBody(QByteArrayView name)
         return {};
     m_lastClass = name;
     return result;
+}
+
+void ArchiveReader::readDictionaryBody(QVariantMap* map)
+{
+    quint32 count = 0;
+    if (!readCount(&count, kSmallestPair))
+        return;
+    QString previous;
+    for (quint32 i = 0; i < count && ok(); ++i) {
+        const QVariant key = decodeObject();
+        if (!ok())
+            break;
+        if (key.metaType().id() != QMetaType::QString) {
+            fail(QStringLiteral("a Dictionary key is not a String"));
+            break;
+        }
+        const QString keyText = key.toString();
+        if (i > 0 && !(previous < keyText)) {
+            fail(QStringLiteral("Dictionary keys are out of order or repeated"));
+            break;
+        }
+        previous = keyText;
+        const QVariant value = decodeObject();
+        map->insert(keyText, value);
+    }
 }
 
 void ArchiveReader::decodeObjectArray(const std::function<void(qsizetype)>& reserve,
@@ -439,6 +444,27 @@ void ArchiveReader::failWrongClass()
 
 QString ArchiveReader::decodeString()
 {
+    // Nearly every text of a document is a String or nil at a shallow depth: their heads are
+    // taken whole.
+    static constexpr char kStringHead[] = "\x01@\x01\x06String";
+    static constexpr char kNilHead[] = {1, '@', char(ArchiveFormat::kNilTag)};
+    const qsizetype left = m_data.size() - m_pos;
+    if (ok() && m_depth < ArchiveFormat::kMaxDepth) {
+        if (left >= qsizetype(sizeof kStringHead - 1)
+            && std::memcmp(m_bytes + m_pos, kStringHead, sizeof kStringHead - 1) == 0) {
+            m_pos += qsizetype(sizeof kStringHead - 1);
+            QString text = readStringBody();
+            if (!ok())
+                return {};
+            m_lastClass = QByteArrayView(ArchiveFormat::kString);
+            return text;
+        }
+        if (left >= qsizetype(sizeof kNilHead) && std::memcmp(m_bytes + m_pos, kNilHead, sizeof kNilHead) == 0) {
+            m_pos += qsizetype(sizeof kNilHead);
+            m_lastClass = {};
+            return {};
+        }
+    }
     const qsizetype start = m_pos;
     QByteArrayView name;
     if (!readObjectHead(&name) || name.isEmpty())
@@ -470,6 +496,29 @@ QByteArray ArchiveReader::decodeData()
     return object.toByteArray();
 }
 
+QByteArrayView ArchiveReader::decodeDataView()
+{
+    const qsizetype start = m_pos;
+    QByteArrayView name;
+    if (!readObjectHead(&name) || name.isEmpty())
+        return {};
+    if (isClass(name, ArchiveFormat::kData)) {
+        quint32 length = 0;
+        if (!readLength(&length))
+            return {};
+        const QByteArrayView bytes(m_bytes + m_pos, length);
+        m_pos += length;
+        m_lastClass = name;
+        return bytes;
+    }
+    // Read as any object, for the message naming its class.
+    m_pos = start;
+    decodeObject();
+    if (ok())
+        failWrongClass();
+    return {};
+}
+
 QVariantList ArchiveReader::decodeArray()
 {
     const QVariant object = decodeObject();
@@ -484,14 +533,26 @@ QVariantList ArchiveReader::decodeArray()
 
 QVariantMap ArchiveReader::decodeDictionary()
 {
-    const QVariant object = decodeObject();
-    if (!ok() || !object.isValid())
+    const qsizetype start = m_pos;
+    QByteArrayView name;
+    if (!readObjectHead(&name) || name.isEmpty())
         return {};
-    if (object.metaType().id() != QMetaType::QVariantMap) {
-        failWrongClass();
-        return {};
+    if (isClass(name, ArchiveFormat::kDictionary)) {
+        QVariantMap map;
+        ++m_depth;
+        readDictionaryBody(&map);
+        --m_depth;
+        if (!ok())
+            return {};
+        m_lastClass = name;
+        return map;
     }
-    return object.toMap();
+    // Read as any object, for the message naming its class.
+    m_pos = start;
+    decodeObject();
+    if (ok())
+        failWrongClass();
+    return {};
 }
 
 void ArchiveReader::checkAtEnd()

@@ -45,6 +45,9 @@ public:
     QString decodeString();
     // A Data object or nil (empty).
     QByteArray decodeData();
+    // The same, as a view of the archive's own bytes: valid while the data the reader was made
+    // with lives unchanged, for a value made from the bytes at once (an image's pixels).
+    QByteArrayView decodeDataView();
     // An Array or Dictionary object; nil gives an empty container.
     QVariantList decodeArray();
     QVariantMap decodeDictionary();
@@ -184,6 +187,7 @@ private:
     bool readObjectHead(QByteArrayView* name);
     QVariant decodeObjectBody(QByteArrayView name);
     QString readStringBody();
+    void readDictionaryBody(QVariantMap* map);
     // Valid until the next name is added.
     const KnownClass& knownClass(QByteArrayView name);
     void decodeObjectArray(const std::function<void(qsizetype)>& reserve,

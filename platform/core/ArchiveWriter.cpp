@@ -2,6 +2,7 @@
 
 #include "ArchiveFormat.h"
 #include "ArchiveRegistry.h"
+#include "LargePageHeap.h"
 
 #include <QStringList>
 #include <QtEndian>
@@ -44,7 +45,20 @@ void ArchiveWriter::fail(const QString& why)
 void ArchiveWriter::grow(qsizetype n)
 {
     // Doubling keeps appends cheap; the spare room is given back in takeData().
-    m_bytes.resize(std::max<qsizetype>({m_size + n, 2 * m_bytes.size(), 256}));
+    resizeBuffer(std::max<qsizetype>({m_size + n, 2 * m_bytes.size(), 256}));
+}
+
+void ArchiveWriter::reserve(qsizetype bytes)
+{
+    if (bytes > m_bytes.size())
+        resizeBuffer(bytes);
+}
+
+void ArchiveWriter::resizeBuffer(qsizetype bytes)
+{
+    m_bytes.resize(bytes);
+    // Megabytes of archive are written once, front to back: fewer, larger page faults.
+    LargePageHeap::adviseBuffer(m_bytes.data() + m_size, std::size_t(bytes - m_size));
 }
 
 void ArchiveWriter::append(const char* bytes, qsizetype n)
@@ -175,6 +189,19 @@ void ArchiveWriter::encodeData(const QByteArray& data)
         return;
     beginObject(ArchiveFormat::kData);
     writeBytes(data.constData(), data.size());
+}
+
+char* ArchiveWriter::encodeDataInPlace(qsizetype size)
+{
+    if (!ok())
+        return nullptr;
+    if (size < 0 || quint64(size) > ArchiveFormat::kMaxLength) {
+        fail(QStringLiteral("a value of %1 bytes is larger than an archive may hold").arg(size));
+        return nullptr;
+    }
+    beginObject(ArchiveFormat::kData);
+    writeU32(quint32(size));
+    return room(size);
 }
 
 void ArchiveWriter::encodeString(const QString& text)
@@ -379,6 +406,51 @@ void ArchiveWriter::encodeObject(const QVariant& object)
         return;
     }
     fail(QStringLiteral("values of type %1 cannot be archived").arg(QLatin1String(object.metaType().name())));
+}
+
+template<class Root>
+void ArchiveWriter::encodeNestedArchive(const Root& root)
+{
+    if (!ok() || !enterObject())
+        return;
+    beginObject(ArchiveFormat::kData);
+    const qsizetype lengthAt = m_size;
+    writeU32(0);
+    append(ArchiveFormat::kMagic, sizeof ArchiveFormat::kMagic);
+    *room(1) = char(ArchiveFormat::kVersion);
+    // The inner archive is bounded on its own, as it is when read.
+    const int outerDepth = m_depth;
+    m_depth = 0;
+    encodeObject(root);
+    m_depth = outerDepth - 1;
+    if (!ok())
+        return;
+    const qsizetype length = m_size - lengthAt - 4;
+    if (quint64(length) > ArchiveFormat::kMaxLength) {
+        fail(QStringLiteral("a value of %1 bytes is larger than an archive may hold").arg(length));
+        return;
+    }
+    qToLittleEndian(quint32(length), m_bytes.data() + lengthAt);
+}
+
+void ArchiveWriter::encodeArchiveData(const QVariant& root)
+{
+    encodeNestedArchive(root);
+}
+
+void ArchiveWriter::encodeArchiveData(const ArchiveObjectPtr& root)
+{
+    encodeNestedArchive(root);
+}
+
+std::optional<QByteArray> ArchiveWriter::take(QString* error)
+{
+    if (!ok()) {
+        if (error)
+            *error = errorString();
+        return std::nullopt;
+    }
+    return takeData();
 }
 
 std::optional<QByteArray> ArchiveWriter::archive(const QVariant& root, QString* error)

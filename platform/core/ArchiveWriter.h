@@ -33,6 +33,9 @@ public:
     void encodeObject(const ArchiveObjectPtr& object);
     void encodeString(const QString& text); // a null string is nil
     void encodeData(const QByteArray& data);
+    // A Data object of size bytes that the caller writes at the address returned, before the
+    // next encode; null after a failure (a size larger than an archive may hold fails).
+    char* encodeDataInPlace(qsizetype size);
     template<class T>
     void encodeArrayOf(const QList<std::shared_ptr<T>>& objects)
     {
@@ -49,12 +52,25 @@ public:
         endArray();
     }
 
+    // A Data object holding a whole archive of one root object, built in place: the same bytes
+    // as encodeData(*archive(root)) without a second buffer and copy.
+    void encodeArchiveData(const QVariant& root);
+    void encodeArchiveData(const ArchiveObjectPtr& root);
+    // An Array of exactly count objects, written by the calls up to endArray().
+    bool beginArray(qsizetype count);
+    void endArray() { --m_depth; }
+
+    // Room for an archive of about this many bytes, so a large one is not copied as it grows.
+    void reserve(qsizetype bytes);
+
     bool ok() const { return m_error.isEmpty(); }
     QString errorString() const { return m_error; }
     void fail(const QString& why);
 
     // The archive so far (only whole when ok()).
     QByteArray data() const { return m_bytes.first(m_size); }
+    // The whole archive, leaving the writer empty; nothing after a failure.
+    std::optional<QByteArray> take(QString* error = nullptr);
 
     // A whole archive of one root object.
     static std::optional<QByteArray> archive(const QVariant& root, QString* error = nullptr);
@@ -71,6 +87,7 @@ private:
         return at;
     }
     void grow(qsizetype n);
+    void resizeBuffer(qsizetype bytes);
     void append(const char* bytes, qsizetype n);
     void writeU32(quint32 value);
     void writeBytes(const char* bytes, qsizetype n);
@@ -80,8 +97,8 @@ private:
     void writeNil();
     bool enterObject();
     void encodeArchivable(ArchiveObject& object);
-    bool beginArray(qsizetype count);
-    void endArray() { --m_depth; }
+    template<class Root>
+    void encodeNestedArchive(const Root& root);
     QByteArray takeData();
 
     // m_bytes is the buffer; its first m_size bytes are the archive.

@@ -1,5 +1,7 @@
 #include "BoundedFile.h"
 
+#include "LargePageHeap.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -119,6 +121,7 @@ std::optional<QByteArray> read(const QString& path, qint64 bound, QString* error
     // The size said is only a hint: the file may grow or shrink while it is read.
     QByteArray data;
     data.resize(qsizetype(qMin(bound + 1, size + 1)));
+    LargePageHeap::adviseBuffer(data.data(), std::size_t(data.size()));
     qint64 total = 0;
     for (;;) {
         if (total == data.size()) {

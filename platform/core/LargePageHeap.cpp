@@ -52,4 +52,13 @@ Reserve enable(std::size_t reserveBytes)
     return result;
 }
 
+void adviseBuffer(void* start, std::size_t bytes)
+{
+    const auto from = roundUp(reinterpret_cast<std::uintptr_t>(start), kLargePage);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) / kLargePage * kLargePage;
+    if (to < from + 4 * kLargePage)
+        return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 } // namespace LargePageHeap

@@ -19,4 +19,9 @@ struct Reserve
 // what the program touches is committed.
 Reserve enable(std::size_t reserveBytes = std::size_t(64) << 20);
 
+// Asks for large pages for the whole 2 MB steps of a buffer about to be filled (a file read or
+// written in one piece), so filling megabytes takes a page fault per 2 MB instead of per 4 KB.
+// Buffers of less than a few large pages are left as they are. Only advice: nothing fails.
+void adviseBuffer(void* start, std::size_t bytes);
+
 } // namespace LargePageHeap

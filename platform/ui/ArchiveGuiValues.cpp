@@ -100,20 +100,45 @@ ArchiveRegistry::ValueClass fontClass()
 const QByteArray kRawMagic = QByteArrayLiteral("KLRGBA1");
 const QByteArray kPngMagic = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
 
-QByteArray rawImageData(const QImage& image)
+// The pixels as the archive holds them, written straight into the archive. Icons are ARGB32,
+// whose conversion to RGBA8888 is a reordering of each pixel's bytes, done here row by row.
+void writeRawImage(ArchiveWriter& writer, const QImage& image)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888);
-    const int rowBytes = pixels.width() * 4;
-    QByteArray data = kRawMagic;
-    data.reserve(data.size() + 4 + qsizetype(rowBytes) * pixels.height());
-    data.append(char(pixels.width() >> 8)).append(char(pixels.width() & 0xff));
-    data.append(char(pixels.height() >> 8)).append(char(pixels.height() & 0xff));
-    for (int y = 0; y < pixels.height(); ++y)
-        data.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
-    return data;
+    const QImage pixels = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGBA8888
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGBA8888);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    char* out = writer.encodeDataInPlace(kRawMagic.size() + 4 + rowBytes * height);
+    if (!out)
+        return;
+    std::memcpy(out, kRawMagic.constData(), size_t(kRawMagic.size()));
+    out += kRawMagic.size();
+    *out++ = char(width >> 8);
+    *out++ = char(width & 0xff);
+    *out++ = char(height >> 8);
+    *out++ = char(height & 0xff);
+    for (int y = 0; y < height; ++y, out += rowBytes) {
+        if (pixels.format() == QImage::Format_RGBA8888) {
+            std::memcpy(out, pixels.constScanLine(y), size_t(rowBytes));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        auto* bytes = reinterpret_cast<uchar*>(out);
+        for (int x = 0; x < width; ++x, bytes += 4) {
+            const QRgb pixel = in[x];
+            bytes[0] = uchar(qRed(pixel));
+            bytes[1] = uchar(qGreen(pixel));
+            bytes[2] = uchar(qBlue(pixel));
+            bytes[3] = uchar(qAlpha(pixel));
+        }
+    }
 }
 
-QImage imageFromRawData(const QByteArray& data, QString* why)
+// A picture of its own, ARGB32, made straight from the archive's bytes: each pixel's bytes
+// reordered, which is all the conversion from RGBA8888 does.
+QImage imageFromRawData(QByteArrayView data, QString* why)
 {
     const qsizetype header = kRawMagic.size() + 4;
     if (data.size() < header) {
@@ -131,13 +156,16 @@ QImage imageFromRawData(const QByteArray& data, QString* why)
         *why = QStringLiteral("an Image holds more or fewer pixels than its size");
         return {};
     }
-    // The pixels are converted straight from the archive's bytes into a picture of their own.
-    const QImage pixels(reinterpret_cast<const uchar*>(data.constData() + header), width, height, qsizetype(width) * 4,
-                        QImage::Format_RGBA8888);
-    QImage image = pixels.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull() || image.constBits() == pixels.constBits()) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull()) {
         *why = QStringLiteral("an Image could not be made");
         return {};
+    }
+    const auto* in = reinterpret_cast<const uchar*>(data.data() + header);
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 4)
+            out[x] = qRgba(in[0], in[1], in[2], in[3]);
     }
     return image;
 }
@@ -179,14 +207,15 @@ ArchiveRegistry::ValueClass imageClass()
                             .arg(image.height()));
             return;
         }
-        writer.encodeData(rawImageData(image));
+        writeRawImage(writer, image);
     };
     c.decode = [](ArchiveReader& reader) -> QVariant {
-        const QByteArray data = reader.decodeData();
+        const QByteArrayView data = reader.decodeDataView();
         if (!reader.ok())
             return {};
         QString why;
-        const QImage image = data.startsWith(kRawMagic) ? imageFromRawData(data, &why) : imageFromPng(data, &why);
+        const QImage image =
+            data.startsWith(kRawMagic) ? imageFromRawData(data, &why) : imageFromPng(data.toByteArray(), &why);
         if (image.isNull()) {
             reader.fail(why);
             return {};
@@ -213,15 +242,16 @@ ArchiveRegistry::ValueClass patternColorClass()
             return;
         }
         encodeColor(writer, pattern.color().isValid() ? pattern.color() : QColor(Qt::transparent));
-        writer.encodeData(rawImageData(image));
+        writeRawImage(writer, image);
     };
     c.decode = [](ArchiveReader& reader) -> QVariant {
         const QColor color = decodeColor(reader);
-        const QByteArray data = reader.decodeData();
+        const QByteArrayView data = reader.decodeDataView();
         if (!reader.ok())
             return {};
         QString why;
-        const QImage image = data.startsWith(kRawMagic) ? imageFromRawData(data, &why) : imageFromPng(data, &why);
+        const QImage image =
+            data.startsWith(kRawMagic) ? imageFromRawData(data, &why) : imageFromPng(data.toByteArray(), &why);
         if (image.isNull()) {
             reader.fail(why);
             return {};

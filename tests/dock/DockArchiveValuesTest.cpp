@@ -100,6 +100,53 @@ TEST_F(DockArchiveValuesTest, ValuesOutsideTheirRangesAreRefused)
     }
 }
 
+// Pixels are written as RGBA8888 rows after "KLRGBA1" and the size, and read back as ARGB32: the
+// bytes are exactly Qt's own conversions, whatever the picture's format, size and content.
+TEST_F(DockArchiveValuesTest, ImagePixelsAreQtsOwnConversionsBothWays)
+{
+    QImage varied(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < varied.height(); ++y)
+        for (int x = 0; x < varied.width(); ++x)
+            varied.setPixel(x, y, qRgba(x * 36, y * 50, (x * y * 13) & 0xff, 255 - x * 20 - y * 3));
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(10, 20, 30, 40), qRgb(250, 0, 5)});
+    indexed.fill(1);
+    indexed.setPixel(0, 1, 0);
+    const struct
+    {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"ARGB32", varied},
+        {"one pixel", varied.copy(6, 4, 1, 1)},
+        {"RGBA8888", varied.convertToFormat(QImage::Format_RGBA8888)},
+        {"premultiplied", varied.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"RGB32", varied.convertToFormat(QImage::Format_RGB32)},
+        {"indexed", indexed},
+        {"a column of a wider picture", varied.copy(2, 0, 1, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage rgba = c.image.convertToFormat(QImage::Format_RGBA8888);
+        QByteArray pixels = QByteArray("KLRGBA1") + char(rgba.width() >> 8) + char(rgba.width() & 0xff)
+                            + char(rgba.height() >> 8) + char(rgba.height() & 0xff);
+        for (int y = 0; y < rgba.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+        const QByteArray expected = valueObject("Image", [&](ArchiveWriter& w) { w.encodeData(pixels); });
+
+        QString error;
+        const std::optional<QByteArray> written = ArchiveWriter::archive(QVariant::fromValue(c.image), &error);
+        ASSERT_TRUE(written) << error.toStdString();
+        EXPECT_EQ(written->toHex().toStdString(), expected.toHex().toStdString());
+
+        const std::optional<QVariant> read = ArchiveReader::unarchive(*written, KavelArchiving::allowedClasses(), &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        const QImage back = read->value<QImage>();
+        EXPECT_EQ(back.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(back, rgba.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 // Earlier files hold their images as PNG data; they read as they always did.
 TEST_F(DockArchiveValuesTest, ImagesWrittenAsPngStillRead)
 {

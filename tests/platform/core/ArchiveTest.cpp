@@ -318,6 +318,60 @@ TEST_F(ArchiveTest, ReadersCheckEveryTypeCodeAndClass)
     }
 }
 
+// The typed decoders take their own class or nil, name any other class they meet, and stop at a
+// cut anywhere in their value.
+TEST_F(ArchiveTest, TypedDecodersTakeTheirClassOrNilAndNothingElse)
+{
+    const auto stream = [](const QVariant& value) {
+        ArchiveWriter writer;
+        writer.encodeObject(value);
+        return writer.data();
+    };
+    // A null text is told from an empty one: it comes back as no value at all.
+    const auto text = [](ArchiveReader& r) {
+        const QString read = r.decodeString();
+        return read.isNull() ? QVariant() : QVariant(read);
+    };
+    const struct
+    {
+        const char* name;
+        QVariant value;
+        QVariant nil;
+        std::function<QVariant(ArchiveReader&)> decode;
+    } cases[] = {
+        {"string", QString("a text longer than the shared ones"), QVariant(), text},
+        {"short string", QString("Web Link"), QVariant(), text},
+        {"empty string", QString(""), QVariant(), text},
+        {"dictionary", QVariantMap{{"a", 1}, {"b", QVariantList{"x"}}}, QVariantMap(),
+         [](ArchiveReader& r) { return QVariant(r.decodeDictionary()); }},
+        {"data", QByteArray("\0bytes\xff", 7), QByteArray(), [](ArchiveReader& r) { return QVariant(r.decodeData()); }},
+        {"data in place", QByteArray("\0bytes\xff", 7), QByteArray(),
+         [](ArchiveReader& r) { return QVariant(r.decodeDataView().toByteArray()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = stream(c.value);
+        ArchiveReader reader(whole, {});
+        EXPECT_EQ(c.decode(reader), c.value);
+        EXPECT_TRUE(reader.ok() && reader.atEnd()) << reader.errorString().toStdString();
+
+        ArchiveReader nil(stream(QVariant()), {});
+        EXPECT_EQ(c.decode(nil), c.nil);
+        EXPECT_TRUE(nil.ok() && nil.atEnd()) << nil.errorString().toStdString();
+
+        ArchiveReader other(stream(QVariantList{7}), {});
+        EXPECT_EQ(c.decode(other), c.nil);
+        EXPECT_TRUE(other.errorString().contains("Array")) << other.errorString().toStdString();
+
+        for (qsizetype length = 5; length < whole.size(); ++length) {
+            ArchiveReader cut(whole.left(length), {});
+            const QVariant part = c.decode(cut);
+            ASSERT_FALSE(cut.ok()) << length;
+            EXPECT_NE(part, c.value) << length;
+        }
+    }
+}
+
 TEST_F(ArchiveTest, EveryTruncationOfAnArchiveFailsCleanly)
 {
     auto root = sample(1, "abc");
@@ -395,6 +449,53 @@ TEST_F(ArchiveTest, NestingIsBoundedOnBothSides)
         stream += level;
     stream += QByteArray("\x01@\x00", 3);
     EXPECT_FALSE(read(stream, {}, &error));
+    EXPECT_TRUE(error.contains("nested")) << error.toStdString();
+}
+
+// Archives kept as data inside an archive (a document's blocks) are built in place: the bytes are
+// those of the blocks archived apart and then written as data, and each block is bounded on its
+// own, as its reader bounds it.
+TEST_F(ArchiveTest, ArchivesBuiltInPlaceAsDataAreTheBytesOfArchivesWrittenApart)
+{
+    auto root = sample(5, QStringLiteral("r\u00f6ot"));
+    root->child = sample(6, QStringLiteral("child"));
+    QVariant deep = QVariantList{};
+    for (int i = 0; i < 63; ++i)
+        deep = QVariantList{deep};
+    const QVariantList blocks{QStringList{"one", "two"}, QVariant(), deep};
+
+    ArchiveWriter writer;
+    writer.reserve(1 << 20);
+    ASSERT_TRUE(writer.beginArray(4));
+    for (const QVariant& block : blocks)
+        writer.encodeArchiveData(block);
+    writer.encodeArchiveData(ArchiveObjectPtr(root));
+    writer.endArray();
+    QString error;
+    const std::optional<QByteArray> inPlace = writer.take(&error);
+    ASSERT_TRUE(inPlace) << error.toStdString();
+
+    QVariantList apart;
+    for (const QVariant& block : blocks)
+        apart.append(archived(block));
+    apart.append(archived(QVariant::fromValue(ArchiveObjectPtr(root))));
+    EXPECT_EQ(inPlace->toHex().toStdString(), archived(apart).toHex().toStdString());
+    const std::optional<QVariant> back = read(*inPlace);
+    ASSERT_TRUE(back);
+    const std::shared_ptr<Sample> rootBack =
+        ArchiveReader::unarchiveObjectOf<Sample>(back->toList().at(3).toByteArray(), {"Sample"}, &error);
+    ASSERT_TRUE(rootBack) << error.toStdString();
+    EXPECT_EQ(rootBack->text, root->text);
+    ASSERT_TRUE(rootBack->child);
+    EXPECT_EQ(rootBack->child->text, QStringLiteral("child"));
+
+    // A block the writer cannot write fails the whole archive, as it would apart.
+    ArchiveWriter failing;
+    ASSERT_TRUE(failing.beginArray(2));
+    failing.encodeArchiveData(QVariant(QStringList{"fine"}));
+    failing.encodeArchiveData(QVariantList{QVariantList{deep}});
+    failing.endArray();
+    EXPECT_FALSE(failing.take(&error));
     EXPECT_TRUE(error.contains("nested")) << error.toStdString();
 }
 
