@@ -104,12 +104,10 @@ void MonitorApplication::start()
         m_tray = new QSystemTrayIcon(this);
         m_tray->setContextMenu(m_menu);
         m_tray->setToolTip(m_controller.variant().tooltip);
-        m_tray->setIcon(QIcon(m_resourcesFolder + QLatin1Char('/') + m_controller.variant().iconFile));
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 m_controller.toggleWindow();
         });
-        m_tray->show();
     }
     restoreWindowFrame();
     m_controller.applicationDidFinishLaunching();
@@ -118,6 +116,9 @@ void MonitorApplication::start()
     if (!m_tray && !m_controller.isWindowShown())
         m_controller.showWindow();
     showImage();
+    // Shown with its first picture: an icon read from a file before it would never be seen.
+    if (m_tray)
+        m_tray->show();
     showWindowState();
 }
 

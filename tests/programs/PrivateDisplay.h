@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+// An X server of the test's own, so the programs' windows can be looked at from outside.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return;
+        // Without -noreset the server resets when its last client leaves, and a program starting then finds no display.
+        m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(5000))
+            return;
+        QByteArray out;
+        QTest::qWaitFor([&] {
+            out += m_server.readAllStandardOutput();
+            return out.contains('\n');
+        }, 30000);
+        if (out.contains('\n'))
+            m_display = ":" + QString::fromLatin1(out.trimmed());
+    }
+    ~PrivateDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+    QString name() const { return m_display; }
+
+    // Visible windows of that exact title that are dialogs (an alert, not the program's window).
+    int dialogsTitled(const QString& title) const
+    {
+        int count = 0;
+        for (const QByteArray& id : run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).split('\n')) {
+            if (!id.trimmed().isEmpty()
+                && run("xprop", {"-id", QString::fromLatin1(id.trimmed()), "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+                ++count;
+        }
+        return count;
+    }
+
+    // What a tool run on this display prints.
+    QByteArray run(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        process.waitForFinished(5000);
+        return process.readAllStandardOutput();
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
