@@ -32,18 +32,6 @@ bool isAscii(const char* bytes, qsizetype length)
     return (seen & 0x8080808080808080ull) == 0;
 }
 
-bool sameLatin1(const QString& text, const char* bytes, qsizetype length)
-{
-    if (text.isNull() || text.size() != length)
-        return false;
-    const QChar* chars = text.constData();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (chars[i].unicode() != quint8(bytes[i]))
-            return false;
-    }
-    return true;
-}
-
 template<size_t N>
 bool isClass(QByteArrayView name, const char (&className)[N])
 {
@@ -269,10 +257,14 @@ QString ArchiveReader::readStringBody()
             quint32 hash = length;
             for (quint32 i = 0; i < length; ++i)
                 hash = hash * 31 + quint8(bytes[i]);
-            QString& recent = m_recentStrings[hash % kRecentStrings];
-            if (!sameLatin1(recent, bytes, length))
-                recent = QString::fromLatin1(bytes, length);
-            text = recent;
+            static_assert(sizeof(RecentString::bytes) >= kMaxSharedLength);
+            RecentString& recent = m_recentStrings[hash % kRecentStrings];
+            if (recent.text.isNull() || recent.length != length || std::memcmp(recent.bytes, bytes, length) != 0) {
+                recent.text = QString::fromLatin1(bytes, length);
+                recent.length = length;
+                std::memcpy(recent.bytes, bytes, length);
+            }
+            text = recent.text;
         }
     } else {
         QStringDecoder decoder(QStringConverter::Utf8,

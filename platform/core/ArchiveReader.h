@@ -202,8 +202,15 @@ private:
     qsizetype m_pos = 0;
     QSet<QString> m_allowed;
     QList<KnownClass> m_known;
+    // Short texts read lately, with their bytes as the archive holds them.
+    struct RecentString
+    {
+        QString text;
+        quint32 length = 0;
+        char bytes[24];
+    };
     static constexpr int kRecentStrings = 64;
-    std::array<QString, kRecentStrings> m_recentStrings;
+    std::array<RecentString, kRecentStrings> m_recentStrings;
     QString m_error;
     QByteArrayView m_lastClass; // class of the last object decoded (in the data), for messages
     int m_depth = 0;

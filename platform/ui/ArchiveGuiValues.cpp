@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -100,6 +101,13 @@ ArchiveRegistry::ValueClass fontClass()
 const QByteArray kRawMagic = QByteArrayLiteral("KLRGBA1");
 const QByteArray kPngMagic = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
 
+// RGBA8888 read as a little-endian word is 0xAABBGGRR, ARGB32 is 0xAARRGGBB: one swap, which
+// the compiler does for many pixels at once.
+constexpr quint32 swapRedAndBlue(quint32 pixel)
+{
+    return (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
+}
+
 // The pixels as the archive holds them, written straight into the archive. Icons are ARGB32,
 // whose conversion to RGBA8888 is a reordering of each pixel's bytes, done here row by row.
 void writeRawImage(ArchiveWriter& writer, const QImage& image)
@@ -125,14 +133,8 @@ void writeRawImage(ArchiveWriter& writer, const QImage& image)
             continue;
         }
         const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        auto* bytes = reinterpret_cast<uchar*>(out);
-        for (int x = 0; x < width; ++x, bytes += 4) {
-            const QRgb pixel = in[x];
-            bytes[0] = uchar(qRed(pixel));
-            bytes[1] = uchar(qGreen(pixel));
-            bytes[2] = uchar(qBlue(pixel));
-            bytes[3] = uchar(qAlpha(pixel));
-        }
+        for (int x = 0; x < width; ++x)
+            qToLittleEndian(swapRedAndBlue(in[x]), out + 4 * x);
     }
 }
 
@@ -161,11 +163,11 @@ QImage imageFromRawData(QByteArrayView data, QString* why)
         *why = QStringLiteral("an Image could not be made");
         return {};
     }
-    const auto* in = reinterpret_cast<const uchar*>(data.data() + header);
-    for (int y = 0; y < height; ++y) {
+    const char* in = data.data() + header;
+    for (int y = 0; y < height; ++y, in += qsizetype(width) * 4) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 4)
-            out[x] = qRgba(in[0], in[1], in[2], in[3]);
+        for (int x = 0; x < width; ++x)
+            out[x] = swapRedAndBlue(qFromLittleEndian<quint32>(in + 4 * x));
     }
     return image;
 }
