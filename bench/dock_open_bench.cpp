@@ -385,6 +385,21 @@ int main(int argc, char** argv)
     std::printf("ratio 10,000-item dock / bare program: %.2f\n", median(docks[1].times) / bareMedian);
     std::printf("100,000-item dock first window on %s: %.0f ms (goal <= 400)\n", qPrintable(childPlatform()),
                 median(docks[2].times));
+    // The reading of each dock in this process, which has no start-up to hide behind: its cost
+    // per item should stay the same from the smallest dock to the largest.
+    std::printf("reading the dock in this process, per item: ");
+    for (const Dock& dock : docks) {
+        Step reading{dock.title, {}, {}, {}};
+        for (int i = 0; i < runs; ++i) {
+            Host host;
+            KavelDocument document(host);
+            if (!reading.time([&] { return document.readFromFile(dock.path); }))
+                return 1;
+        }
+        std::printf("%d items %.2f us (processor %.2f us)   ", dock.items, median(reading.wall) * 1e3 / dock.items,
+                    median(reading.cpu) * 1e3 / dock.items);
+    }
+    std::printf("\n");
     saveAndReopen(docks[2].path, runs);
     return 0;
 }
