@@ -15,6 +15,7 @@
 #include "ScriptingThingie.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
+#include "StartSettingsBatch.h"
 #include "TapeManager.h"
 #include "UserDefaults.h"
 #include "WindowController.h"
@@ -157,6 +158,7 @@ int TallyoApplication::run(int argc, char** argv)
         return 0;
 
     fonts.wait();
+    const StartSettingsBatch startSettings(UserDefaults::standard());
     TallyoApplication tallyo;
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &tallyo, &TallyoApplication::bringForward);
     tallyo.start();

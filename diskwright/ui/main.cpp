@@ -5,6 +5,7 @@
 #include "ProcessStepRunner.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
+#include "StartSettingsBatch.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     }
 
     fonts.wait();
+    const StartSettingsBatch startSettings(UserDefaults::standard());
     ProcessStepRunner runner;
     DiskwrightController controller(runner);
     DiskwrightWindow window(controller);
