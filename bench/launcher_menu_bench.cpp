@@ -73,17 +73,9 @@ double fill(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill fill)
     return (cpuSeconds() - before) * 1e3;
 }
 
-// Milliseconds of CPU from the menu, filled as it is now, to the last group's submenu painted:
-// opened at once, or once the program has been idle long enough to fill it.
-double openGroup(const QList<WimbleMenuEntry>& entries, bool afterIdle)
+// The processor time from opening a group of an open top menu to its first paint, in ms.
+double timeOpening(QMenu& top, QMenu* group)
 {
-    QMenu top;
-    WimbleMenuWidgets::populate(&top, entries, [](const WimbleMenuEntry&) {}, WimbleMenuWidgets::Fill::WhenOpened);
-    QMenu* group = top.actions().last()->menu();
-    if (afterIdle) {
-        while (group->actions().size() < entries.last().sub.size())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
     PaintWatch watch;
     group->installEventFilter(&watch);
     top.popup(QPoint(0, 0));
@@ -98,6 +90,20 @@ double openGroup(const QList<WimbleMenuEntry>& entries, bool afterIdle)
     return seconds * 1e3;
 }
 
+// Milliseconds of CPU from the menu, filled as it is now, to the last group's submenu painted:
+// opened at once, or once the program has been idle long enough to fill it.
+double openGroup(const QList<WimbleMenuEntry>& entries, bool afterIdle)
+{
+    QMenu top;
+    WimbleMenuWidgets::populate(&top, entries, [](const WimbleMenuEntry&) {}, WimbleMenuWidgets::Fill::WhenOpened);
+    QMenu* group = top.actions().last()->menu();
+    if (afterIdle) {
+        while (group->actions().size() < entries.last().sub.size())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return timeOpening(top, group);
+}
+
 // The same as openGroup for a bare QMenu that adds the last group's titles as plain actions when
 // it first opens.
 double openBareGroup(const QList<WimbleMenuEntry>& entries)
@@ -110,18 +116,7 @@ double openBareGroup(const QList<WimbleMenuEntry>& entries)
             for (const WimbleMenuEntry& item : items)
                 group->addAction(item.title);
     });
-    PaintWatch watch;
-    group->installEventFilter(&watch);
-    top.popup(QPoint(0, 0));
-    QCoreApplication::processEvents();
-    const double before = cpuSeconds();
-    group->popup(QPoint(200, 0));
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const double seconds = cpuSeconds() - before;
-    group->hide();
-    top.hide();
-    return seconds * 1e3;
+    return timeOpening(top, group);
 }
 
 } // namespace
