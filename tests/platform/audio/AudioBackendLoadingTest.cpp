@@ -1,6 +1,7 @@
 #include "AudioService.h"
 #include "PulseServer.h"
 #include "SessionBusDaemon.h"
+#include "WarningCollector.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,13 +45,6 @@ QString mapped(const QStringList& files, const QString& name)
         if (QFileInfo(file).fileName() == name)
             return file;
     return {};
-}
-
-QStringList warnings;
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        warnings << message;
 }
 
 // Made and listened to for its end, the service loads nothing; the first sound loads the sound
@@ -121,8 +115,7 @@ TEST(AudioBackendLoading, AStackThatCannotBeLoadedIsSaidOnceAndEveryCallDoesNoth
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        WarningCollector collector;
         {
             AudioService audio(c.library, nullptr);
             QSignalSpy finished(&audio, &AudioService::playbackFinished);
@@ -148,9 +141,9 @@ TEST(AudioBackendLoading, AStackThatCannotBeLoadedIsSaidOnceAndEveryCallDoesNoth
             QTest::qWait(50);
             EXPECT_TRUE(finished.isEmpty());
         }
-        qInstallMessageHandler(previous);
-        ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(warnings.first().contains(c.says));
+        collector.stop();
+        ASSERT_EQ(collector.warnings().size(), 1) << collector.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(collector.warnings().first().contains(c.says));
     }
 }
 

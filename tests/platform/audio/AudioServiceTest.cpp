@@ -1,6 +1,7 @@
 #include "AudioService.h"
 #include "PulseServer.h"
 #include "TestSounds.h"
+#include "WarningCollector.h"
 
 #include <QFile>
 #include <QProcess>
@@ -182,19 +183,11 @@ TEST_F(AudioServiceTest, SoundsThatCannotBeDecodedPlayNothing)
     EXPECT_EQ(audio->playFile(folder.path()), 0);
 }
 
-QStringList warnings;
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        warnings << message;
-}
-
 TEST(AudioServiceWithoutServer, SaysNoAudioOutputOnceAndDoesNothing)
 {
     QTemporaryDir nowhere;
     qputenv("PULSE_SERVER", ("unix:" + nowhere.path() + "/native").toUtf8());
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    WarningCollector collector;
     {
         AudioService audio;
         EXPECT_FALSE(audio.isAvailable());
@@ -213,9 +206,9 @@ TEST(AudioServiceWithoutServer, SaysNoAudioOutputOnceAndDoesNothing)
         EXPECT_EQ(audio.playData(aiff(8000, 1, tone(8000, 1, 0.1))), 0);
         QTest::qWait(50);
     }
-    qInstallMessageHandler(previous);
+    collector.stop();
     qunsetenv("PULSE_SERVER");
-    EXPECT_EQ(warnings, QStringList({"no audio output"}));
+    EXPECT_EQ(collector.warnings(), QStringList({"no audio output"}));
 }
 
 TEST(AudioServiceWithoutServer, AServerThatGoesAwayLeavesHarmlessCalls)
@@ -224,15 +217,14 @@ TEST(AudioServiceWithoutServer, AServerThatGoesAwayLeavesHarmlessCalls)
     ASSERT_TRUE(server->isRunning()) << server->failure().toStdString();
     AudioService audio;
     ASSERT_TRUE(audio.isAvailable());
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    WarningCollector collector;
     server.reset();
     QTRY_VERIFY(!audio.isAvailable());
     EXPECT_FALSE(audio.setVolume(0.3));
     audio.beep();
     QTest::qWait(50);
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(warnings, QStringList({"no audio output"}));
+    collector.stop();
+    EXPECT_EQ(collector.warnings(), QStringList({"no audio output"}));
 }
 
 TEST(AudioServiceReconnects, TheServiceComesBackWithItsServerAndFollowsItAgain)
@@ -244,8 +236,7 @@ TEST(AudioServiceReconnects, TheServiceComesBackWithItsServerAndFollowsItAgain)
     ASSERT_TRUE(audio.setVolume(0.4));
     QSignalSpy availability(&audio, &AudioService::availabilityChanged);
     QSignalSpy volumes(&audio, &AudioService::volumeChanged);
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    WarningCollector collector;
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -278,9 +269,9 @@ TEST(AudioServiceReconnects, TheServiceComesBackWithItsServerAndFollowsItAgain)
         ASSERT_EQ(status, 0);
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(volumes.last().at(0).toDouble() - 0.25) < 0.01, 5000);
     }
-    qInstallMessageHandler(previous);
+    collector.stop();
     // One line per loss, however many tries fail.
-    EXPECT_EQ(warnings, QStringList({"no audio output", "no audio output"}));
+    EXPECT_EQ(collector.warnings(), QStringList({"no audio output", "no audio output"}));
 }
 
 TEST(AudioServiceReconnects, AServiceMadeBeforeTheServerStartsFindsItLater)
@@ -288,9 +279,9 @@ TEST(AudioServiceReconnects, AServiceMadeBeforeTheServerStartsFindsItLater)
     PulseServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
     server.stop();
-    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    WarningCollector collector;
     AudioService audio;
-    qInstallMessageHandler(previous);
+    collector.stop();
     ASSERT_FALSE(audio.isAvailable());
     QSignalSpy availability(&audio, &AudioService::availabilityChanged);
     ASSERT_TRUE(server.restart()) << server.failure().toStdString();

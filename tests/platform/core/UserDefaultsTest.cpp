@@ -5,6 +5,7 @@
 #include "HostilePlists.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
+#include "WarningCollector.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,24 +23,6 @@
 namespace {
 
 const QString kDomain = "org.example.Tallyo";
-
-// Counts warnings while it lives.
-class WarningCounter
-{
-public:
-    WarningCounter() { s_previous = qInstallMessageHandler(&WarningCounter::handle); s_count = 0; }
-    ~WarningCounter() { qInstallMessageHandler(s_previous); }
-    int count() const { return s_count; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString&)
-    {
-        if (type == QtWarningMsg)
-            ++s_count;
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline int s_count = 0;
-};
 
 class UserDefaultsTest : public ::testing::Test
 {
@@ -218,10 +201,10 @@ TEST_F(UserDefaultsTest, RemovingAndRefusedValues)
     defaults.removeObjectForKey("A");
     EXPECT_TRUE(defaults.setObject("B", QVariant()));
     {
-        WarningCounter warnings;
+        WarningCollector collector;
         EXPECT_FALSE(defaults.setObject("C", QPoint(1, 2)));
         EXPECT_FALSE(defaults.setObject("D", QVariantMap{{"x", QPoint()}}));
-        EXPECT_EQ(warnings.count(), 2);
+        EXPECT_EQ(collector.warnings().size(), 2);
     }
     EXPECT_FALSE(defaults.objectForKey("A").isValid());
     EXPECT_FALSE(defaults.objectForKey("B").isValid());
@@ -421,12 +404,12 @@ TEST_F(UserDefaultsTest, FailedWritesArePendingUntilTheyCanBeWritten)
     QFile(blocker).open(QIODevice::WriteOnly);
 
     {
-        WarningCounter warnings;
+        WarningCollector collector;
         UserDefaults defaults(kDomain);
         defaults.setInteger("Transparency", 73);
         EXPECT_EQ(defaults.integerForKey("Transparency"), 73);
         EXPECT_FALSE(defaults.synchronize());
-        EXPECT_GE(warnings.count(), 1);
+        EXPECT_GE(collector.warnings().size(), 1);
 
         ASSERT_TRUE(QFile::remove(blocker));
         EXPECT_TRUE(defaults.synchronize());
@@ -437,7 +420,7 @@ TEST_F(UserDefaultsTest, FailedWritesArePendingUntilTheyCanBeWritten)
     QDir().rmdir(blocker);
     QFile(blocker).open(QIODevice::WriteOnly);
     {
-        WarningCounter warnings;
+        WarningCollector collector;
         UserDefaults defaults(kDomain);
         defaults.setBool("Floating", true);
         ASSERT_TRUE(QFile::remove(blocker));
