@@ -11,12 +11,7 @@ TEST(EngineEndToEnd, EveryFormatIsCreatedFilledAndFinished)
     if (QStandardPaths::findExecutable(QStringLiteral("hformat")).isEmpty())
         GTEST_SKIP() << "hfsutils is needed";
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
-    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-    QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+    useAsDiskwrightHome(home.path());
 
     ProcessStepRunner runner;
     DiskwrightController controller(runner);

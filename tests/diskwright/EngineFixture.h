@@ -11,6 +11,18 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Makes `home` the user's home for Diskwright's runs: HOME, a private runtime folder, and the
+// Documents and tmp folders the controller uses.
+inline void useAsDiskwrightHome(const QString& home)
+{
+    qputenv("HOME", home.toLocal8Bit());
+    QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toLocal8Bit());
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+}
+
 // A stand-in for the step tools: it records every call and answers like diskimage would, keeping
 // the attach registry real so the controller's device checks see what the tool would have made.
 class FakeSteps : public StepRunner
@@ -92,12 +104,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toLocal8Bit());
-        QDir().mkpath(home.path() + QStringLiteral("/run"));
-        QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
-        QDir().mkpath(home.path() + QStringLiteral("/tmp"));
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+        useAsDiskwrightHome(home.path());
         makeController();
     }
 

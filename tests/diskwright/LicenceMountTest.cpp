@@ -2,6 +2,7 @@
 // real diskimage tool, gzip and mv, in a temporary HOME.
 #include "AppleDouble.h"
 #include "DiskwrightController.h"
+#include "EngineFixture.h"
 #include "ImageResources.h"
 #include "ProcessStepRunner.h"
 #include "Udif.h"
@@ -24,13 +25,8 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("hformat")).isEmpty())
             GTEST_SKIP() << "hfsutils is needed";
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toLocal8Bit());
-        QDir().mkpath(home.path() + QStringLiteral("/run"));
-        QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
+        useAsDiskwrightHome(home.path());
         qputenv("LANG", "en_US.UTF-8");
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-        QDir().mkpath(home.path() + QStringLiteral("/tmp"));
         controller = std::make_unique<DiskwrightController>(runner);
         DiskwrightController::Tools tools;
         tools.diskimage = QStringLiteral(DISKIMAGE_TOOL);

@@ -2,6 +2,7 @@
 // verifies and attaches, and its Cancel button stops the tool with nothing left attached.
 #include "DiskwrightController.h"
 #include "DiskwrightWindow.h"
+#include "EngineFixture.h"
 #include "ImageRegistry.h"
 #include "ProcessStepRunner.h"
 #include "Sheet.h"
@@ -26,12 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toLocal8Bit());
-        QDir().mkpath(home.path() + QStringLiteral("/run"));
-        QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
-        QDir().mkpath(home.path() + QStringLiteral("/Documents"));
-        QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+        useAsDiskwrightHome(home.path());
         controller = std::make_unique<DiskwrightController>(runner);
         DiskwrightController::Tools tools;
         tools.diskimage = QStringLiteral(DISKIMAGE_TOOL);

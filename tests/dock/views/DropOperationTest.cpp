@@ -44,40 +44,6 @@ public:
         else
             tabViewOf(dock)->selectTabViewItem(tabItem(dock, label));
     }
-    static QPoint centreOf(ButtonMatrix* matrix, const QString& title)
-    {
-        for (ButtonCell* cell : matrix->cells()) {
-            if (!cell->isTransparent() && cell->title() == title) {
-                int row = 0;
-                int column = 0;
-                matrix->getRowColumn(cell, &row, &column);
-                return matrix->cellFrame(row, column).center();
-            }
-        }
-        ADD_FAILURE() << "no button " << title.toStdString();
-        return {};
-    }
-    static QPoint freeCell(ButtonMatrix* matrix)
-    {
-        const QList<ButtonCell*> cells = matrix->cells();
-        for (int i = 0; i < cells.size(); ++i) {
-            if (cells[i]->isTransparent())
-                return matrix->cellFrame(i / matrix->numberOfColumns(), i % matrix->numberOfColumns()).center();
-        }
-        ADD_FAILURE() << "no free cell";
-        return {};
-    }
-    // Presses on a launcher button and moves 10 points with the keys held: the drag starts and the
-    // scripted session decides where it ends.
-    static void dragButton(ButtonMatrix* matrix, const QString& title, Qt::KeyboardModifiers keys)
-    {
-        const QPoint start = centreOf(matrix, title);
-        QMouseEvent press(QEvent::MouseButtonPress, start, matrix->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, keys);
-        QCoreApplication::sendEvent(matrix, &press);
-        const QPoint to = start + QPoint(10, 0);
-        QMouseEvent move(QEvent::MouseMove, to, matrix->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, keys);
-        QCoreApplication::sendEvent(matrix, &move);
-    }
     static QStringList itemsOf(KavelDocument* dock, const QString& label)
     {
         for (const KavelViewDataPtr& tab : dock->getWindowData()->getTabData()) {
@@ -160,7 +126,7 @@ TEST_F(DropOperationTest, ALauncherItemIsCopiedWithCtrlAndMovedWithoutOnEveryTar
             const Qt::KeyboardModifiers keys = c.keys;
             switch (c.target) {
             case Target::TabButton: {
-                const QPoint at = centreOf(buttons, "B");
+                const QPoint at = cellCenter(buttons, "B");
                 drags.session->onDrag = [buttons, at, keys](QWidget*, QMimeData* mime) {
                     return ScriptedDragSession::dropOn(buttons, at, mime,
                                                        Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, keys);
@@ -234,7 +200,7 @@ TEST_F(DropOperationTest, TextFromAnotherProgramIsAnsweredWithCopySoThatProgramK
             auto* buttons = part<ButtonMatrix>(dock, c.buttons);
             ASSERT_NE(buttons, nullptr);
             target = buttons;
-            at = centreOf(buttons, "B");
+            at = cellCenter(buttons, "B");
         } else {
             showTab(dock, "B");
             flush();

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QPixmap>
 #include <QTest>
@@ -187,6 +188,42 @@ public:
                 titles << cell->title();
         }
         return titles;
+    }
+    // The centre of the launcher button with this title.
+    static QPoint cellCenter(ButtonMatrix* matrix, const QString& title)
+    {
+        for (ButtonCell* cell : matrix->cells()) {
+            if (!cell->isTransparent() && cell->title() == title) {
+                int row = 0;
+                int column = 0;
+                matrix->getRowColumn(cell, &row, &column);
+                return matrix->cellFrame(row, column).center();
+            }
+        }
+        ADD_FAILURE() << "no button " << title.toStdString();
+        return {};
+    }
+    // A point on the first free cell.
+    static QPoint freeCell(ButtonMatrix* matrix)
+    {
+        const QList<ButtonCell*> cells = matrix->cells();
+        for (int i = 0; i < cells.size(); ++i) {
+            if (cells[i]->isTransparent())
+                return matrix->cellFrame(i / matrix->numberOfColumns(), i % matrix->numberOfColumns()).center();
+        }
+        ADD_FAILURE() << "no free cell";
+        return {};
+    }
+    // Presses on a button and moves the pointer 10 points with the keys held: the drag starts
+    // and the scripted session decides where it ends.
+    static void dragButton(ButtonMatrix* matrix, const QString& title, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        const QPoint start = cellCenter(matrix, title);
+        QMouseEvent press(QEvent::MouseButtonPress, start, matrix->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(matrix, &press);
+        const QPoint to = start + QPoint(10, 0);
+        QMouseEvent move(QEvent::MouseMove, to, matrix->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(matrix, &move);
     }
     static QStringList itemLabels(const KavelViewDataPtr& tab)
     {
