@@ -18,10 +18,9 @@ StartSettingsBatch::~StartSettingsBatch()
 
 bool StartSettingsBatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_painted || event->type() != QEvent::Paint || !watched->isWidgetType()
-        || !static_cast<QWidget*>(watched)->window()->isVisible())
+    if (event->type() != QEvent::Paint || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->window()->isVisible())
         return false;
-    m_painted = true;
+    QCoreApplication::instance()->removeEventFilter(this);
     // Queued, so the frame being painted reaches the screen first.
     QTimer::singleShot(0, this, &StartSettingsBatch::release);
     return false;

@@ -25,5 +25,4 @@ private:
     void release();
 
     std::unique_ptr<UserDefaults::Batch> m_batch;
-    bool m_painted = false;
 };
