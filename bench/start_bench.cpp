@@ -9,6 +9,8 @@
 // the bare program) notes the first paint and ends the process. They run on a session bus of
 // their own, as on a desktop, unless the bench is already given one. A last row times the bare
 // program with one line of text, the least any window with words pays for its fonts.
+#include "SessionBusDaemon.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,36 +46,6 @@ qint64 monotonicNanoseconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
-
-// A private session bus for the run: without one, every start would try to launch its own.
-class SessionBus
-{
-public:
-    SessionBus()
-    {
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
-            return;
-        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        m_daemon.start();
-        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(5000))
-            return;
-        const QByteArray address = m_daemon.readLine().trimmed();
-        if (!address.isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    }
-    ~SessionBus()
-    {
-        if (m_daemon.state() == QProcess::NotRunning)
-            return;
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-    }
-
-private:
-    QProcess m_daemon;
-};
 
 std::optional<Start> timeOneStart(const QString& program, const QStringList& arguments, const QString& home,
                                   const QString& probe, const QString& out)
@@ -141,7 +113,15 @@ int main(int argc, char** argv)
     if (!work.isValid() || !QFileInfo::exists(probe))
         return 1;
     const QString out = work.filePath(QStringLiteral("probe"));
-    const SessionBus bus;
+    // Without a session bus every start would try to launch one of its own.
+    SessionBusDaemon bus;
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        QString error;
+        if (bus.start(&error))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
+        else
+            std::fprintf(stderr, "start_bench: no session bus of its own (%s)\n", qPrintable(error));
+    }
 
     // The dock host shows its strip only with docklings to run: it is given every one built.
     QStringList docklings;
