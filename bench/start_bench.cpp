@@ -3,7 +3,8 @@
 // interleaved in one run, with a fresh HOME for every start and with one HOME kept between
 // starts. Prints the medians and their ratios.
 //
-//   start_bench [runs]     (7 runs each unless given)
+//   start_bench [runs] [program...]   (7 runs each unless given; names keep only the programs
+//                                     whose name holds one of them)
 //
 // The programs are started as built, unchanged: a small library preloaded into each (and into
 // the bare program) notes the first paint and ends the process. They run on a session bus of
@@ -102,9 +103,15 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
     if (runs < 1) {
-        std::fprintf(stderr, "usage: start_bench [runs]\n");
+        std::fprintf(stderr, "usage: start_bench [runs] [program...]\n");
         return 2;
     }
+    // Names after the count keep only the programs whose name holds one of them.
+    const QStringList only = QCoreApplication::arguments().mid(2);
+    const auto wanted = [&only](const QString& name) {
+        return only.isEmpty()
+               || std::any_of(only.begin(), only.end(), [&name](const QString& part) { return name.contains(part, Qt::CaseInsensitive); });
+    };
     const QString here = QCoreApplication::applicationDirPath();
     const QString probe = here + QStringLiteral("/libfirst_paint_probe.so");
     const QString bare = here + QStringLiteral("/bare_qt_start");
@@ -132,7 +139,7 @@ int main(int argc, char** argv)
         const QString name = bundle.completeBaseName();
         const QString executable = bundle.filePath() + QStringLiteral("/Contents/Linux/") + name;
         const QStringList arguments = name == QLatin1String("dockhost") ? docklings : QStringList();
-        if (QFileInfo(executable).isExecutable())
+        if (QFileInfo(executable).isExecutable() && wanted(name))
             programs.push_back({name, executable, arguments, {}, {}, {}, {}, {}});
     }
 
