@@ -1,10 +1,12 @@
 #include "PropertyListReaders.h"
 
 #include <QDateTime>
-#include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <map>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -52,6 +54,26 @@ constexpr std::array<signed char, 256> base64Values()
     return values;
 }
 constexpr std::array<signed char, 256> kBase64 = base64Values();
+
+// Eight bytes at a time: a mark in the high bit of each byte that is not plain text, exact for
+// the lowest such byte (a borrow only ever runs upward from a byte that is marked).
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+
+constexpr quint64 bytesBelow(quint64 word, unsigned n)
+{
+    return (word - kOnes * n) & ~word & kHighBits;
+}
+
+constexpr quint64 bytesEqual(quint64 word, unsigned char c)
+{
+    return bytesBelow(word ^ (kOnes * c), 1);
+}
+
+constexpr quint64 notPlain(quint64 word)
+{
+    return (word & kHighBits) | bytesBelow(word, 0x20) | bytesEqual(word, '<') | bytesEqual(word, '&') | bytesEqual(word, '>');
+}
 
 bool isSpace(char c)
 {
@@ -101,7 +123,10 @@ qint64 daysFromCivil(int year, int month, int day)
 class Parser
 {
 public:
-    explicit Parser(const QByteArray& data) : m_p(data.constData()), m_end(data.constData() + data.size()) {}
+    explicit Parser(const QByteArray& data)
+        : m_start(data.constData()), m_p(data.constData()), m_end(data.constData() + data.size())
+    {
+    }
 
     std::optional<QVariant> run()
     {
@@ -252,6 +277,19 @@ private:
         const char* run = start;
         bool decoded = false;
         while (m_p != m_end) {
+            if constexpr (std::endian::native == std::endian::little) {
+                while (m_end - m_p >= 8) {
+                    quint64 word;
+                    std::memcpy(&word, m_p, sizeof word);
+                    if (const quint64 marks = notPlain(word)) {
+                        m_p += std::countr_zero(marks) / 8;
+                        break;
+                    }
+                    m_p += 8;
+                }
+                if (m_p == m_end)
+                    break;
+            }
             switch (kTextClasses[static_cast<unsigned char>(*m_p)]) {
             case Plain:
                 ++m_p;
@@ -351,17 +389,23 @@ private:
         return take(endTag);
     }
 
+    // Files repeat a few keys many times: each is made once and shared. The cache holds views
+    // of the input itself (keys with entities are made afresh), so a miss costs no copy.
     QString keyString(QByteArrayView bytes)
     {
-        // Files repeat a few keys many times: they share one string each.
-        const QByteArray probe = QByteArray::fromRawData(bytes.data(), bytes.size());
-        const auto found = m_keys.constFind(probe);
-        if (found != m_keys.constEnd())
-            return found.value();
-        QString key = QString::fromUtf8(bytes.data(), bytes.size());
-        if (m_keys.size() < 4096)
-            m_keys.insert(QByteArray(bytes.data(), bytes.size()), key);
-        return key;
+        const bool inInput = bytes.data() >= m_start && bytes.data() <= m_end;
+        if (!inInput)
+            return QString::fromUtf8(bytes.data(), bytes.size());
+        quint32 hash = 2166136261u ^ quint32(bytes.size());
+        for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 16); ++i)
+            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+        CachedKey& entry = m_keys[hash % m_keys.size()];
+        if (entry.bytes.size() == bytes.size() && entry.bytes.data()
+            && std::memcmp(entry.bytes.data(), bytes.data(), size_t(bytes.size())) == 0)
+            return entry.text;
+        entry.bytes = bytes;
+        entry.text = QString::fromUtf8(bytes.data(), bytes.size());
+        return entry.text;
     }
 
     bool value(QVariant& out, int depth)
@@ -425,7 +469,9 @@ private:
 
     bool dict(QVariant& out, int depth)
     {
-        QVariantMap map;
+        // Built as the standard map QMap wraps, and handed over whole: no reference counting
+        // per entry.
+        std::map<QString, QVariant> map;
         for (;;) {
             if (!skipMisc())
                 return false;
@@ -441,13 +487,13 @@ private:
             QVariant item;
             if (!skipMisc() || !value(item, depth + 1))
                 return false;
-            const qsizetype before = map.size();
-            map.insert(map.cend(), key, std::move(item));
+            const size_t before = map.size();
+            map.emplace_hint(map.cend(), key, std::move(item));
             // A repeated key: which one wins is the general reader's to say.
             if (map.size() == before)
                 return false;
         }
-        out = QVariant(std::move(map));
+        out = QVariant(QVariantMap(std::move(map)));
         return true;
     }
 
@@ -608,11 +654,17 @@ private:
         return true;
     }
 
+    const char* const m_start;
     const char* m_p;
     const char* const m_end;
     qint64 m_elements = 0;
     std::string m_scratch;
-    QHash<QByteArray, QString> m_keys;
+    struct CachedKey
+    {
+        QByteArrayView bytes;
+        QString text;
+    };
+    std::array<CachedKey, 64> m_keys;
 };
 
 } // namespace
