@@ -389,9 +389,17 @@ private:
         return take(endTag);
     }
 
-    // Files repeat a few keys many times: each is made once and shared. The cache holds views
-    // of the input itself (keys with entities are made afresh), so a miss costs no copy.
-    QString keyString(QByteArrayView bytes)
+    // Files repeat a few keys, and short values such as kinds, many times: each is made once
+    // and shared. The caches hold views of the input itself (text with entities is made
+    // afresh), so a miss costs no copy.
+    struct CachedText
+    {
+        QByteArrayView bytes;
+        QString text;
+    };
+    using TextCache = std::array<CachedText, 64>;
+
+    QString shared(TextCache& cache, QByteArrayView bytes)
     {
         const bool inInput = bytes.data() >= m_start && bytes.data() <= m_end;
         if (!inInput)
@@ -399,7 +407,7 @@ private:
         quint32 hash = 2166136261u ^ quint32(bytes.size());
         for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 16); ++i)
             hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
-        CachedKey& entry = m_keys[hash % m_keys.size()];
+        CachedText& entry = cache[hash % cache.size()];
         if (entry.bytes.size() == bytes.size() && entry.bytes.data()
             && std::memcmp(entry.bytes.data(), bytes.data(), size_t(bytes.size())) == 0)
             return entry.text;
@@ -440,7 +448,8 @@ private:
             if (take("<string>")) {
                 if (!content(bytes, "</string>"))
                     return false;
-                out = QVariant(QString::fromUtf8(bytes.data(), bytes.size()));
+                out = QVariant(bytes.size() <= 16 ? shared(m_shortValues, bytes)
+                                                  : QString::fromUtf8(bytes.data(), bytes.size()));
                 return true;
             }
             if (take("<string/>")) {
@@ -483,7 +492,7 @@ private:
             // A lone "CF$UID" key is a keyed-archive reference to libplist.
             if (bytes.size() == 6 && std::memcmp(bytes.data(), "CF$UID", 6) == 0)
                 return false;
-            const QString key = keyString(bytes);
+            const QString key = shared(m_keys, bytes);
             QVariant item;
             if (!skipMisc() || !value(item, depth + 1))
                 return false;
@@ -659,12 +668,8 @@ private:
     const char* const m_end;
     qint64 m_elements = 0;
     std::string m_scratch;
-    struct CachedKey
-    {
-        QByteArrayView bytes;
-        QString text;
-    };
-    std::array<CachedKey, 64> m_keys;
+    TextCache m_keys;
+    TextCache m_shortValues;
 };
 
 } // namespace
