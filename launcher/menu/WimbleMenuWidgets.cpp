@@ -11,6 +11,10 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <QtGui/private/qaction_p.h>
+#include <QtWidgets/private/qwidget_p.h>
+
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -42,6 +46,29 @@ protected:
         return !menu->style()->styleHint(QStyle::SH_Menu_Mask, &option, menu, &mask);
     }
 };
+
+// What QWidget::insertAction does for an action no widget has yet, without its first step: a
+// search of the whole action list for the action itself, which makes filling a group of thousands
+// of items take time that grows with the square of their number. Taken only where the running Qt
+// is the one whose private headers this was built with; elsewhere Qt's own call does it all.
+void insertNewAction(QWidget* widget, QAction* before, QAction* action)
+{
+    static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    if (!builtForThisQt) {
+        widget->insertAction(before, action);
+        return;
+    }
+    QList<QAction*>& actions = QWidgetPrivate::get(widget)->actions;
+    qsizetype at = before ? actions.indexOf(before) : -1;
+    if (at < 0) {
+        before = nullptr;
+        at = actions.size();
+    }
+    actions.insert(at, action);
+    static_cast<QActionPrivate*>(QObjectPrivate::get(action))->associatedObjects.append(widget);
+    QActionEvent added(QEvent::ActionAdded, action, before);
+    QCoreApplication::sendEvent(widget, &added);
+}
 
 class IdleFiller;
 
@@ -139,11 +166,16 @@ QAction* insertEntry(QMenu* menu, QAction* before, const WimbleMenuEntry& entry,
                      const WimbleMenuWidgets::Perform& perform, IdleFiller* filler)
 {
     switch (entry.kind) {
-    case WimbleMenuEntry::Kind::Separator:
-        return menu->insertSeparator(before);
+    case WimbleMenuEntry::Kind::Separator: {
+        auto* separator = new QAction(menu);
+        separator->setSeparator(true);
+        insertNewAction(menu, before, separator);
+        return separator;
+    }
     case WimbleMenuEntry::Kind::Submenu: {
         auto* sub = new QMenu(entry.title, menu);
-        QAction* action = menu->insertMenu(before, sub);
+        QAction* action = sub->menuAction();
+        insertNewAction(menu, before, action);
         action->setEnabled(entry.enabled);
         if (filler)
             filler->add(sub, entry.sub, perform);
@@ -161,7 +193,7 @@ QAction* insertEntry(QMenu* menu, QAction* before, const WimbleMenuEntry& entry,
     action->setData(QVariant::fromValue(kept));
     if (entry.enabled && entry.action != WimbleMenuEntry::Action::None)
         QObject::connect(action, &QAction::triggered, action, [kept, perform] { perform(*kept); });
-    menu->insertAction(before, action);
+    insertNewAction(menu, before, action);
     return action;
 }
 

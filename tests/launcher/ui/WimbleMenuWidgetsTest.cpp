@@ -147,3 +147,25 @@ TEST(WimbleMenuWidgetsTest, AMenuGoneBeforeItsIdleFillIsLeftAlone)
     top.reset();
     QTest::qWait(50);
 }
+
+TEST(WimbleMenuWidgetsTest, AnEntryDeletedFromAFilledGroupLeavesIt)
+{
+    for (const auto fill : {WimbleMenuWidgets::Fill::Now, WimbleMenuWidgets::Fill::WhenOpened}) {
+        SCOPED_TRACE(fill == WimbleMenuWidgets::Fill::Now ? "filled at once" : "filled when opened");
+        QMenu top;
+        WimbleMenuWidgets::populate(&top, largeMenu(50), [](const WimbleMenuEntry&) {}, fill);
+        QMenu* large = top.actions().last()->menu();
+        emit large->aboutToShow();
+        ASSERT_EQ(large->actions().size(), 53);
+        QAction* gone = large->actions().at(20);
+        EXPECT_EQ(gone->associatedObjects(), QList<QObject*>{large});
+        delete gone;
+        delete large->actions().at(9)->menu(); // the inner group, and the entry that opens it
+        EXPECT_EQ(large->actions().size(), 51);
+        EXPECT_FALSE(large->actions().contains(gone));
+        large->popup(QPoint(10, 10));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(large));
+        EXPECT_FALSE(large->grab().isNull());
+        large->hide();
+    }
+}
