@@ -44,20 +44,29 @@ std::optional<QVariantMap> readTable(const QString& path, bool userCopy)
 
 } // namespace
 
-Constants::Constants(const QString& resourcesFolder, const QString& userFolder, QObject* parent)
-    : Constants(QStringLiteral("Constants.plist"), resourcesFolder, userFolder, 2, parent)
+Constants::Constants(const QString& resourcesFolder, const QString& userFolder, QObject* parent, Reading reading)
+    : Constants(QStringLiteral("Constants.plist"), resourcesFolder, userFolder, 2, parent, reading)
 {
 }
 
 Constants::Constants(const QString& fileName, const QString& resourcesFolder, const QString& userFolder,
-                     int entriesPerRow, QObject* parent)
+                     int entriesPerRow, QObject* parent, Reading reading)
     : QAbstractTableModel(parent)
     , m_path(QDir(userFolder).filePath(fileName))
+    , m_shippedPath(QDir(resourcesFolder).filePath(fileName))
     , m_entriesPerRow(entriesPerRow)
 {
+    if (reading == Reading::Now)
+        load();
+}
+
+void Constants::load() const
+{
+    if (m_read)
+        return;
+    m_read = true;
     // A user's copy that cannot be read does not hide the starter table; it is replaced at the next save.
-    const QString shipped = QDir(resourcesFolder).filePath(fileName);
-    for (const QString& path : {m_path, shipped}) {
+    for (const QString& path : {m_path, m_shippedPath}) {
         m_dictionary = readTable(path, path == m_path);
         if (m_dictionary) {
             m_sourcePath = path;
@@ -83,12 +92,12 @@ QString Constants::key(int row, char suffix)
 
 int Constants::rows() const
 {
-    return m_dictionary ? int(m_dictionary->size()) / m_entriesPerRow : 0;
+    return table() ? int(table()->size()) / m_entriesPerRow : 0;
 }
 
 QVariant Constants::entry(int row, char suffix) const
 {
-    return m_dictionary ? m_dictionary->value(key(row, suffix)) : QVariant();
+    return table() ? table()->value(key(row, suffix)) : QVariant();
 }
 
 double Constants::entryValue(const QVariant& entry)
@@ -107,15 +116,15 @@ double Constants::entryValue(const QVariant& entry)
 
 void Constants::store(int row, char suffix, const QVariant& value)
 {
-    if (!m_dictionary)
+    if (!table())
         return;
-    m_dictionary->insert(key(row, suffix), value);
+    table()->insert(key(row, suffix), value);
     m_modified = true;
 }
 
 void Constants::appendRow(const QStringList& entries)
 {
-    if (!m_dictionary)
+    if (!table())
         return;
     beginResetModel();
     const int row = rows();
@@ -131,7 +140,7 @@ void Constants::add()
 
 void Constants::remove(int row)
 {
-    if (!m_dictionary || row < 0 || row >= rows())
+    if (!table() || row < 0 || row >= rows())
         return;
     beginResetModel();
     const int count = rows();
@@ -141,13 +150,13 @@ void Constants::remove(int row)
             continue;
         for (int i = 0; i < m_entriesPerRow; ++i) {
             const char suffix = char('A' + i);
-            const auto found = m_dictionary->constFind(key(from, suffix));
-            if (found != m_dictionary->constEnd())
+            const auto found = table()->constFind(key(from, suffix));
+            if (found != table()->constEnd())
                 rebuilt.insert(key(to, suffix), *found);
         }
         ++to;
     }
-    m_dictionary = rebuilt;
+    table() = rebuilt;
     m_modified = true;
     endResetModel();
 }
@@ -162,14 +171,14 @@ void Constants::get(int row)
 bool Constants::windowWillClose(QString* error)
 {
     // An unchanged table is not copied: the user keeps getting the starter table of newer versions.
-    if (!m_dictionary || !m_modified)
+    if (!table() || !m_modified)
         return true;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         if (error)
             *error = QStringLiteral("%1: the folder cannot be created").arg(QFileInfo(m_path).absolutePath());
         return false;
     }
-    if (!PropertyList::write(*m_dictionary, m_path, error))
+    if (!PropertyList::write(*table(), m_path, error))
         return false;
     m_modified = false;
     m_sourcePath = m_path;

@@ -20,9 +20,14 @@ class CommandGatherer;
 class Constants : public QAbstractTableModel, public ConstantsTarget, public ScriptConstants {
     Q_OBJECT
 public:
+    // When the file is read: as the table is made, or at its first use (or load()), so that a
+    // program can show its first window before it reads tables that window does not show.
+    enum class Reading { Now, OnFirstUse };
+
     // Reads <userFolder>/Constants.plist when it holds a table, else <resourcesFolder>/Constants.plist.
     explicit Constants(const QString& resourcesFolder = bundleResourcesFolder(),
-                       const QString& userFolder = userTablesFolder(), QObject* parent = nullptr);
+                       const QString& userFolder = userTablesFolder(), QObject* parent = nullptr,
+                       Reading reading = Reading::Now);
 
     // Contents/Resources of the bundle the running program belongs to.
     static QString bundleResourcesFolder();
@@ -32,15 +37,18 @@ public:
     void setCommandGatherer(CommandGatherer* engine) { m_engine = engine; }
     CommandGatherer* commandGatherer() const { return m_engine; }
 
+    // Reads the table now, if it has not been read yet.
+    void load() const;
+
     // The user's copy, where the table is written.
     QString filePath() const { return m_path; }
     // The file the table was read from (the user's copy or the shipped one); empty when neither held a table.
-    QString sourcePath() const { return m_sourcePath; }
+    QString sourcePath() const { return load(), m_sourcePath; }
     // False when neither file held a dictionary: then nothing is added or written.
-    bool hasTable() const { return m_dictionary.has_value(); }
+    bool hasTable() const { return table().has_value(); }
     // Changed since it was read or last written.
     bool isModified() const { return m_modified; }
-    QVariantMap dictionary() const { return m_dictionary.value_or(QVariantMap()); }
+    QVariantMap dictionary() const { return table().value_or(QVariantMap()); }
     int numberMode() const { return m_numberMode; }
     int rows() const;
     // The entry of a row under a suffix letter ('A', 'B', 'C'), as stored.
@@ -76,7 +84,7 @@ public:
 
 protected:
     Constants(const QString& fileName, const QString& resourcesFolder, const QString& userFolder, int entriesPerRow,
-              QObject* parent);
+              QObject* parent, Reading reading);
 
     // The entry a column shows and edits; 0 when edits of the column are ignored.
     virtual char suffixForColumn(const QString& identifier) const;
@@ -92,13 +100,17 @@ protected:
 
 private:
     static QString key(int row, char suffix);
+    // The table, read first if it has not been.
+    std::optional<QVariantMap>& table() const { return load(), m_dictionary; }
     void rowChanged(int row);
 
     QString m_path;
-    QString m_sourcePath;
+    QString m_shippedPath;
+    mutable QString m_sourcePath;
     int m_entriesPerRow;
     CommandGatherer* m_engine = nullptr;
-    std::optional<QVariantMap> m_dictionary;
+    mutable bool m_read = false;
+    mutable std::optional<QVariantMap> m_dictionary;
     int m_numberMode = 0;
     bool m_modified = false;
 };

@@ -2,8 +2,8 @@
 
 #include "CommandGatherer.h"
 
-Conversions::Conversions(const QString& resourcesFolder, const QString& userFolder, QObject* parent)
-    : Constants(QStringLiteral("Conversions.plist"), resourcesFolder, userFolder, 3, parent)
+Conversions::Conversions(const QString& resourcesFolder, const QString& userFolder, QObject* parent, Reading reading)
+    : Constants(QStringLiteral("Conversions.plist"), resourcesFolder, userFolder, 3, parent, reading)
 {
 }
 

@@ -10,7 +10,8 @@ class Conversions : public Constants {
 public:
     // Reads <userFolder>/Conversions.plist when it holds a table, else <resourcesFolder>/Conversions.plist.
     explicit Conversions(const QString& resourcesFolder = bundleResourcesFolder(),
-                         const QString& userFolder = userTablesFolder(), QObject* parent = nullptr);
+                         const QString& userFolder = userTablesFolder(), QObject* parent = nullptr,
+                         Reading reading = Reading::Now);
 
     void add() override;
     void get(int row) override;

@@ -22,7 +22,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <clocale>
 
@@ -32,8 +34,11 @@ std::unique_ptr<ListScriptAdapter> listForScripts;
 }
 
 TallyoApplication::TallyoApplication()
-    : m_constants(std::make_unique<Constants>())
-    , m_conversions(std::make_unique<Conversions>())
+    // The keypad does not show the tables: they are read once it is drawn, or at their first use.
+    : m_constants(std::make_unique<Constants>(Constants::bundleResourcesFolder(), Constants::userTablesFolder(),
+                                              nullptr, Constants::Reading::OnFirstUse))
+    , m_conversions(std::make_unique<Conversions>(Constants::bundleResourcesFolder(), Constants::userTablesFolder(),
+                                                  nullptr, Constants::Reading::OnFirstUse))
     , m_list(std::make_unique<ListManager>())
     , m_window(std::make_unique<KeypadWindow>())
 {
@@ -138,7 +143,21 @@ void TallyoApplication::saveTables()
 void TallyoApplication::start()
 {
     m_controller->applicationWillFinishLaunching();
+    m_window->installEventFilter(this);
     m_window->show();
+}
+
+bool TallyoApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Paint) {
+        m_window->removeEventFilter(this);
+        // Queued, so the keypad's first frame reaches the screen first.
+        QTimer::singleShot(0, this, [this] {
+            m_constants->load();
+            m_conversions->load();
+        });
+    }
+    return false;
 }
 
 int TallyoApplication::run(int argc, char** argv)
@@ -152,14 +171,16 @@ int TallyoApplication::run(int argc, char** argv)
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Tallyo"));
     SettingsAlert::install();
 
-    // A second start brings the running Tallyo forward instead of opening another keypad.
+    // A second start brings the running Tallyo forward instead of opening another keypad. The bus
+    // answers while the keypad is built; the keypad reads no file and shows only after the answer.
     SingleInstance instance(QStringLiteral("org.desksuite.Tallyo"));
+    instance.startClaim();
+    fonts.wait();
+    TallyoApplication tallyo;
     if (!instance.claim() && instance.handOver({}))
         return 0;
 
-    fonts.wait();
     const StartSettingsBatch startSettings(UserDefaults::standard());
-    TallyoApplication tallyo;
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &tallyo, &TallyoApplication::bringForward);
     tallyo.start();
     return app.exec();

@@ -112,7 +112,7 @@ WindowController::WindowController(KeypadWindow* window, PreferencesPanel* panel
     , m_commandGatherer(window->engine())
     , m_messageBox(window->messageBox())
     , m_coloredThingie(window->contentView())
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
     , m_window(window)
 {
     connect(m_floating, &QCheckBox::clicked, this, &WindowController::enableDisable);
@@ -148,16 +148,23 @@ QString WindowController::supportFolder()
     return LibraryPaths::expandTilde(QStringLiteral("~/Library/Application Support/Tallyo"));
 }
 
+UserDefaults& WindowController::defaults() const
+{
+    if (!m_defaults)
+        m_defaults = &UserDefaults::standard();
+    return *m_defaults;
+}
+
 void WindowController::applicationWillFinishLaunching()
 {
-    m_defaults->registerDefaults(registeredDefaults());
+    defaults().registerDefaults(registeredDefaults());
     m_expanded = false;
-    m_prefs.floating = m_defaults->boolForKey(QStringLiteral("Floating"));
-    m_prefs.transparency = float(m_defaults->integerForKey(QStringLiteral("Transparency")));
+    m_prefs.floating = defaults().boolForKey(QStringLiteral("Floating"));
+    m_prefs.transparency = float(defaults().integerForKey(QStringLiteral("Transparency")));
 
     auto colour = [this](const char* prefix, bool withAlpha) {
         auto component = [&](const char* name) {
-            return m_defaults->floatForKey(QLatin1String(prefix) + QLatin1String(name));
+            return defaults().floatForKey(QLatin1String(prefix) + QLatin1String(name));
         };
         return DeviceRgb{component("R"), component("G"), component("B"), withAlpha ? component("A") : 1.0f};
     };
@@ -186,16 +193,16 @@ void WindowController::prefsFloat(bool floatingState, float transparencyValue, c
 {
     m_prefs = {floatingState, transparencyValue, back, front, win, on, off};
 
-    UserDefaults::Batch oneWrite(*m_defaults);
-    m_defaults->setBool(QStringLiteral("Floating"), floatingState);
-    m_defaults->setInteger(QStringLiteral("Transparency"), truncatedTowardZero(transparencyValue));
+    UserDefaults::Batch oneWrite(defaults());
+    defaults().setBool(QStringLiteral("Floating"), floatingState);
+    defaults().setInteger(QStringLiteral("Transparency"), truncatedTowardZero(transparencyValue));
     auto store = [this](const char* prefix, const DeviceRgb& colour, bool withAlpha) {
         const QString key = QLatin1String(prefix);
-        m_defaults->setFloat(key + QLatin1Char('R'), colour.red);
-        m_defaults->setFloat(key + QLatin1Char('G'), colour.green);
-        m_defaults->setFloat(key + QLatin1Char('B'), colour.blue);
+        defaults().setFloat(key + QLatin1Char('R'), colour.red);
+        defaults().setFloat(key + QLatin1Char('G'), colour.green);
+        defaults().setFloat(key + QLatin1Char('B'), colour.blue);
         if (withAlpha)
-            m_defaults->setFloat(key + QLatin1Char('A'), colour.alpha);
+            defaults().setFloat(key + QLatin1Char('A'), colour.alpha);
     };
     store("Back", back, false);
     store("Front", front, false);

@@ -117,6 +117,9 @@ private:
 
     WindowPrefs m_prefs;
     bool m_expanded = false;
-    UserDefaults* m_defaults;
+    // The settings store; the program's own (read when first used) when none was given.
+    UserDefaults& defaults() const;
+
+    mutable UserDefaults* m_defaults;
     KeypadWindow* m_window;
 };

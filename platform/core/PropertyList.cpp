@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "BoundedFile.h"
+#include "PropertyListReaders.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -634,6 +635,17 @@ QString storableText(const QString& text)
 }
 
 std::optional<QVariant> fromData(const QByteArray& data, QString* error)
+{
+    // Most files are as writers make them: those are read in one pass, the rest by the checked
+    // general reader, which alone gives errors.
+    if (!data.startsWith("bplist") && data.size() <= kMaxBytes) {
+        if (std::optional<QVariant> value = Readers::commonXml(data))
+            return value;
+    }
+    return Readers::general(data, error);
+}
+
+std::optional<QVariant> Readers::general(const QByteArray& data, QString* error)
 {
     if (data.isEmpty()) {
         setError(error, QStringLiteral("no data"));

@@ -23,6 +23,8 @@ SingleInstance::SingleInstance(const QString& serviceName, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
+    if (m_claim.valid())
+        m_claim.wait();
     if (m_registered) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(kPath);
@@ -30,7 +32,18 @@ SingleInstance::~SingleInstance()
     }
 }
 
+void SingleInstance::startClaim()
+{
+    if (!m_claim.valid())
+        m_claim = std::async(std::launch::async, [this] { return claimNow(); });
+}
+
 bool SingleInstance::claim()
+{
+    return m_claim.valid() ? m_claim.get() : claimNow();
+}
+
+bool SingleInstance::claimNow()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

@@ -10,6 +10,9 @@ function(suite_fuzz_target name source)
 endfunction()
 
 suite_fuzz_target(property_list_fuzz platform/core/fuzz/PropertyListFuzz.cpp PlatformCore)
+# The one-pass XML reader never disagrees with the general one.
+suite_fuzz_target(property_list_xml_fuzz platform/core/fuzz/PropertyListXmlFuzz.cpp PlatformCore)
+target_include_directories(property_list_xml_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/core)
 suite_fuzz_target(resource_fork_fuzz platform/core/fuzz/ResourceForkFuzz.cpp PlatformCore)
 if(TARGET TallyoCore)
   suite_fuzz_target(table_fuzz calculator/fuzz/TableFuzz.cpp TallyoCore)

@@ -558,10 +558,14 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
                                                         program.state() != QProcess::Running; },
                                            30000);
         EXPECT_TRUE(shown && program.state() == QProcess::Running) << program.readAllStandardError().toStdString();
-        if (start.sound) {
-            // The dockling asks for the volume once it is set up, which may follow the first window.
-            const QString backend = QFileInfo(suite + QStringLiteral("/lib/libPlatformAudioBackend.so")).canonicalFilePath();
-            (void)QTest::qWaitFor([&] { return mappedFiles(program.processId()).contains(backend); }, 10000);
+        // dockhost loads its docklings right after the strip's first paint; the dockling asks for
+        // the volume once it is set up.
+        QStringList awaited = start.plugIns;
+        if (start.sound)
+            awaited << QStringLiteral("lib/libPlatformAudioBackend.so");
+        for (const QString& plugIn : awaited) {
+            const QString path = QFileInfo(suite + QLatin1Char('/') + plugIn).canonicalFilePath();
+            (void)QTest::qWaitFor([&] { return mappedFiles(program.processId()).contains(path); }, 10000);
         }
         const QSet<QString> mapped = mappedFiles(program.processId());
         for (const QString& plugIn : start.plugIns)

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 constexpr int kMargin = 8;
@@ -47,41 +48,159 @@ bool DockHost::addDockling(const QString& bundlePath, QString* error)
     std::unique_ptr<LoadedDockling> dockling = LoadedDockling::load(bundlePath, error);
     if (!dockling)
         return false;
+    addSlot(std::move(dockling));
+    return true;
+}
+
+bool DockHost::addBundle(const QString& bundlePath, QString* error)
+{
+    std::unique_ptr<LoadedDockling> dockling = LoadedDockling::open(bundlePath, error);
+    if (!dockling)
+        return false;
+    addSlot(std::move(dockling));
+    return true;
+}
+
+void DockHost::addSlot(std::unique_ptr<LoadedDockling> dockling)
+{
     const int32_t window = DockServer::instance().createTile();
     auto* tile = new TileView(window, this);
     connect(tile, &TileView::menuRequested, this, &DockHost::showMenu);
-    connect(tile, &TileView::toggleRequested, this, [this](TileView* t) { toggle(indexOf(t)); });
+    connect(tile, &TileView::toggleRequested, this, [this](TileView* t) {
+        if (startThrough(t))
+            toggle(indexOf(t));
+    });
     tile->show();
     m_docklings.push_back(Slot{std::move(dockling), tile, false});
     place();
-    return true;
+}
+
+bool DockHost::startAt(int index, QString* error)
+{
+    LoadedDockling& dockling = *m_docklings[size_t(index)].dockling;
+    if (!dockling.loadLibrary(error)) {
+        removeAt(index);
+        return false;
+    }
+    const int32_t status = dockling.init(m_docklings[size_t(index)].tile->window());
+    if (status == 0) {
+        m_docklings[size_t(index)].started = true;
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("%1: DocklingInit returned %2").arg(dockling.bundle().bundlePath()).arg(status);
+    removeAt(index);
+    return false;
 }
 
 int DockHost::start(QStringList* errors)
 {
     place();
+    const bool nested = m_inStart;
+    m_inStart = true;
     for (int i = 0; i < count();) {
-        Slot& slot = m_docklings[size_t(i)];
-        if (slot.started) {
+        if (m_docklings[size_t(i)].started) {
             ++i;
             continue;
         }
-        const int32_t status = slot.dockling->init(slot.tile->window());
-        if (status == 0) {
-            slot.started = true;
+        QString error;
+        if (startAt(i, &error))
             ++i;
-            continue;
-        }
-        if (errors)
-            errors->append(QStringLiteral("%1: DocklingInit returned %2").arg(slot.dockling->bundle().bundlePath()).arg(status));
-        removeAt(i);
+        else if (errors)
+            errors->append(error);
     }
+    m_inStart = nested;
     place();
     return count();
 }
 
+void DockHost::startAfterFirstPaint()
+{
+    m_startArmed = true;
+    place();
+    if (m_painted)
+        queueStart();
+    // A strip the window system never shows still gets its docklings.
+    QTimer::singleShot(1000, this, &DockHost::queueStart);
+}
+
+int DockHost::firstPending() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!m_docklings[size_t(i)].started)
+            return i;
+    return -1;
+}
+
+void DockHost::queueStart()
+{
+    if (!m_startArmed || m_startQueued)
+        return;
+    m_startQueued = true;
+    QMetaObject::invokeMethod(this, &DockHost::startNextPending, Qt::QueuedConnection);
+}
+
+// One dockling per turn of the event loop, so the strip and the tiles drawn so far stay live.
+void DockHost::startNextPending()
+{
+    m_startQueued = false;
+    // A start already running (its dockling's init spun an event loop) queues the next step itself.
+    if (!m_startArmed || m_inStart)
+        return;
+    const int next = firstPending();
+    if (next < 0) {
+        m_startArmed = false;
+        emit started(count());
+        return;
+    }
+    announceLoading();
+    m_inStart = true;
+    QString error;
+    const bool running = startAt(next, &error);
+    m_inStart = false;
+    if (!running) {
+        place();
+        emit docklingFailed(error);
+    }
+    queueStart();
+}
+
+void DockHost::announceLoading()
+{
+    if (m_loadingAnnounced)
+        return;
+    m_loadingAnnounced = true;
+    emit docklingsLoading();
+}
+
+bool DockHost::startThrough(const TileView* tile)
+{
+    if (m_inStart)
+        return indexOf(tile) >= 0;
+    if (m_startArmed)
+        announceLoading();
+    m_inStart = true;
+    QStringList failures;
+    for (;;) {
+        const int target = indexOf(tile);
+        const int next = firstPending();
+        if (target < 0 || next < 0 || next > target)
+            break;
+        QString error;
+        if (!startAt(next, &error))
+            failures.append(error);
+    }
+    m_inStart = false;
+    if (!failures.isEmpty())
+        place();
+    for (const QString& failure : failures)
+        emit docklingFailed(failure);
+    return indexOf(tile) >= 0;
+}
+
 void DockHost::shutdown()
 {
+    m_startArmed = false;
     for (Slot& slot : m_docklings)
         slot.dockling->terminate();
     while (!m_docklings.empty())
@@ -134,9 +253,9 @@ void DockHost::toggle(int index)
 
 void DockHost::showMenu(TileView* tile, const QPoint& globalPos)
 {
-    const int index = indexOf(tile);
-    if (index < 0)
+    if (!startThrough(tile))
         return;
+    const int index = indexOf(tile);
     const int32_t window = tile->window();
     std::unique_ptr<QMenu> menu = menuFor(index);
     QAction* chosen = menu->exec(globalPos);
@@ -232,4 +351,7 @@ void DockHost::paintEvent(QPaintEvent*)
     painter.fillPath(shape, QColor(40, 44, 52, 210));
     painter.setPen(QColor(255, 255, 255, 90));
     painter.drawPath(shape);
+    m_painted = true;
+    // Queued: the docklings load once this picture has reached the screen.
+    queueStart();
 }

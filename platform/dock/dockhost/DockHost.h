@@ -26,10 +26,18 @@ public:
 
     // Loads a bundle and gives it a tile; false, with the reason, when it cannot be loaded.
     bool addDockling(const QString& bundlePath, QString* error = nullptr);
-    // Places the strip and calls DocklingInit of every dockling not started yet. A dockling whose
-    // init fails is unloaded and loses its tile; its failure is reported in errors. Returns how
-    // many docklings run.
+    // Gives a bundle a tile and leaves loading its shared object to the start; false, with the
+    // reason, when the folder is no dockling bundle or names no executable.
+    bool addBundle(const QString& bundlePath, QString* error = nullptr);
+    // Places the strip, loads the docklings added as bundles and calls DocklingInit of every
+    // dockling not started yet. A dockling that does not load or whose init fails is unloaded and
+    // loses its tile; its failure is reported in errors. Returns how many docklings run.
     int start(QStringList* errors = nullptr);
+    // The same start, one dockling at a time in the strip's order, once the strip has painted
+    // (or a second has passed without a paint): the strip shows before the docklings' libraries
+    // load. Reports each failure with docklingFailed and the end with started. A dockling's menu
+    // or toggle asked for earlier starts the docklings up to it at once.
+    void startAfterFirstPaint();
     // DocklingTerminate of every dockling, and only then unloads them.
     void shutdown();
 
@@ -46,6 +54,11 @@ public:
 
 signals:
     void quitRequested();
+    // After startAfterFirstPaint, right before the first dockling's library loads.
+    void docklingsLoading();
+    void docklingFailed(const QString& reason);
+    // After startAfterFirstPaint, once every dockling has loaded or failed: how many run.
+    void started(int running);
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -61,6 +74,15 @@ private:
     };
 
     int indexOf(const TileView* tile) const;
+    void addSlot(std::unique_ptr<LoadedDockling> dockling);
+    // Loads and starts the dockling at index; false when it failed and lost its tile.
+    bool startAt(int index, QString* error);
+    // Starts the docklings not started yet up to the tile's own; false when the tile is gone.
+    bool startThrough(const TileView* tile);
+    int firstPending() const;
+    void queueStart();
+    void startNextPending();
+    void announceLoading();
     void removeAt(int index);
     void layoutTiles();
     void place();
@@ -70,4 +92,9 @@ private:
     int32_t m_orientation;
     std::vector<Slot> m_docklings;
     QAction* m_quitAction = nullptr;
+    bool m_startArmed = false;
+    bool m_startQueued = false;
+    bool m_painted = false;
+    bool m_loadingAnnounced = false;
+    bool m_inStart = false;
 };

@@ -22,41 +22,59 @@ bool resolve(void* handle, const char* name, Fn* out, QString* missing)
 
 std::unique_ptr<LoadedDockling> LoadedDockling::load(const QString& bundlePath, QString* error)
 {
+    std::unique_ptr<LoadedDockling> dockling = open(bundlePath, error);
+    if (!dockling || !dockling->loadLibrary(error))
+        return nullptr;
+    return dockling;
+}
+
+std::unique_ptr<LoadedDockling> LoadedDockling::open(const QString& bundlePath, QString* error)
+{
+    QString reason;
+    std::shared_ptr<Bundle> bundle = Bundle::open(bundlePath, &reason);
+    if (!bundle) {
+        if (error)
+            *error = reason;
+        return nullptr;
+    }
+    if (bundle->executablePath().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: no CFBundleExecutable in Info.plist").arg(bundle->bundlePath());
+        return nullptr;
+    }
+    std::unique_ptr<LoadedDockling> dockling(new LoadedDockling);
+    dockling->m_bundle = std::move(bundle);
+    return dockling;
+}
+
+bool LoadedDockling::loadLibrary(QString* error)
+{
+    if (m_handle)
+        return true;
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
-        return nullptr;
+        return false;
     };
-    QString reason;
-    std::shared_ptr<Bundle> bundle = Bundle::open(bundlePath, &reason);
-    if (!bundle)
-        return fail(reason);
-    const QString executable = bundle->executablePath();
-    if (executable.isEmpty())
-        return fail(QStringLiteral("%1: no CFBundleExecutable in Info.plist").arg(bundle->bundlePath()));
-
-    std::unique_ptr<LoadedDockling> dockling(new LoadedDockling);
-    dockling->m_bundle = bundle;
     // Registered before the code runs, so that the dockling finds its own bundle from its first call.
-    Bundle::addLoaded(bundle);
-    dockling->m_handle = dlopen(QFile::encodeName(executable).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!dockling->m_handle) {
+    Bundle::addLoaded(m_bundle);
+    m_handle = dlopen(QFile::encodeName(m_bundle->executablePath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
         const char* why = dlerror();
-        Bundle::removeLoaded(bundle.get());
-        return fail(QStringLiteral("%1: %2").arg(bundle->bundlePath(), QString::fromLocal8Bit(why ? why : "cannot load")));
+        Bundle::removeLoaded(m_bundle.get());
+        return fail(QStringLiteral("%1: %2").arg(m_bundle->bundlePath(), QString::fromLocal8Bit(why ? why : "cannot load")));
     }
-    void* h = dockling->m_handle;
     QString missing;
-    resolve(h, "DocklingInit", &dockling->m_init, &missing);
-    resolve(h, "DocklingGetMenu", &dockling->m_getMenu, &missing);
-    resolve(h, "DocklingDoMenuCommand", &dockling->m_doMenuCommand, &missing);
-    resolve(h, "DocklingToggle", &dockling->m_toggle, &missing);
-    resolve(h, "DocklingTerminate", &dockling->m_terminate, &missing);
+    resolve(m_handle, "DocklingInit", &m_init, &missing);
+    resolve(m_handle, "DocklingGetMenu", &m_getMenu, &missing);
+    resolve(m_handle, "DocklingDoMenuCommand", &m_doMenuCommand, &missing);
+    resolve(m_handle, "DocklingToggle", &m_toggle, &missing);
+    resolve(m_handle, "DocklingTerminate", &m_terminate, &missing);
     if (!missing.isEmpty()) {
-        dockling->unload();
-        return fail(QStringLiteral("%1: no entry point %2").arg(bundle->bundlePath(), missing));
+        unload();
+        return fail(QStringLiteral("%1: no entry point %2").arg(m_bundle->bundlePath(), missing));
     }
-    return dockling;
+    return true;
 }
 
 LoadedDockling::~LoadedDockling()

@@ -12,7 +12,7 @@
 // One dockling bundle loaded into the host: its shared object opened with RTLD_NOW | RTLD_LOCAL,
 // its five entry points, and the calls the host makes through them. Main thread only.
 //
-// Life: load -> init -> (menu, doMenuCommand, toggle)* -> terminate -> unload. After a failed init,
+// Life: load (or open -> loadLibrary) -> init -> (menu, doMenuCommand, toggle)* -> terminate -> unload. After a failed init,
 // or after terminate, the calls do nothing and menu() is empty.
 class LoadedDockling
 {
@@ -20,6 +20,12 @@ public:
     // nullptr, with the reason in error, when the folder is no dockling bundle or its shared
     // object does not load or lacks one of the entry points.
     static std::unique_ptr<LoadedDockling> load(const QString& bundlePath, QString* error = nullptr);
+    // Only the bundle, its shared object not loaded yet: nullptr, with the reason, when the folder
+    // is no dockling bundle or names no executable.
+    static std::unique_ptr<LoadedDockling> open(const QString& bundlePath, QString* error = nullptr);
+    // Loads the shared object of an opened bundle and finds its entry points; true when already
+    // loaded. False, with the reason, when it does not load or lacks an entry point.
+    bool loadLibrary(QString* error = nullptr);
     ~LoadedDockling();
     LoadedDockling(const LoadedDockling&) = delete;
     LoadedDockling& operator=(const LoadedDockling&) = delete;

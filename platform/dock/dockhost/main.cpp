@@ -50,7 +50,6 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Docklings report settings they cannot read or write through the host's alert.
     SettingsAlert::install();
-    fonts.wait();
     QTextStream err(stderr);
 
     QCommandLineParser parser;
@@ -76,18 +75,27 @@ int main(int argc, char** argv)
     DockHost host(orientation);
     for (const QString& path : paths) {
         QString error;
-        if (!host.addDockling(path, &error))
+        if (!host.addBundle(path, &error))
             err << "dockhost: " << error << Qt::endl;
     }
-    host.show();
-    QStringList failures;
-    const int running = host.start(&failures);
-    for (const QString& failure : failures)
-        err << "dockhost: " << failure << Qt::endl;
-    if (running == 0) {
+    if (host.count() == 0) {
         err << "dockhost: no dockling is running" << Qt::endl;
         return 1;
     }
+    QObject::connect(&host, &DockHost::docklingFailed, &app, [&err](const QString& failure) {
+        err << "dockhost: " << failure << Qt::endl;
+    });
+    QObject::connect(&host, &DockHost::started, &app, [&err](int running) {
+        if (running == 0) {
+            err << "dockhost: no dockling is running" << Qt::endl;
+            QApplication::exit(1);
+        }
+    });
+    // The strip draws no text: fontconfig is waited for only once the docklings, which do, load.
+    QObject::connect(&host, &DockHost::docklingsLoading, &app, [&fonts] { fonts.wait(); });
+    // The strip paints with its tiles empty; the docklings' libraries load right after.
+    host.show();
+    host.startAfterFirstPaint();
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quitPipe) == 0) {
         auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);

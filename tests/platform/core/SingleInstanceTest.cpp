@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QSignalSpy>
@@ -32,4 +33,28 @@ TEST(SingleInstanceTest, TheOwnerTakesAbsolutePathsFromAnotherStart)
 
     SingleInstance nobody(QStringLiteral("org.desksuite.NobodyRunsThis"));
     EXPECT_FALSE(nobody.handOver({QStringLiteral("/x.dmg")}));
+}
+
+// A claim asked for early and answered later is the claim made at once: the owner holds the name
+// and takes another start's files. (A later start being refused is a real second process's
+// case: SecondStartTest starts Tallyo, which claims early, twice.)
+TEST(SingleInstanceTest, AClaimStartedEarlyIsAnsweredAsAClaimMadeAtOnce)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    const QString name = QStringLiteral("org.desksuite.SingleInstanceEarlyTest");
+    SingleInstance owner(name);
+    owner.startClaim();
+    ASSERT_TRUE(owner.claim());
+    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value());
+    QSignalSpy handed(&owner, &SingleInstance::filesHandedOver);
+
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("early-claim"));
+    QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/Instance"), QStringLiteral("org.desksuite.Instance"),
+                                                       QStringLiteral("Open"));
+    call << QStringList{QStringLiteral("/home/someone/b.dmg")};
+    other.asyncCall(call);
+    ASSERT_TRUE(handed.wait(5000));
+    EXPECT_EQ(handed.first().first().toStringList(), QStringList{QStringLiteral("/home/someone/b.dmg")});
+    QDBusConnection::disconnectFromBus(QStringLiteral("early-claim"));
 }

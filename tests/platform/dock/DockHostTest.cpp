@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
 
 namespace {
 
@@ -52,6 +54,47 @@ QAction* actionNamed(const QMenu& menu, const QString& text)
     return nullptr;
 }
 
+// What a user sees of the strip and what the docklings answer through it.
+struct StripState
+{
+    QRect geometry;
+    QImage picture;
+    QList<QRectF> tileBounds;
+    QStringList titles;
+    QList<QImage> surfaces;
+    QList<QStringList> menus;
+};
+
+StripState stateOf(DockHost& host)
+{
+    StripState state;
+    state.geometry = host.geometry();
+    state.picture = host.grab().toImage();
+    DockServer& dock = DockServer::instance();
+    for (int i = 0; i < host.count(); ++i) {
+        const int32_t window = host.tileAt(i)->window();
+        state.tileBounds << dock.tileBounds(window).value_or(QRectF());
+        state.titles << host.tileAt(i)->toolTip();
+        state.surfaces << (dock.tileSurface(window) ? *dock.tileSurface(window) : QImage());
+        state.menus << titlesOf(*host.menuFor(i));
+    }
+    return state;
+}
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 class DockHostTest : public ::testing::Test
 {
 protected:
@@ -66,6 +109,19 @@ protected:
         QStringList errors;
         started = host->start(&errors);
         startErrors = errors;
+    }
+
+    // The strip shown at once, the bundles' libraries loaded after its first paint.
+    void startAfterPaint(std::initializer_list<QString> bundles, int32_t orientation = DockServer::Bottom)
+    {
+        host = std::make_unique<DockHost>(orientation);
+        for (const QString& bundle : bundles) {
+            QString error;
+            ASSERT_TRUE(host->addBundle(bundle, &error)) << error.toStdString();
+        }
+        QObject::connect(host.get(), &DockHost::docklingFailed, [this](const QString& why) { startErrors << why; });
+        host->show();
+        host->startAfterFirstPaint();
     }
 
     void TearDown() override { host.reset(); }
@@ -210,6 +266,153 @@ TEST_F(DockHostTest, StripLiesAlongTheEdgeItsOrientationNames)
         EXPECT_EQ(DockServer::instance().orientation(), c.orientation);
         EXPECT_EQ(DockServer::instance().dockRect(), QRectF(host->geometry()));
         host.reset();
+    }
+}
+
+TEST_F(DockHostTest, AStripStartedAfterItsFirstPaintSettlesAsTheOneStartedAtOnce)
+{
+    for (const int32_t orientation : {DockServer::Bottom, DockServer::Left}) {
+        SCOPED_TRACE(orientation);
+        start({kDockling, kTwin}, orientation);
+        ASSERT_EQ(started, 2);
+        const StripState eager = stateOf(*host);
+        host.reset();
+        ASSERT_FALSE(isLoaded(kDockling));
+
+        startAfterPaint({kDockling, kTwin}, orientation);
+        PaintCounter paints(host.get());
+        int paintsBeforeLoading = -1;
+        bool loadedBeforeFirstPaint = true;
+        QObject::connect(host.get(), &DockHost::docklingsLoading, [&] {
+            paintsBeforeLoading = paints.count;
+            loadedBeforeFirstPaint = isLoaded(kDockling) || isLoaded(kTwin);
+        });
+        QSignalSpy done(host.get(), &DockHost::started);
+        EXPECT_EQ(host->geometry(), eager.geometry) << "placed at its settled size before it paints";
+        ASSERT_TRUE(done.wait(10000));
+        EXPECT_EQ(done.first().first().toInt(), 2);
+        EXPECT_GE(paintsBeforeLoading, 1) << "the strip painted before any library loaded";
+        EXPECT_FALSE(loadedBeforeFirstPaint);
+        EXPECT_TRUE(startErrors.isEmpty()) << startErrors.join('\n').toStdString();
+
+        const StripState deferred = stateOf(*host);
+        EXPECT_EQ(deferred.geometry, eager.geometry);
+        EXPECT_EQ(deferred.tileBounds, eager.tileBounds);
+        EXPECT_EQ(deferred.titles, eager.titles);
+        EXPECT_EQ(deferred.menus, eager.menus);
+        ASSERT_EQ(deferred.surfaces.size(), 2);
+        EXPECT_TRUE(deferred.surfaces[0] == eager.surfaces[0]) << "the first dockling drew what it draws at once";
+        EXPECT_TRUE(deferred.surfaces[1] == eager.surfaces[1]);
+        EXPECT_TRUE(deferred.picture == eager.picture) << "the settled strip looks the same";
+
+        // Each dockling answers its own tile.
+        host->choose(1, actionNamed(*host->menuFor(1), "Checked Item"));
+        EXPECT_FALSE(actionNamed(*host->menuFor(1), "Checked Item")->isChecked());
+        EXPECT_TRUE(actionNamed(*host->menuFor(0), "Checked Item")->isChecked());
+        host.reset();
+        EXPECT_FALSE(isLoaded(kDockling)) << "unloaded at the end as before";
+    }
+}
+
+TEST_F(DockHostTest, DocklingsThatFailAfterTheFirstPaintAreReportedAsAtOnceAndLoseTheirTiles)
+{
+    // The copy's identifier is the one it looks its own bundle up by: beside it, only the twin.
+    const QString brokenInit = TestBundles::copyBundle(kDockling, [](QVariantMap& info) { info.remove("CFBundleDonationString"); });
+    const QString notElf = TestBundles::writeBundle("NotElf", {{"CFBundleExecutable", "NotElf"}});
+    {
+        QFile file(notElf + "/Contents/Linux/NotElf");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object");
+    }
+    QString loadError;
+    EXPECT_FALSE(DockHost().addDockling(notElf, &loadError));
+    start({brokenInit, kTwin});
+    ASSERT_EQ(started, 1);
+    const QStringList eagerErrors = QStringList{startErrors.value(0), loadError};
+    const StripState eager = stateOf(*host);
+    host.reset();
+    startErrors.clear();
+
+    startAfterPaint({brokenInit, kTwin, notElf});
+    EXPECT_EQ(host->count(), 3) << "every bundle has a tile until its library loads";
+    QSignalSpy done(host.get(), &DockHost::started);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done.first().first().toInt(), 1);
+    EXPECT_EQ(startErrors, eagerErrors) << "in the strip's order, as the host said them before";
+    const StripState deferred = stateOf(*host);
+    EXPECT_EQ(deferred.geometry, eager.geometry) << "the strip closed up around the one that runs";
+    EXPECT_EQ(deferred.titles, eager.titles);
+    EXPECT_EQ(deferred.tileBounds, eager.tileBounds);
+    EXPECT_TRUE(deferred.picture == eager.picture);
+    EXPECT_FALSE(isLoaded(brokenInit));
+}
+
+TEST_F(DockHostTest, ATileClickedBeforeItsDocklingLoadedStartsTheDocklingsUpToItFirst)
+{
+    startAfterPaint({kDockling, kTwin});
+    ASSERT_FALSE(isLoaded(kTwin));
+    QStringList shown;
+    bool bothLoaded = false;
+    QTimer::singleShot(0, [&] {
+        bothLoaded = isLoaded(kDockling) && isLoaded(kTwin);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = titlesOf(*menu);
+        QAction* checked = actionNamed(*menu, "Checked Item");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(checked).center());
+    });
+    QTest::mouseClick(host->tileAt(1), Qt::RightButton, {}, QPoint(64, 64));
+
+    EXPECT_TRUE(bothLoaded) << "the docklings before it start first, in order";
+    EXPECT_EQ(shown.first(), "About Test Dockling…") << shown.join('|').toStdString();
+    EXPECT_FALSE(actionNamed(*host->menuFor(1), "Checked Item")->isChecked()) << "the choice reached the clicked tile's dockling";
+    EXPECT_TRUE(actionNamed(*host->menuFor(0), "Checked Item")->isChecked());
+    QSignalSpy done(host.get(), &DockHost::started);
+    ASSERT_TRUE(done.count() == 1 || done.wait(10000));
+    EXPECT_EQ(done.first().first().toInt(), 2);
+    EXPECT_EQ(host->count(), 2);
+}
+
+// The program itself: failures come after the strip shows, and the host ends when none runs.
+TEST(DockHostProgram, SaysWhichDocklingsFailAndEndsOnlyWhenNoneRuns)
+{
+    const QString brokenInit = TestBundles::copyBundle(kDockling, [](QVariantMap& info) { info.remove("CFBundleDonationString"); });
+    const QString missing = TestBundles::newFolder() + "/Missing.dockling";
+    struct Case
+    {
+        QStringList bundles;
+        bool keepsRunning;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {{brokenInit}, false, {brokenInit + ": DocklingInit returned -43", "no dockling is running"}},
+        {{missing}, false, {"Info.plist", "no dockling is running"}},
+        {{brokenInit, kDockling}, true, {brokenInit + ": DocklingInit returned -43"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundles.join(' ').toStdString());
+        QProcess dockhost;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", TestBundles::newFolder());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        dockhost.setProcessEnvironment(environment);
+        dockhost.start(DOCKHOST_EXECUTABLE, c.bundles);
+        ASSERT_TRUE(dockhost.waitForStarted(10000));
+        QByteArray said;
+        if (c.keepsRunning) {
+            const QByteArray last = c.said.last().toUtf8();
+            ASSERT_TRUE(QTest::qWaitFor([&] { said += dockhost.readAllStandardError(); return said.contains(last); }, 20000))
+                << said.toStdString();
+            EXPECT_EQ(dockhost.state(), QProcess::Running) << "the dockling that loads keeps the host";
+            ::kill(pid_t(dockhost.processId()), SIGTERM);
+        }
+        ASSERT_TRUE(dockhost.waitForFinished(20000));
+        said += dockhost.readAllStandardError();
+        EXPECT_EQ(dockhost.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(dockhost.exitCode(), c.keepsRunning ? 0 : 1) << said.toStdString();
+        for (const QString& line : c.said)
+            EXPECT_TRUE(said.contains(line.toUtf8())) << said.toStdString();
     }
 }
 
