@@ -62,15 +62,18 @@ AgreementEditorWindow::AgreementEditorWindow(AgreementEditor& editor, QWidget* p
     build();
     buildSheets();
     connect(&editor, &AgreementEditor::changed, this, &AgreementEditorWindow::show_);
-    connect(&editor, &AgreementEditor::windowRequested, this, [this] {
-        show();
-        raise();
-        activateWindow();
-    });
+    connect(&editor, &AgreementEditor::windowRequested, this, &AgreementEditorWindow::bringForward);
     connect(&editor, &AgreementEditor::alertRequested, this, &AgreementEditorWindow::showAlert);
     show_();
     resize(560, 460);
     WindowPlaces::attach(this, QStringLiteral("agreePOS"));
+}
+
+void AgreementEditorWindow::bringForward()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 void AgreementEditorWindow::build()

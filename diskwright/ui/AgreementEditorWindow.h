@@ -34,12 +34,15 @@ public:
     QPushButton* loadSheetLoadButton() const { return m_loadSheetLoad; }
     QPushButton* loadSheetDeleteButton() const { return m_loadSheetDelete; }
 
+    // What the editor's windowRequested and alertRequested do.
+    void bringForward();
+    void showAlert(const QString& title, const QString& message);
+
 private:
     void build();
     void buildSheets();
     void show_();
     void showSheets();
-    void showAlert(const QString& title, const QString& message);
 
     AgreementEditor& m_editor;
     bool m_showing = false;

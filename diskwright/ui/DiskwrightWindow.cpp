@@ -77,7 +77,12 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     build();
     buildSheets();
     m_prefs = new PresetEditorWindow(controller, this);
-    m_agreements = new AgreementEditorWindow(controller.agreementEditor(), this);
+    // The agreements editor, with its tables, is most of the windows' making: it is made when the
+    // editor first asks for it.
+    AgreementEditor& agreements = controller.agreementEditor();
+    m_agreementsWanted = connect(&agreements, &AgreementEditor::windowRequested, this, [this] { agreementEditor()->bringForward(); });
+    m_agreementsAlert = connect(&agreements, &AgreementEditor::alertRequested, this,
+                                [this](const QString& title, const QString& message) { agreementEditor()->showAlert(title, message); });
     m_licencePrompt = new LicencePromptWindow(controller, this);
     buildMenus();
     // The main window steps aside while a licence waits for its answer.
@@ -136,10 +141,23 @@ void DiskwrightWindow::saveWindowPlaces() const
 {
     WindowPlaces::save(this, QStringLiteral("mainwinPOS"));
     WindowPlaces::save(m_prefs, QStringLiteral("prefsPOS"));
-    WindowPlaces::save(m_agreements, QStringLiteral("agreePOS"));
+    // One never made was never shown: it has no place to keep.
+    if (m_agreements)
+        WindowPlaces::save(m_agreements, QStringLiteral("agreePOS"));
 }
 
 DiskwrightWindow::~DiskwrightWindow() = default;
+
+AgreementEditorWindow* DiskwrightWindow::agreementEditor()
+{
+    if (!m_agreements) {
+        // From now on the window answers the editor itself.
+        disconnect(m_agreementsWanted);
+        disconnect(m_agreementsAlert);
+        m_agreements = new AgreementEditorWindow(m_controller.agreementEditor(), this);
+    }
+    return m_agreements;
+}
 
 void DiskwrightWindow::build()
 {
@@ -372,7 +390,7 @@ void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QSt
                                  DiskwrightController::AlertWindow window)
 {
     QWidget* target = window == DiskwrightController::AlertWindow::Prefs ? static_cast<QWidget*>(m_prefs)
-                      : window == DiskwrightController::AlertWindow::Agreements ? static_cast<QWidget*>(m_agreements)
+                      : window == DiskwrightController::AlertWindow::Agreements ? static_cast<QWidget*>(agreementEditor())
                                                                                  : this;
     SoundService::shared().beep();
     QMessageBox* box = Sheet::beginAlertSheet(title, t(QStringLiteral("OK")), QString(), QString(), target, {}, message);

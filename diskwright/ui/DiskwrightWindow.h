@@ -37,7 +37,8 @@ public:
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     PresetEditorWindow* presetEditor() const { return m_prefs; }
-    AgreementEditorWindow* agreementEditor() const { return m_agreements; }
+    // Made when first wanted.
+    AgreementEditorWindow* agreementEditor();
     LicencePromptWindow* licencePrompt() const { return m_licencePrompt; }
 
     // Widgets, for tests and screenshots.
@@ -120,4 +121,6 @@ private:
     QAction* m_mountImageMenu = nullptr;
     QAction* m_agreementMenu = nullptr;
     QRect m_placeBeforePrompt;
+    QMetaObject::Connection m_agreementsWanted;
+    QMetaObject::Connection m_agreementsAlert;
 };

@@ -100,6 +100,9 @@ Preferences* MonitorApplication::preferences()
 
 void MonitorApplication::start()
 {
+    // The pictures drawn while starting reach the application icon at the window's first paint:
+    // a window that has an icon when it is made waits for the whole picture to reach the display.
+    m_starting = true;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(this);
         m_tray->setContextMenu(m_menu);
@@ -120,6 +123,12 @@ void MonitorApplication::start()
     if (m_tray)
         m_tray->show();
     showWindowState();
+    m_starting = false;
+    if (m_applicationIconPending && m_window->isVisible())
+        connect(m_window->view(), &TranslucentView::painted, this, &MonitorApplication::showApplicationIcon,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        showApplicationIcon();
 }
 
 void MonitorApplication::bringForward()
@@ -134,14 +143,23 @@ void MonitorApplication::quit()
 {
     saveWindowFrame();
     m_controller.applicationWillTerminate();
+    m_applicationIconPending = false;
     QApplication::setWindowIcon(QIcon(m_resourcesFolder + QLatin1Char('/') + m_controller.variant().iconFile));
+}
+
+void MonitorApplication::showApplicationIcon()
+{
+    if (!m_applicationIconPending)
+        return;
+    m_applicationIconPending = false;
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(m_controller.animationImage())));
 }
 
 void MonitorApplication::showImage()
 {
-    const QImage& image = m_controller.animationImage();
-    const QIcon icon(QPixmap::fromImage(image));
-    QApplication::setWindowIcon(icon);
+    m_applicationIconPending = true;
+    if (!m_starting)
+        showApplicationIcon();
     if (m_tray) {
         m_trayIcon = drawTrayIcon();
         m_tray->setIcon(*m_trayIcon);

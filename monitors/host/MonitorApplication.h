@@ -55,6 +55,7 @@ private:
     void buildMenu();
     void showWindowState();
     void showImage();
+    void showApplicationIcon();
     QIcon drawTrayIcon() const;
     void restoreWindowFrame();
     void saveWindowFrame();
@@ -72,4 +73,6 @@ private:
     std::unique_ptr<Preferences> m_preferences;
     QSystemTrayIcon* m_tray = nullptr;
     mutable std::optional<QIcon> m_trayIcon;
+    bool m_starting = false;
+    bool m_applicationIconPending = false;
 };

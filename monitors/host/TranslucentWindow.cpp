@@ -21,6 +21,7 @@ void TranslucentView::paintEvent(QPaintEvent* event)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_drawer)
         m_drawer(painter);
+    emit painted();
 }
 
 TranslucentWindow::TranslucentWindow(QWidget* parent)

@@ -471,6 +471,78 @@ TEST_F(DiskwrightWindowTest, WindowPlacesAreKeptRestoredAndKeptOnTheScreen)
         EXPECT_TRUE(screen.contains(w->geometry())) << w->metaObject()->className();
 }
 
+namespace {
+
+// What an agreements window shows: its pop-up, its text, both tables and which buttons work.
+QStringList shownAgreements(AgreementEditorWindow* editor)
+{
+    QStringList shown{editor->languageButton()->currentText(), editor->textView()->toPlainText()};
+    for (QTableWidget* table : {editor->table(), editor->loadTable()}) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                shown << QStringLiteral("%1,%2:%3%4").arg(row).arg(column).arg(table->item(row, column)->text(),
+                                                                            table->item(row, column)->isSelected() ? "*" : "");
+        shown << QStringLiteral("--");
+    }
+    for (QPushButton* button : {editor->addButton(), editor->deleteButton(), editor->saveSetButton(), editor->loadSetButton(),
+                                editor->loadSheetLoadButton(), editor->loadSheetDeleteButton()})
+        shown << QString::number(button->isEnabled());
+    return shown;
+}
+
+} // namespace
+
+// The agreements window is made when it is first asked for; it then shows what one made at the
+// start and kept up to date shows.
+TEST_F(DiskwrightWindowTest, TheAgreementEditorMadeWhenFirstWantedShowsWhatOneMadeAtTheStartShows)
+{
+    AgreementEditor& engine = controller->agreementEditor();
+    AgreementEditorWindow madeAtStart(engine, nullptr);
+    for (const auto& [language, text] : {std::pair{"English", "Be nice."}, std::pair{"German", "Sei nett."}}) {
+        engine.selectLanguage(QString::fromUtf8(language));
+        engine.textDidChange(QString::fromUtf8(text));
+        engine.add();
+    }
+    engine.editSaveSetName(QStringLiteral("Standard"));
+    engine.saveSet();
+    engine.selectRow(1);
+    engine.selectLanguage(QStringLiteral("French"));
+    engine.textDidChange(QStringLiteral("Soyez sympa."));
+    ASSERT_EQ(window->findChild<AgreementEditorWindow*>(), nullptr);
+
+    window->agreementMenu()->trigger();
+    AgreementEditorWindow* editor = window->findChild<AgreementEditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, window->agreementEditor());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(shownAgreements(editor), shownAgreements(&madeAtStart));
+    EXPECT_EQ(editor->table()->rowCount(), 2);
+    EXPECT_EQ(editor->loadTable()->rowCount(), 1);
+
+    // Both follow the editor from now on.
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->table()->rowCount(), 3);
+    EXPECT_EQ(shownAgreements(editor), shownAgreements(&madeAtStart));
+}
+
+// An alert the editor raises before its window was ever made shows on that window, made for it.
+TEST_F(DiskwrightWindowTest, AnAgreementAlertBeforeTheWindowWasMadeShowsOnIt)
+{
+    AgreementEditor& engine = controller->agreementEditor();
+    for (int i = 0; i < 2; ++i) {
+        engine.selectLanguage(QStringLiteral("English"));
+        engine.textDidChange(QStringLiteral("Be nice."));
+        engine.add();
+    }
+    auto* editor = window->findChild<AgreementEditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(editor));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Agreement already exists."));
+    Sheet::answerAlert(alert, QStringLiteral("OK"));
+    EXPECT_EQ(editor->table()->rowCount(), 1);
+}
+
 TEST_F(DiskwrightWindowTest, TheAgreementEditorShowsLanguagesAndAlertTitlesWhole)
 {
     AgreementEditorWindow* editor = window->agreementEditor();

@@ -42,6 +42,7 @@ protected:
         MonitorTest::linkBundle(kBroken, m_plugIns, QStringLiteral("Broken.Strainbay"));
         MonitorTest::writeFile(m_dir.path(), "root/proc/stat", "cpu0 10 0 10 80 0 0 0\n");
         UserDefaults::standard().setObject(QStringLiteral("SelectedModule"), QStringLiteral("TestGraph"));
+        QApplication::setWindowIcon(QIcon());
         m_app = std::make_unique<MonitorApplication>(MonitorVariant::strainbay(), m_plugIns, m_dir.path(),
                                                      m_dir.filePath(QStringLiteral("root")));
         m_app->start();
@@ -116,6 +117,30 @@ TEST_F(MonitorApplicationTest, TheFirstPictureIsThereBeforeTheFirstTick)
     window->view()->render(&shown);
     EXPECT_EQ(shown.pixelColor(5, 120), QColor(200, 40, 40));
     EXPECT_FALSE(m_app->trayIcon().isNull());
+}
+
+// The picture drawn while starting becomes the application icon once the window is first drawn,
+// the same picture it was when set at once.
+TEST_F(MonitorApplicationTest, TheApplicationIconIsTheFirstPictureOnceTheWindowIsDrawn)
+{
+    TranslucentWindow* window = m_app->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    const QImage& picture = m_app->controller().animationImage();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_EQ(icon.availableSizes(), QList<QSize>{picture.size()});
+    const QImage shown = icon.pixmap(picture.size()).toImage();
+    EXPECT_EQ(shown, QPixmap::fromImage(picture).toImage().convertToFormat(shown.format()));
+    EXPECT_EQ(shown.pixelColor(5, 20), QColor(200, 40, 40));
+    EXPECT_EQ(m_app->controller().genTicks(), 0u);
+
+    // Once started, a new picture is the icon at once.
+    m_app->controller().selectModule(QStringLiteral("Vuzazirizor"));
+    const QImage& other = m_app->controller().animationImage();
+    ASSERT_EQ(other.size(), QSize(128, 128));
+    ASSERT_EQ(QApplication::windowIcon().availableSizes(), QList<QSize>{other.size()});
+    const QImage next = QApplication::windowIcon().pixmap(other.size()).toImage();
+    EXPECT_EQ(next, QPixmap::fromImage(other).toImage().convertToFormat(next.format()));
 }
 
 // Without a tray its picture is drawn when asked for, from what is shown then, as the picture

@@ -374,6 +374,19 @@ TEST_F(DockHostTest, ATileClickedBeforeItsDocklingLoadedStartsTheDocklingsUpToIt
     EXPECT_EQ(host->count(), 2);
 }
 
+TEST_F(DockHostTest, AStripThatNeverPaintsStillStartsItsDocklings)
+{
+    host = std::make_unique<DockHost>();
+    QString error;
+    ASSERT_TRUE(host->addBundle(kDockling, &error)) << error.toStdString();
+    QSignalSpy done(host.get(), &DockHost::started);
+    host->startAfterFirstPaint();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done.first().first().toInt(), 1);
+    EXPECT_TRUE(host->docklingAt(0)->isRunning());
+    EXPECT_EQ(host->tileAt(0)->toolTip(), "TestDockling");
+}
+
 // The program itself: failures come after the strip shows, and the host ends when none runs.
 TEST(DockHostProgram, SaysWhichDocklingsFailAndEndsOnlyWhenNoneRuns)
 {
