@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -18,6 +20,13 @@ namespace {
 // twins such as Nimbus Sans), without the defaults it appends for any name at all.
 QStringList substitutesOf(const QString& name)
 {
+    // fontconfig's rules stay as they are while the program runs, and a module asks for each of
+    // its sizes: the answer is worked out once per name.
+    static QMutex lock;
+    static QHash<QString, QStringList> known;
+    const QMutexLocker locked(&lock);
+    if (const auto found = known.constFind(name); found != known.constEnd())
+        return *found;
     auto families = [](const QByteArray& family) {
         QStringList out;
         FcPattern* pattern = FcPatternCreate();
@@ -32,10 +41,10 @@ QStringList substitutesOf(const QString& name)
         return out;
     };
     const QStringList named = families(name.toUtf8());
-    const QStringList anyName = families(QByteArrayLiteral("desksuite-no-such-family"));
+    static const QStringList anyName = families(QByteArrayLiteral("desksuite-no-such-family"));
     // The defaults follow the name's own aliases; they begin where those of an unknown name do.
     const qsizetype defaults = anyName.size() > 1 ? named.indexOf(anyName.at(1)) : -1;
-    return defaults < 0 ? named : named.mid(0, defaults);
+    return *known.insert(name, defaults < 0 ? named : named.mid(0, defaults));
 }
 
 // Helvetica's digits are 0.556 em wide; the drawings' scales are laid out for that.

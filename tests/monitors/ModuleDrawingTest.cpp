@@ -21,17 +21,20 @@ QString fcMatch(const QString& name)
 }
 
 // "Helvetica" is found as the family fontconfig substitutes for it (Nimbus Sans on Debian), at
-// the size asked, not refused for its other name.
+// each size asked, as a module asks for one size after another, not refused for its other name.
 TEST(ModuleDrawing, ANameIsFoundThroughFontconfigsSubstitutes)
 {
     const QString substitute = fcMatch(QStringLiteral("Helvetica"));
     if (substitute.isEmpty() || substitute.startsWith(QLatin1String("DejaVu")))
         GTEST_SKIP() << "no metric twin of Helvetica is installed (fonts-urw-base35)";
-    const QFont font = ModuleDrawing::getFont(QStringLiteral("Helvetica"), 9);
-    // Qt adds the foundry when several make the family: "Nimbus Sans [urw]".
-    EXPECT_EQ(QFontInfo(font).family().section(QStringLiteral(" ["), 0, 0), substitute);
-    EXPECT_FALSE(font.bold());
-    EXPECT_EQ(font.pixelSize(), 9);
+    for (int size : {9, 36, 9}) {
+        SCOPED_TRACE(size);
+        const QFont font = ModuleDrawing::getFont(QStringLiteral("Helvetica"), size);
+        // Qt adds the foundry when several make the family: "Nimbus Sans [urw]".
+        EXPECT_EQ(QFontInfo(font).family().section(QStringLiteral(" ["), 0, 0), substitute);
+        EXPECT_FALSE(font.bold());
+        EXPECT_EQ(font.pixelSize(), size);
+    }
 }
 
 // A family nobody has falls back to the bold system font, made to fit where Helvetica would:

@@ -86,7 +86,8 @@ QSize Vuzazirizor::initModuleWithMPUinfo(const MPUInfoCluster& cluster)
     m_processors = std::max<int>(1, int(cluster.size()));
     m_tickCount = 0;
     m_histImage = QImage(kBand, kBand * m_processors, QImage::Format_ARGB32_Premultiplied);
-    m_preHistImage = m_histImage;
+    // Filled and copied by the settings, not shared with the history first and copied again.
+    m_preHistImage = QImage();
     readPrefs();
 
     m_totalFont = ModuleDrawing::getFont(QStringLiteral("Helvetica"), 36);
