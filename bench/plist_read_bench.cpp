@@ -1,6 +1,6 @@
 // Reading XML property lists: the general reader (XML check, then libplist) beside what
 // PropertyList::fromData does now (the one-pass reader for lists as writers make them), in ns per
-// byte at 10^2 to 10^4 items, interleaved, medians; and Wimble Config starting with a launcher
+// byte at 10 to 10^4 items, interleaved, medians; and Wimble Config starting with a launcher
 // item file of that many items beside a bare Qt program of the same window size.
 //
 //   plist_read_bench [rounds]                       reading only (15 rounds unless given)
@@ -102,7 +102,7 @@ int readingBench(int rounds)
                 qPrintable(loadAverage()));
     std::printf("%-15s %7s %10s %12s %12s %8s\n", "list", "items", "bytes", "general ns/B", "now ns/B", "ratio");
     for (const Shape& shape : shapes) {
-        for (const int items : {100, 1000, 10000}) {
+        for (const int items : {10, 100, 1000, 10000}) {
             const QByteArray xml = *PropertyList::toXml(shape.make(items));
             if (!PropertyList::Readers::commonXml(xml) || !PropertyList::Readers::general(xml)) {
                 std::fprintf(stderr, "plist_read_bench: a reader refused the %s of %d items\n", shape.name, items);

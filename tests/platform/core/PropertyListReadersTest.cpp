@@ -5,6 +5,7 @@
 #include "PropertyListReaders.h"
 #include "PropertyListTrees.h"
 #include "TestEnvironment.h"
+#include "UserDefaults.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -380,8 +381,8 @@ TEST(PropertyListReaders, WrittenTreesAndDamagedCopiesReadAsTheGeneralReaderRead
     EXPECT_GT(damagedTaken, 500);
 }
 
-// The files the suite ships and builds (constants, conversions, every bundle's Info.plist), and a
-// launcher item file of ten thousand items as the suite writes it.
+// The files the suite ships and builds (constants, conversions, every bundle's Info.plist), a
+// settings file, and a launcher item file of ten thousand items as the suite writes it.
 TEST(PropertyListReaders, TheSuitesOwnFilesTakeTheFastPathAndReadTheSame)
 {
     const QString source = QDir::cleanPath(QStringLiteral(SUITE_TEST_DATA "/../../../.."));
@@ -404,6 +405,21 @@ TEST(PropertyListReaders, TheSuitesOwnFilesTakeTheFastPathAndReadTheSame)
         bool taken = false;
         EXPECT_TRUE(readersAgree(TestEnvironment::readFile(path), &taken)) << path.toStdString();
         EXPECT_TRUE(taken) << path.toStdString();
+    }
+
+    // A settings file as a program stores it.
+    {
+        TestEnvironment::freshHome();
+        UserDefaults defaults(QStringLiteral("org.example.Readers"));
+        defaults.setBool(QStringLiteral("Floating"), true);
+        defaults.setInteger(QStringLiteral("Transparency"), 73);
+        defaults.setFloat(QStringLiteral("OffR"), 0.76f);
+        defaults.setObject(QStringLiteral("Recent"),
+                           QVariantList{QStringLiteral("/a & b.kldock"), QDateTime::fromSecsSinceEpoch(1100000000, Qt::UTC)});
+        ASSERT_TRUE(defaults.synchronize());
+        bool taken = false;
+        EXPECT_TRUE(readersAgree(TestEnvironment::readFile(defaults.path()), &taken));
+        EXPECT_TRUE(taken);
     }
 
     QVariantList items;
