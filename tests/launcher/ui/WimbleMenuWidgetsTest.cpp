@@ -67,7 +67,10 @@ struct Seen
     QList<QStringList> chosen;
 };
 
-Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill fill, bool waitForIdleFill)
+// How much of the group the idle fill has added when the group opens.
+enum class IdleFill { None, Part, Whole };
+
+Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill fill, IdleFill idleFill)
 {
     Seen seen;
     QStringList chosen;
@@ -76,9 +79,13 @@ Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill 
         chosen.append(entry.paths.value(0));
     }, fill);
     QMenu* large = top.actions().last()->menu();
-    if (waitForIdleFill) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return large->actions().size() == entries.last().sub.size(); }, 10000))
+    const qsizetype whole = entries.last().sub.size();
+    if (idleFill == IdleFill::Whole) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return large->actions().size() == whole; }, 10000))
             << "the group fills itself while nothing happens";
+    } else if (idleFill == IdleFill::Part) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !large->isEmpty(); }, 10000));
+        EXPECT_LT(large->actions().size(), whole) << "opened after the first slices of the idle fill";
     }
     for (const int downs : {0, 4, 6}) {
         top.popup(QPoint(10, 10));
@@ -111,12 +118,14 @@ Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill 
 TEST(WimbleMenuWidgetsTest, AGroupFilledLaterShowsAndWorksAsOneFilledAtOnce)
 {
     const QList<WimbleMenuEntry> entries = largeMenu(3000);
-    const Seen eager = openAndWalk(entries, WimbleMenuWidgets::Fill::Now, false);
+    const Seen eager = openAndWalk(entries, WimbleMenuWidgets::Fill::Now, IdleFill::None);
     EXPECT_EQ(eager.chosen, (QList<QStringList>{{"/opt/Program 0"}, {"/opt/Program 4"}, {"/opt/Program 6"}}))
         << "the keyboard passes over the separator and the disabled entry";
     EXPECT_TRUE(eager.titles.contains(QStringLiteral("||Deep 2")));
-    for (const bool idle : {false, true}) {
-        SCOPED_TRACE(idle ? "opened after the idle fill" : "opened before any idle fill");
+    for (const IdleFill idle : {IdleFill::None, IdleFill::Part, IdleFill::Whole}) {
+        SCOPED_TRACE(idle == IdleFill::None ? "opened before any idle fill"
+                     : idle == IdleFill::Part ? "opened during the idle fill"
+                                              : "opened after the idle fill");
         const Seen lazy = openAndWalk(entries, WimbleMenuWidgets::Fill::WhenOpened, idle);
         EXPECT_EQ(lazy.geometry, eager.geometry);
         EXPECT_EQ(lazy.picture, eager.picture) << "the same picture";
@@ -137,4 +146,26 @@ TEST(WimbleMenuWidgetsTest, AMenuGoneBeforeItsIdleFillIsLeftAlone)
     EXPECT_EQ(top->actions().size(), 1) << "only Configure... is left";
     top.reset();
     QTest::qWait(50);
+}
+
+TEST(WimbleMenuWidgetsTest, AnEntryDeletedFromAFilledGroupLeavesIt)
+{
+    for (const auto fill : {WimbleMenuWidgets::Fill::Now, WimbleMenuWidgets::Fill::WhenOpened}) {
+        SCOPED_TRACE(fill == WimbleMenuWidgets::Fill::Now ? "filled at once" : "filled when opened");
+        QMenu top;
+        WimbleMenuWidgets::populate(&top, largeMenu(50), [](const WimbleMenuEntry&) {}, fill);
+        QMenu* large = top.actions().last()->menu();
+        emit large->aboutToShow();
+        ASSERT_EQ(large->actions().size(), 53);
+        QAction* gone = large->actions().at(20);
+        EXPECT_EQ(gone->associatedObjects(), QList<QObject*>{large});
+        delete gone;
+        delete large->actions().at(9)->menu(); // the inner group, and the entry that opens it
+        EXPECT_EQ(large->actions().size(), 51);
+        EXPECT_FALSE(large->actions().contains(gone));
+        large->popup(QPoint(10, 10));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(large));
+        EXPECT_FALSE(large->grab().isNull());
+        large->hide();
+    }
 }
