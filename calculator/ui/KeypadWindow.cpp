@@ -118,11 +118,14 @@ KeypadWindow::KeypadWindow(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_content);
 
-    buildDisplay();
+    // The display's fields come after the keys, in the places made for them first: a field lays
+    // out its text at once, and the fonts are still being set up on another thread meanwhile.
+    buildDisplayPlaces();
     buildLights();
     buildCompactKeys();
     buildWideKeys();
     buildSwitches();
+    buildDisplayFields();
     buildTape();
     buildMenus();
     layout->setMenuBar(m_menuBar);
@@ -279,7 +282,7 @@ QPushButton* KeypadWindow::addKey(const QString& title, const QRect& frame, void
     return key;
 }
 
-void KeypadWindow::buildDisplay()
+void KeypadWindow::buildDisplayPlaces()
 {
     m_textBack = new QFrame(m_content);
     m_textBack->setObjectName(QStringLiteral("textBack"));
@@ -287,6 +290,13 @@ void KeypadWindow::buildDisplay()
     m_textBack->setGeometry(textBackFrame);
     ControlState::setBackgroundColor(m_textBack, Qt::white);
 
+    m_button = new QWidget(m_content);
+    m_button->setObjectName(QStringLiteral("button"));
+    m_button->setGeometry(buttonFrame);
+}
+
+void KeypadWindow::buildDisplayFields()
+{
     QLineEdit* textBox = makeField(QStringLiteral("display"), m_textBack);
     textBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont displayFont = textBox->font();
@@ -300,9 +310,6 @@ void KeypadWindow::buildDisplay()
     m_messageBox->setFont(small);
     m_messageBox->setGeometry(messageBoxFrame);
 
-    m_button = new QWidget(m_content);
-    m_button->setObjectName(QStringLiteral("button"));
-    m_button->setGeometry(buttonFrame);
     QLineEdit* pending = makeField(QStringLiteral("pendingOperator"), m_button);
     pending->setFrame(true);
     pending->setAlignment(Qt::AlignCenter);

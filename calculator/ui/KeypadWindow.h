@@ -109,7 +109,8 @@ protected:
 
 private:
     QPushButton* addKey(const QString& title, const QRect& frame, void (CommandGatherer::*action)());
-    void buildDisplay();
+    void buildDisplayPlaces();
+    void buildDisplayFields();
     void buildLights();
     void buildCompactKeys();
     void buildWideKeys();

@@ -115,6 +115,35 @@ TEST_F(KeypadWindowTest, BothLayoutsShowTheirControlsUnclippedAndApart)
     }
 }
 
+// The display's fields are made after the keys (their text is laid out at once, and the fonts
+// are still being set up then); they still sit, stack and come in the order they always did:
+// the display area first among the keypad's views, the fields in it in their own order.
+TEST_F(KeypadWindowTest, TheDisplayComesFirstAmongTheKeypadsViews)
+{
+    KeypadWindow window;
+    const auto names = [](const QObject* parent) {
+        QStringList found;
+        for (const QObject* child : parent->children())
+            if (child->isWidgetType())
+                found << child->objectName();
+        return found;
+    };
+    const QStringList views = names(window.contentView());
+    ASSERT_GE(views.size(), 3);
+    EXPECT_EQ(views.mid(0, 2), (QStringList{"textBack", "button"}));
+    EXPECT_EQ(names(window.textBack()), (QStringList{"display", "message"}));
+    EXPECT_EQ(names(window.button()), (QStringList{"pendingOperator", "growShrink"}));
+    const QList<QLineEdit*> fields = window.contentView()->findChildren<QLineEdit*>();
+    ASSERT_GE(fields.size(), 3);
+    EXPECT_EQ(fields.first(), window.controls().textBox) << "the first field found is the display";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.controls().textBox->isVisible());
+    EXPECT_EQ(window.controls().textBox->text(), "0");
+    EXPECT_EQ(window.controls().textBox->font().pixelSize(), 13);
+    EXPECT_EQ(window.controls().message->font().pixelSize(), 10);
+}
+
 TEST_F(KeypadWindowTest, BinaryModeKeysShowTheirOperatorSymbols)
 {
     auto shell = launch();
