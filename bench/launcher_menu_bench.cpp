@@ -143,8 +143,10 @@ int main(int argc, char** argv)
         const QList<WimbleMenuEntry> entries = menuWithGroups(shape.groups, shape.items);
         double now = 1e9, lazy = 1e9, open = 1e9, idle = 1e9, bare = 1e9;
         for (int i = 0; i < 3; ++i) {
-            now = std::min(now, fill(entries, WimbleMenuWidgets::Fill::Now));
+            // Lazily first: the allocator tidies up after the large menu of an at-once fill is
+            // freed in whatever asks for memory next.
             lazy = std::min(lazy, fill(entries, WimbleMenuWidgets::Fill::WhenOpened));
+            now = std::min(now, fill(entries, WimbleMenuWidgets::Fill::Now));
             open = std::min(open, openGroup(entries, false));
             idle = std::min(idle, openGroup(entries, true));
             bare = std::min(bare, openBareGroup(entries));

@@ -2,6 +2,7 @@
 
 #include "DeferredIconStyle.h"
 #include "FontConfigurationLoader.h"
+#include "IconThemeIndexLoader.h"
 #include "KavelArchiving.h"
 #include "KavelController.h"
 #include "KavelDocument.h"
@@ -20,6 +21,7 @@ int run(int argc, char** argv)
     // A dock of thousands of items is megabytes of fresh memory, touched at once when it opens.
     LargePageHeap::enable();
     FontConfigurationLoader fonts;
+    IconThemeIndexLoader iconTheme;
     QApplication app(argc, argv);
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
@@ -29,6 +31,9 @@ int run(int argc, char** argv)
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
     SettingsAlert::install();
     KavelArchiving::registerClasses();
+    // Fonts, image plug-ins and file types get ready while KavelDock looks for a running copy
+    // and reads its docks.
+    const KavelStartWarmup warmup;
 
     KavelController controller;
     // Files handed over by the desktop ("Open with"): docks are opened, skins installed, by the
@@ -37,14 +42,13 @@ int run(int argc, char** argv)
     if (controller.handOverToRunningInstance(files))
         return 0;
     fonts.wait();
-    // Fonts, image plug-ins and file types get ready while the docks are read.
-    const KavelStartWarmup warmup;
     controller.applicationDidFinishLaunching();
 
     for (const QString& file : files)
         controller.openDocumentWithContentsOfFile(file, true);
     if (controller.documents().isEmpty())
         controller.applicationOpenUntitledFile();
+    iconTheme.release();
     return app.exec();
 }
 

@@ -18,12 +18,13 @@ KavelStartWarmup::~KavelStartWarmup()
 
 void KavelStartWarmup::warm()
 {
-    // Reading the fontconfig set and finding a family's fallbacks are shared by every thread.
-    QFont tabs = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    tabs.setPointSizeF(13);
-    QFontMetrics(tabs).height();
     // The first image read by name loads every image-format plug-in, to ask each whether it can.
     QImageReader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png")).format();
     // The MIME database is read on its first use.
     QMimeDatabase().mimeTypeForFile(QStringLiteral("warm.txt"), QMimeDatabase::MatchExtension);
+    // Reading the fontconfig set and finding a family's fallbacks are shared by every thread.
+    // Last, so that the configuration read at start is done by then.
+    QFont tabs = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    tabs.setPointSizeF(13);
+    QFontMetrics(tabs).height();
 }

@@ -11,6 +11,10 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <QtGui/private/qaction_p.h>
+#include <QtWidgets/private/qwidget_p.h>
+
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -43,6 +47,37 @@ protected:
     }
 };
 
+// What QWidget::insertAction does for an action no widget has yet, without its first step: a
+// search of the whole action list for the action itself, which makes filling a group of thousands
+// of items take time that grows with the square of their number. Taken only where the running Qt
+// is the one whose private headers this was built with; elsewhere Qt's own call does it all.
+void insertNewAction(QWidget* widget, QAction* before, QAction* action)
+{
+    static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    if (!builtForThisQt) {
+        widget->insertAction(before, action);
+        return;
+    }
+    QList<QAction*>& actions = QWidgetPrivate::get(widget)->actions;
+    qsizetype at = before ? actions.indexOf(before) : -1;
+    if (at < 0) {
+        before = nullptr;
+        at = actions.size();
+    }
+    actions.insert(at, action);
+    static_cast<QActionPrivate*>(QObjectPrivate::get(action))->associatedObjects.append(widget);
+    QActionEvent added(QEvent::ActionAdded, action, before);
+    QCoreApplication::sendEvent(widget, &added);
+}
+
+class IdleFiller;
+
+// Each entry joins its menu in front of the one after it, last entry first: QWidget::insertAction
+// looks for the action it inserts before from the front of the list, which finds the one inserted
+// just now at once, where an append would pass over every action already in the menu.
+QAction* insertEntry(QMenu* menu, QAction* before, const WimbleMenuEntry& entry,
+                     const WimbleMenuWidgets::Perform& perform, IdleFiller* filler);
+
 // Fills a menu's lazily made submenus a slice at a time while the program is idle, so that a
 // group of thousands of items is ready before it opens: QMenu takes time to add each item that
 // grows with the items already in it. A submenu that opens first is filled at once. Owned by the
@@ -60,17 +95,14 @@ public:
         return filler;
     }
 
-    // Appends one entry; a submenu's entries are left to the filler, or added now without one.
-    static void appendEntry(QMenu* menu, const WimbleMenuEntry& entry, const WimbleMenuWidgets::Perform& perform,
-                            IdleFiller* filler);
-
     // Fills the submenu with the entries in slices, and what is left at once when it opens.
     void add(QMenu* sub, QList<WimbleMenuEntry> entries, WimbleMenuWidgets::Perform perform)
     {
-        auto pending = std::make_shared<Pending>(Pending{sub, std::move(entries), std::move(perform), 0});
+        const qsizetype count = entries.size();
+        auto pending = std::make_shared<Pending>(Pending{sub, std::move(entries), std::move(perform), count, {}});
         WimbleMenuWidgets::fillWhenOpened(sub, [self = QPointer<IdleFiller>(this), pending] {
-            while (pending->menu && pending->next < pending->entries.size())
-                appendNext(self, *pending);
+            while (insertNext(self, *pending)) {
+            }
         });
         m_queue.push_back(std::move(pending));
         if (!m_timer.isActive())
@@ -78,12 +110,14 @@ public:
     }
 
 private:
+    // The entries not yet in the menu are those before `left`; those after it are, from `first` on.
     struct Pending
     {
         QPointer<QMenu> menu;
         QList<WimbleMenuEntry> entries;
         WimbleMenuWidgets::Perform perform;
-        qsizetype next = 0;
+        qsizetype left = 0;
+        QPointer<QAction> first;
     };
 
     static constexpr const char* kProperty = "wimbleIdleFiller";
@@ -98,10 +132,16 @@ private:
         connect(&m_timer, &QTimer::timeout, this, [this] { slice(); });
     }
 
-    static void appendNext(IdleFiller* filler, Pending& pending)
+    // Adds the last entry still missing; false when there is none, or its menu (or the entry it
+    // goes before) is gone.
+    static bool insertNext(IdleFiller* filler, Pending& pending)
     {
-        const WimbleMenuEntry& entry = pending.entries.at(pending.next++);
-        appendEntry(pending.menu, entry, pending.perform, filler);
+        if (!pending.menu || pending.left == 0 || (pending.left < pending.entries.size() && !pending.first))
+            return false;
+        --pending.left;
+        pending.first = insertEntry(pending.menu, pending.first, pending.entries.at(pending.left), pending.perform,
+                                    filler);
+        return true;
     }
 
     void slice()
@@ -110,11 +150,8 @@ private:
         QElapsedTimer clock;
         clock.start();
         while (!m_queue.empty() && clock.nsecsElapsed() < kSliceNs) {
-            Pending& pending = *m_queue.front();
-            if (!pending.menu || pending.next >= pending.entries.size())
+            if (!insertNext(this, *m_queue.front()))
                 m_queue.pop_front();
-            else
-                appendNext(this, pending);
         }
         if (!m_queue.empty())
             m_timer.start(0);
@@ -125,34 +162,39 @@ private:
     bool m_started = false;
 };
 
-void IdleFiller::appendEntry(QMenu* menu, const WimbleMenuEntry& entry, const WimbleMenuWidgets::Perform& perform,
-                             IdleFiller* filler)
+QAction* insertEntry(QMenu* menu, QAction* before, const WimbleMenuEntry& entry,
+                     const WimbleMenuWidgets::Perform& perform, IdleFiller* filler)
 {
     switch (entry.kind) {
-    case WimbleMenuEntry::Kind::Separator:
-        menu->addSeparator();
-        break;
+    case WimbleMenuEntry::Kind::Separator: {
+        auto* separator = new QAction(menu);
+        separator->setSeparator(true);
+        insertNewAction(menu, before, separator);
+        return separator;
+    }
     case WimbleMenuEntry::Kind::Submenu: {
-        QMenu* sub = menu->addMenu(entry.title);
-        sub->menuAction()->setEnabled(entry.enabled);
+        auto* sub = new QMenu(entry.title, menu);
+        QAction* action = sub->menuAction();
+        insertNewAction(menu, before, action);
+        action->setEnabled(entry.enabled);
         if (filler)
             filler->add(sub, entry.sub, perform);
         else
             WimbleMenuWidgets::populate(sub, entry.sub, perform, WimbleMenuWidgets::Fill::Now);
+        return action;
+    }
+    case WimbleMenuEntry::Kind::Item:
         break;
     }
-    case WimbleMenuEntry::Kind::Item: {
-        // Set up before it joins the menu, which would otherwise hear of every change.
-        auto* action = new QAction(entry.title, menu);
-        action->setEnabled(entry.enabled);
-        auto kept = std::make_shared<WimbleMenuEntry>(entry);
-        action->setData(QVariant::fromValue(kept));
-        if (entry.enabled && entry.action != WimbleMenuEntry::Action::None)
-            QObject::connect(action, &QAction::triggered, action, [kept, perform] { perform(*kept); });
-        menu->addAction(action);
-        break;
-    }
-    }
+    // Set up before it joins the menu, which would otherwise hear of every change.
+    auto* action = new QAction(entry.title, menu);
+    action->setEnabled(entry.enabled);
+    auto kept = std::make_shared<WimbleMenuEntry>(entry);
+    action->setData(QVariant::fromValue(kept));
+    if (entry.enabled && entry.action != WimbleMenuEntry::Action::None)
+        QObject::connect(action, &QAction::triggered, action, [kept, perform] { perform(*kept); });
+    insertNewAction(menu, before, action);
+    return action;
 }
 
 } // namespace
@@ -172,8 +214,9 @@ void fillWhenOpened(QMenu* menu, std::function<void()> fill)
 void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform, Fill fill)
 {
     IdleFiller* filler = fill == Fill::WhenOpened ? IdleFiller::of(menu) : nullptr;
-    for (const WimbleMenuEntry& entry : entries)
-        IdleFiller::appendEntry(menu, entry, perform, filler);
+    QAction* before = nullptr;
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+        before = insertEntry(menu, before, *entry, perform, filler);
 }
 
 const WimbleMenuEntry* entryOf(const QAction* action)
