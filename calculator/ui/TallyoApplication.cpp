@@ -56,19 +56,14 @@ TallyoApplication::TallyoApplication()
     m_constants->setCommandGatherer(engine);
     m_conversions->setCommandGatherer(engine);
 
-    m_script = std::make_unique<ScriptingThingie>();
-    m_script->setCommands(engine);
-    m_script->setList(listForScripts.get());
-    m_script->setConstants(m_constants.get());
-
     engine->setConstants(m_constants.get());
-    engine->setRecorder(m_script.get());
 
     QAction* listAction = m_window->viewMenu()->addAction(QStringLiteral("List"));
     listAction->setCheckable(true);
     listAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    // The list panel, the table windows and their views are built when first shown: the start
-    // shows only the keypad.
+    // The list panel, the table and script windows and their views are built when first shown:
+    // the start shows only the keypad. (The keypad records statements only once the script
+    // window's Record button is pressed.)
     connect(listAction, &QAction::triggered, m_window->leftDrawer(), [this] {
         listPanel();
         m_window->leftDrawer()->toggle();
@@ -98,6 +93,19 @@ ListPanel* TallyoApplication::listPanel()
         drawerLayout->addWidget(m_listPanel);
     }
     return m_listPanel;
+}
+
+ScriptingThingie* TallyoApplication::scriptWindow()
+{
+    if (!m_script) {
+        CommandGatherer* engine = m_window->engine();
+        m_script = std::make_unique<ScriptingThingie>();
+        m_script->setCommands(engine);
+        m_script->setList(listForScripts.get());
+        m_script->setConstants(m_constants.get());
+        engine->setRecorder(m_script.get());
+    }
+    return m_script.get();
 }
 
 ConstantsWindow* TallyoApplication::constantsWindow()

@@ -39,7 +39,7 @@ public:
     // Built when first asked for.
     ConstantsWindow* constantsWindow();
     ConstantsWindow* conversionsWindow();
-    ScriptingThingie* scriptWindow() const { return m_script.get(); }
+    ScriptingThingie* scriptWindow();
     // Built when first asked for, in the keypad's left drawer.
     ListPanel* listPanel();
     ListManager* listManager() const { return m_list.get(); }

@@ -119,16 +119,20 @@ void MonitorApplication::start()
     if (!m_tray && !m_controller.isWindowShown())
         m_controller.showWindow();
     showImage();
+    // Only a window about to show makes the icon wait; otherwise it is there before the tray's.
+    if (!m_controller.isWindowShown()) {
+        m_starting = false;
+        showApplicationIcon();
+    }
     // Shown with its first picture: an icon read from a file before it would never be seen.
     if (m_tray)
         m_tray->show();
     showWindowState();
-    m_starting = false;
-    if (m_applicationIconPending && m_window->isVisible())
+    if (m_starting) {
+        m_starting = false;
         connect(m_window->view(), &TranslucentView::painted, this, &MonitorApplication::showApplicationIcon,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    else
-        showApplicationIcon();
+    }
 }
 
 void MonitorApplication::bringForward()

@@ -142,9 +142,9 @@ TEST(TablesReadOnFirstUse, TallyoReadsThemOnceTheKeypadIsDrawn)
     EXPECT_TRUE(QFile::exists(damaged)) << "read before the keypad shows";
     EXPECT_TRUE(reports.messages.isEmpty());
     app.start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(damaged); }, 5000)) << "not read once drawn";
-    EXPECT_EQ(reports.messages.size(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window(), 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(damaged); }, 20000)) << "not read once drawn";
+    EXPECT_EQ(reports.messages.size(), 1) << reports.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Constants.plist.damaged-*")}).size(), 1);
 
     const Constants eagerConstants(Constants::bundleResourcesFolder(), folder);

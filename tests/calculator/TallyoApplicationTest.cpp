@@ -32,7 +32,7 @@ QAction* viewItem(KeypadWindow* window, const QString& title)
 
 } // namespace
 
-// The list panel and table windows are built when first opened; the menu items still open them,
+// The list panel, table and script windows are built when first opened; the menu items still open them,
 // showing what the engines hold, and the list drawer still toggles.
 TEST(TallyoApplication, ViewMenuOpensWindowsBuiltOnFirstUse)
 {
@@ -72,10 +72,18 @@ TEST(TallyoApplication, ViewMenuOpensWindowsBuiltOnFirstUse)
         EXPECT_EQ(shown->windowTitle(), QString::fromLatin1(c.item));
         EXPECT_EQ(shown->findChild<QTableView*>()->model(), c.model(app)) << c.item;
     }
+    const auto scriptWindows = [] {
+        int found = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            found += widget->inherits("ScriptingThingie") ? 1 : 0;
+        return found;
+    };
+    EXPECT_EQ(scriptWindows(), 0) << "built before it was asked for";
     QAction* script = viewItem(window, QStringLiteral("Script"));
     ASSERT_NE(script, nullptr);
     script->trigger();
     EXPECT_TRUE(app.scriptWindow()->isVisible());
+    EXPECT_EQ(scriptWindows(), 1);
 }
 
 // The style Tallyo runs with reads the extension icons only when drawn, and then they are the
