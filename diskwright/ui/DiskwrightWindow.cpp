@@ -76,23 +76,25 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
     setWindowTitle(QStringLiteral("Diskwright[*]"));
     build();
     buildSheets();
-    m_prefs = new PresetEditorWindow(controller, this);
-    // The agreements editor, with its tables, is most of the windows' making: it is made when the
-    // editor first asks for it.
+    // The other windows are made when they are first wanted, not before the main window shows:
+    // the agreements editor's tables were most of the windows' making. (A preset name selected
+    // before the preset editor is made would be cleared by its opening: nothing waits for it.)
     AgreementEditor& agreements = controller.agreementEditor();
     m_agreementsWanted = connect(&agreements, &AgreementEditor::windowRequested, this, [this] { agreementEditor()->bringForward(); });
     m_agreementsAlert = connect(&agreements, &AgreementEditor::alertRequested, this,
                                 [this](const QString& title, const QString& message) { agreementEditor()->showAlert(title, message); });
-    m_licencePrompt = new LicencePromptWindow(controller, this);
     buildMenus();
     // The main window steps aside while a licence waits for its answer.
     // It comes back where it was: a window shown again may otherwise be placed anew.
     connect(&controller, &DiskwrightController::licencePromptRequested, this, [this] {
+        licencePrompt()->present();
         m_placeBeforePrompt = geometry();
         hide();
         showState();
     });
     connect(&controller, &DiskwrightController::licencePromptClosed, this, [this] {
+        if (m_licencePrompt)
+            m_licencePrompt->hide();
         if (m_placeBeforePrompt.isValid())
             setGeometry(m_placeBeforePrompt);
         show();
@@ -140,10 +142,25 @@ DiskwrightWindow::DiskwrightWindow(DiskwrightController& controller, QWidget* pa
 void DiskwrightWindow::saveWindowPlaces() const
 {
     WindowPlaces::save(this, QStringLiteral("mainwinPOS"));
-    WindowPlaces::save(m_prefs, QStringLiteral("prefsPOS"));
     // One never made was never shown: it has no place to keep.
+    if (m_prefs)
+        WindowPlaces::save(m_prefs, QStringLiteral("prefsPOS"));
     if (m_agreements)
         WindowPlaces::save(m_agreements, QStringLiteral("agreePOS"));
+}
+
+PresetEditorWindow* DiskwrightWindow::presetEditor()
+{
+    if (!m_prefs)
+        m_prefs = new PresetEditorWindow(m_controller, this);
+    return m_prefs;
+}
+
+LicencePromptWindow* DiskwrightWindow::licencePrompt()
+{
+    if (!m_licencePrompt)
+        m_licencePrompt = new LicencePromptWindow(m_controller, this);
+    return m_licencePrompt;
 }
 
 DiskwrightWindow::~DiskwrightWindow() = default;
@@ -322,9 +339,10 @@ void DiskwrightWindow::buildMenus()
     QMenu* edit = menuBar()->addMenu(t(QStringLiteral("&Edit")));
     m_presetsMenu = edit->addAction(t(QStringLiteral("Presets…")), this, [this] {
         m_controller.openPrefs();
-        m_prefs->show();
-        m_prefs->raise();
-        m_prefs->activateWindow();
+        PresetEditorWindow* prefs = presetEditor();
+        prefs->show();
+        prefs->raise();
+        prefs->activateWindow();
     });
     m_agreementMenu = edit->addAction(t(QStringLiteral("Licence Agreements…")), this, [this] {
         if (m_agreementMenu->isEnabled())
@@ -389,7 +407,7 @@ void DiskwrightWindow::showPresets()
 void DiskwrightWindow::showAlert(DiskwrightController::AlertKind kind, const QString& title, const QString& message,
                                  DiskwrightController::AlertWindow window)
 {
-    QWidget* target = window == DiskwrightController::AlertWindow::Prefs ? static_cast<QWidget*>(m_prefs)
+    QWidget* target = window == DiskwrightController::AlertWindow::Prefs ? static_cast<QWidget*>(presetEditor())
                       : window == DiskwrightController::AlertWindow::Agreements ? static_cast<QWidget*>(agreementEditor())
                                                                                  : this;
     SoundService::shared().beep();

@@ -36,10 +36,10 @@ public:
 
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
-    PresetEditorWindow* presetEditor() const { return m_prefs; }
-    // Made when first wanted.
+    // The other windows are made when first wanted.
+    PresetEditorWindow* presetEditor();
     AgreementEditorWindow* agreementEditor();
-    LicencePromptWindow* licencePrompt() const { return m_licencePrompt; }
+    LicencePromptWindow* licencePrompt();
 
     // Widgets, for tests and screenshots.
     QLineEdit* imageField() const { return m_imageField; }

@@ -32,17 +32,18 @@ LicencePromptWindow::LicencePromptWindow(DiskwrightController& controller, QWidg
 
     connect(m_agree, &QPushButton::clicked, &controller, &DiskwrightController::agreementAgree);
     connect(m_disagree, &QPushButton::clicked, &controller, &DiskwrightController::agreementDisagree);
-    connect(&controller, &DiskwrightController::licencePromptRequested, this, [this] {
-        m_text->setPlainText(m_controller.licenceText());
-        m_text->verticalScrollBar()->setValue(0);
-        m_text->moveCursor(QTextCursor::Start);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-        show();
-        raise();
-        activateWindow();
-    });
-    connect(&controller, &DiskwrightController::licencePromptClosed, this, &QWidget::hide);
+}
+
+void LicencePromptWindow::present()
+{
+    m_text->setPlainText(m_controller.licenceText());
+    m_text->verticalScrollBar()->setValue(0);
+    m_text->moveCursor(QTextCursor::Start);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    raise();
+    activateWindow();
 }
 
 void LicencePromptWindow::closeEvent(QCloseEvent* event)

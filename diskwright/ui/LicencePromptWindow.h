@@ -18,6 +18,9 @@ public:
     QPushButton* agreeButton() const { return m_agree; }
     QPushButton* disagreeButton() const { return m_disagree; }
 
+    // Shows the waiting licence from its start, in the middle of the screen.
+    void present();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

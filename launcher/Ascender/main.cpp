@@ -1,19 +1,16 @@
 #include "AscenderRun.h"
 #include "Bundle.h"
 #include "FontConfigurationLoader.h"
-#include "IconThemeIndexLoader.h"
 #include "SettingsAlert.h"
 
 #include <QApplication>
 #include <QTextStream>
-#include <QTimer>
 
 #include <clocale>
 
 int main(int argc, char** argv)
 {
     FontConfigurationLoader fonts;
-    IconThemeIndexLoader iconTheme;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
@@ -26,7 +23,5 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "Ascender: " << title << ": " << message << Qt::endl;
         shown(title, message);
     };
-    // The dialog is built before its event loop first turns.
-    QTimer::singleShot(0, &app, [&iconTheme] { iconTheme.release(); });
     return run.run(ascender);
 }

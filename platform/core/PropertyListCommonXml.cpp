@@ -8,6 +8,7 @@
 #include <charconv>
 #include <map>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -401,7 +402,7 @@ private:
 
     QString shared(TextCache& cache, QByteArrayView bytes)
     {
-        const bool inInput = bytes.data() >= m_start && bytes.data() <= m_end;
+        const bool inInput = std::greater_equal<>()(bytes.data(), m_start) && std::less_equal<>()(bytes.data(), m_end);
         if (!inInput)
             return QString::fromUtf8(bytes.data(), bytes.size());
         quint32 hash = 2166136261u ^ quint32(bytes.size());

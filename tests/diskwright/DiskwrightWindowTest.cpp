@@ -355,8 +355,12 @@ TEST_F(DiskwrightWindowTest, MountImageAsksForAFileAndTheLicencePromptAnswersThe
     window->move(window->pos() + QPoint(37, 23));
     QVERIFY_WAIT();
     const QRect placeBefore = window->geometry();
+    // The prompt is made when a licence first waits for it.
+    EXPECT_EQ(window->findChild<LicencePromptWindow*>(), nullptr);
     window->mountImageMenu()->trigger();
-    LicencePromptWindow* prompt = window->licencePrompt();
+    LicencePromptWindow* prompt = window->findChild<LicencePromptWindow*>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt, window->licencePrompt());
     ASSERT_TRUE(prompt->isVisible());
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(prompt->textView()->isReadOnly());
@@ -492,6 +496,19 @@ QStringList shownAgreements(AgreementEditorWindow* editor)
 
 } // namespace
 
+// What a preset editor shows: its presets, its fields and its buttons.
+QStringList shownPresets(PresetEditorWindow* prefs)
+{
+    QStringList shown;
+    for (int i = 0; i < prefs->prefsSelect()->count(); ++i)
+        shown << prefs->prefsSelect()->itemText(i);
+    shown << prefs->prefsSelect()->currentText() << prefs->prefsSetting()->text() << prefs->imageDefault()->text()
+          << prefs->volDefault()->text() << prefs->sizeDefault()->text() << prefs->prefsFormatButton()->currentText()
+          << prefs->addButton()->text() << QString::number(prefs->addButton()->isEnabled())
+          << QString::number(prefs->deleteButton()->isEnabled());
+    return shown;
+}
+
 // The agreements window is made when it is first asked for; it then shows what one made at the
 // start and kept up to date shows.
 TEST_F(DiskwrightWindowTest, TheAgreementEditorMadeWhenFirstWantedShowsWhatOneMadeAtTheStartShows)
@@ -523,6 +540,38 @@ TEST_F(DiskwrightWindowTest, TheAgreementEditorMadeWhenFirstWantedShowsWhatOneMa
     QTest::mouseClick(editor->addButton(), Qt::LeftButton);
     EXPECT_EQ(editor->table()->rowCount(), 3);
     EXPECT_EQ(shownAgreements(editor), shownAgreements(&madeAtStart));
+}
+
+// The preset editor too is made when it is first opened, and shows what one made at the start shows.
+TEST_F(DiskwrightWindowTest, ThePresetEditorMadeWhenFirstOpenedShowsWhatOneMadeAtTheStartShows)
+{
+    PresetEditorWindow madeAtStart(*controller, nullptr);
+    for (const auto& [name, image, size] : {std::tuple{"CD", "Disc", "650"}, std::tuple{"Zip", "Zip Disk", "100"}}) {
+        controller->openPrefs();
+        controller->editPrefsSetting(QString::fromUtf8(name));
+        controller->editImageDefault(QString::fromUtf8(image));
+        controller->editVolDefault(QString::fromUtf8(image));
+        controller->editSizeDefault(QString::fromUtf8(size));
+        controller->prefsFormatAction(QStringLiteral(".dmg.gz"));
+        controller->prefsAdd();
+    }
+    ASSERT_EQ(window->findChild<PresetEditorWindow*>(), nullptr);
+
+    window->presetsMenu()->trigger();
+    auto* prefs = window->findChild<PresetEditorWindow*>();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs, window->presetEditor());
+    EXPECT_TRUE(prefs->isVisible());
+    EXPECT_EQ(shownPresets(prefs), shownPresets(&madeAtStart));
+    EXPECT_EQ(prefs->prefsSelect()->count(), 3);
+
+    // Both follow the controller from now on.
+    prefs->prefsSelect()->setCurrentIndex(2);
+    emit prefs->prefsSelect()->activated(2);
+    EXPECT_EQ(prefs->imageDefault()->text(), QStringLiteral("Zip Disk"));
+    EXPECT_EQ(prefs->prefsFormatButton()->currentText(), QStringLiteral(".dmg.gz"));
+    EXPECT_EQ(shownPresets(prefs), shownPresets(&madeAtStart));
+    prefs->close();
 }
 
 // An alert the editor raises before its window was ever made shows on that window, made for it.

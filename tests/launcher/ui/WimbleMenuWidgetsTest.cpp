@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 WimbleMenuEntry item(const QString& title, bool enabled = true)
@@ -67,17 +69,42 @@ struct Seen
     QList<QStringList> chosen;
 };
 
+// The menu made with QMenu's own calls, each entry appended in turn.
+void plainMenu(QMenu* menu, const QList<WimbleMenuEntry>& entries, const WimbleMenuWidgets::Perform& perform)
+{
+    for (const WimbleMenuEntry& entry : entries) {
+        if (entry.kind == WimbleMenuEntry::Kind::Separator) {
+            menu->addSeparator();
+        } else if (entry.kind == WimbleMenuEntry::Kind::Submenu) {
+            QMenu* sub = menu->addMenu(entry.title);
+            sub->menuAction()->setEnabled(entry.enabled);
+            plainMenu(sub, entry.sub, perform);
+        } else {
+            QAction* action = menu->addAction(entry.title);
+            action->setEnabled(entry.enabled);
+            QObject::connect(action, &QAction::triggered, action, [entry, perform] { perform(entry); });
+        }
+    }
+}
+
+using Build = std::function<void(QMenu* top, const WimbleMenuWidgets::Perform& perform)>;
+
+Build populated(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill fill)
+{
+    return [entries, fill](QMenu* top, const WimbleMenuWidgets::Perform& perform) {
+        WimbleMenuWidgets::populate(top, entries, perform, fill);
+    };
+}
+
 // How much of the group the idle fill has added when the group opens.
 enum class IdleFill { None, Part, Whole };
 
-Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill fill, IdleFill idleFill)
+Seen openAndWalk(const QList<WimbleMenuEntry>& entries, const Build& build, IdleFill idleFill)
 {
     Seen seen;
     QStringList chosen;
     QMenu top;
-    WimbleMenuWidgets::populate(&top, entries, [&chosen](const WimbleMenuEntry& entry) {
-        chosen.append(entry.paths.value(0));
-    }, fill);
+    build(&top, [&chosen](const WimbleMenuEntry& entry) { chosen.append(entry.paths.value(0)); });
     QMenu* large = top.actions().last()->menu();
     const qsizetype whole = entries.last().sub.size();
     if (idleFill == IdleFill::Whole) {
@@ -118,19 +145,28 @@ Seen openAndWalk(const QList<WimbleMenuEntry>& entries, WimbleMenuWidgets::Fill 
 TEST(WimbleMenuWidgetsTest, AGroupFilledLaterShowsAndWorksAsOneFilledAtOnce)
 {
     const QList<WimbleMenuEntry> entries = largeMenu(3000);
-    const Seen eager = openAndWalk(entries, WimbleMenuWidgets::Fill::Now, IdleFill::None);
-    EXPECT_EQ(eager.chosen, (QList<QStringList>{{"/opt/Program 0"}, {"/opt/Program 4"}, {"/opt/Program 6"}}))
+    const Seen plain = openAndWalk(entries, [&entries](QMenu* top, const WimbleMenuWidgets::Perform& perform) {
+        plainMenu(top, entries, perform);
+    }, IdleFill::None);
+    EXPECT_EQ(plain.chosen, (QList<QStringList>{{"/opt/Program 0"}, {"/opt/Program 4"}, {"/opt/Program 6"}}))
         << "the keyboard passes over the separator and the disabled entry";
-    EXPECT_TRUE(eager.titles.contains(QStringLiteral("||Deep 2")));
-    for (const IdleFill idle : {IdleFill::None, IdleFill::Part, IdleFill::Whole}) {
-        SCOPED_TRACE(idle == IdleFill::None ? "opened before any idle fill"
-                     : idle == IdleFill::Part ? "opened during the idle fill"
-                                              : "opened after the idle fill");
-        const Seen lazy = openAndWalk(entries, WimbleMenuWidgets::Fill::WhenOpened, idle);
-        EXPECT_EQ(lazy.geometry, eager.geometry);
-        EXPECT_EQ(lazy.picture, eager.picture) << "the same picture";
-        EXPECT_EQ(lazy.chosen, eager.chosen);
-        EXPECT_EQ(lazy.titles, eager.titles);
+    EXPECT_TRUE(plain.titles.contains(QStringLiteral("||Deep 2")));
+    const struct
+    {
+        const char* name;
+        WimbleMenuWidgets::Fill fill;
+        IdleFill idle;
+    } ways[] = {{"filled at once", WimbleMenuWidgets::Fill::Now, IdleFill::None},
+                {"opened before any idle fill", WimbleMenuWidgets::Fill::WhenOpened, IdleFill::None},
+                {"opened during the idle fill", WimbleMenuWidgets::Fill::WhenOpened, IdleFill::Part},
+                {"opened after the idle fill", WimbleMenuWidgets::Fill::WhenOpened, IdleFill::Whole}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const Seen ours = openAndWalk(entries, populated(entries, way.fill), way.idle);
+        EXPECT_EQ(ours.geometry, plain.geometry);
+        EXPECT_EQ(ours.picture, plain.picture) << "the same picture";
+        EXPECT_EQ(ours.chosen, plain.chosen);
+        EXPECT_EQ(ours.titles, plain.titles);
     }
 }
 
