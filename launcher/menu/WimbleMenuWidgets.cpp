@@ -17,10 +17,14 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 
 Q_DECLARE_METATYPE(std::shared_ptr<WimbleMenuEntry>)
 
 namespace {
+
+// Short enough not to be felt between two events.
+qint64 idleSliceNs = 4'000'000;
 
 // QMenu lays all its items out again for the resize it gets when it shows, though popup() has
 // just laid them out for the same screen; with thousands of items that second pass is a third of
@@ -123,8 +127,6 @@ private:
     static constexpr const char* kProperty = "wimbleIdleFiller";
     // The program's start and the menu's own first showing come first.
     static constexpr int kFirstSliceDelayMs = 250;
-    // Short enough not to be felt between two events.
-    static constexpr qint64 kSliceNs = 4'000'000;
 
     explicit IdleFiller(QMenu* owner) : QObject(owner)
     {
@@ -149,8 +151,11 @@ private:
         m_started = true;
         QElapsedTimer clock;
         clock.start();
-        while (!m_queue.empty() && clock.nsecsElapsed() < kSliceNs) {
-            if (!insertNext(this, *m_queue.front()))
+        bool added = false;
+        while (!m_queue.empty() && (!added || clock.nsecsElapsed() < idleSliceNs)) {
+            if (insertNext(this, *m_queue.front()))
+                added = true;
+            else
                 m_queue.pop_front();
         }
         if (!m_queue.empty())
@@ -200,6 +205,11 @@ QAction* insertEntry(QMenu* menu, QAction* before, const WimbleMenuEntry& entry,
 } // namespace
 
 namespace WimbleMenuWidgets {
+
+std::chrono::nanoseconds setIdleSlice(std::chrono::nanoseconds length)
+{
+    return std::chrono::nanoseconds(std::exchange(idleSliceNs, length.count()));
+}
 
 void fillWhenOpened(QMenu* menu, std::function<void()> fill)
 {

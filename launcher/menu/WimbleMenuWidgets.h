@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 
+#include <chrono>
 #include <functional>
 
 class QAction;
@@ -23,6 +24,9 @@ enum class Fill { Now, WhenOpened };
 // Appends the entries to the menu; choosing an item calls perform with its entry. Disabled entries
 // (headers, the version line) have no action.
 void populate(QMenu* menu, const QList<WimbleMenuEntry>& entries, const Perform& perform, Fill fill);
+// How long one slice of the idle fill may run (at least one entry goes in each); tests shorten it
+// to open a group partway through its fill. Returns the length it had.
+std::chrono::nanoseconds setIdleSlice(std::chrono::nanoseconds length);
 // Calls fill once, just before the menu first shows.
 void fillWhenOpened(QMenu* menu, std::function<void()> fill);
 // The entry an action of a populated menu stands for; nullptr for others.

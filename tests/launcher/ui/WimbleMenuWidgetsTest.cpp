@@ -1,6 +1,8 @@
 #include "WimbleMenuWidgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRect>
 #include <QImage>
 #include <QMenu>
@@ -111,7 +113,14 @@ Seen openAndWalk(const QList<WimbleMenuEntry>& entries, const Build& build, Idle
         EXPECT_TRUE(QTest::qWaitFor([&] { return large->actions().size() == whole; }, 10000))
             << "the group fills itself while nothing happens";
     } else if (idleFill == IdleFill::Part) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !large->isEmpty(); }, 10000));
+        // One entry a slice, and one pass of the event loop at a time: qWaitFor's passes would run
+        // the fill's back-to-back slices to the end.
+        const auto slice = WimbleMenuWidgets::setIdleSlice(std::chrono::nanoseconds(0));
+        QDeadlineTimer deadline(10000);
+        while (large->isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        WimbleMenuWidgets::setIdleSlice(slice);
+        EXPECT_FALSE(large->isEmpty());
         EXPECT_LT(large->actions().size(), whole) << "opened after the first slices of the idle fill";
     }
     for (const int downs : {0, 4, 6}) {
