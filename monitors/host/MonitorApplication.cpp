@@ -288,17 +288,17 @@ int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(variant.name);
     // One copy per session: a second start brings the running one's window forward and ends. The
-    // bus answers while the fonts are set up; nothing reads or writes a file before the answer.
+    // bus answers while the window is built; building it reads no settings and shows nothing.
     SingleInstance instance(QStringLiteral("org.desksuite.") + variant.name);
     instance.startClaim();
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.") + variant.name);
     SettingsAlert::install();
     fonts.wait();
-    if (!instance.claim() && instance.handOver({}))
-        return 0;
     Bundle& bundle = Bundle::mainBundle();
     MonitorApplication host(variant, bundle.builtInPlugInsPath(), bundle.resourcePath());
+    if (!instance.claim() && instance.handOver({}))
+        return 0;
     QObject::connect(&app, &QApplication::aboutToQuit, &host, &MonitorApplication::quit);
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &host, [&host] { host.bringForward(); });
     host.start();
