@@ -21,19 +21,20 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Diskwright"));
+    // A second start gives its images to the Diskwright already running. The bus answers while the
+    // fonts are set up; nothing reads or writes a file before the answer.
+    SingleInstance instance(QStringLiteral("org.desksuite.Diskwright"));
+    instance.startClaim();
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Diskwright"));
     SettingsAlert::install();
-
-    // A second start gives its images to the Diskwright already running.
-    SingleInstance instance(QStringLiteral("org.desksuite.Diskwright"));
+    fonts.wait();
     if (!instance.claim()) {
         QStringList files = app.arguments().mid(1);
         if (instance.handOver(files))
             return 0;
     }
 
-    fonts.wait();
     const StartSettingsBatch startSettings(UserDefaults::standard());
     ProcessStepRunner runner;
     DiskwrightController controller(runner);

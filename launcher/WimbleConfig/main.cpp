@@ -18,12 +18,14 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Wimble Config"));
-    // Two copies would each write their own items over the other's.
+    // Two copies would each write their own items over the other's. The bus answers while the
+    // fonts are set up; nothing reads or writes a file before the answer.
     SingleInstance instance(QStringLiteral("org.desksuite.WimbleConfig"));
+    instance.startClaim();
+    fonts.wait();
     if (!instance.claim() && instance.handOver({}))
         return 0;
     SettingsAlert::install();
-    fonts.wait();
     QDir().mkpath(ItemCollection::folderPath());
 
     ConfigWindow window(ItemCollection::sharedItemCollection());

@@ -287,16 +287,18 @@ int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(variant.name);
+    // One copy per session: a second start brings the running one's window forward and ends. The
+    // bus answers while the window is built; building it reads no settings and shows nothing.
+    SingleInstance instance(QStringLiteral("org.desksuite.") + variant.name);
+    instance.startClaim();
     QApplication::setQuitOnLastWindowClosed(false);
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.") + variant.name);
     SettingsAlert::install();
-    // One copy per session: a second start brings the running one's window forward and ends.
-    SingleInstance instance(QStringLiteral("org.desksuite.") + variant.name);
-    if (!instance.claim() && instance.handOver({}))
-        return 0;
     fonts.wait();
     Bundle& bundle = Bundle::mainBundle();
     MonitorApplication host(variant, bundle.builtInPlugInsPath(), bundle.resourcePath());
+    if (!instance.claim() && instance.handOver({}))
+        return 0;
     QObject::connect(&app, &QApplication::aboutToQuit, &host, &MonitorApplication::quit);
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &host, [&host] { host.bringForward(); });
     host.start();

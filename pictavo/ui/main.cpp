@@ -16,16 +16,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
+    // A second start brings the running show forward instead of starting another. The bus answers
+    // while the fonts are set up; nothing reads or writes a file before the answer.
+    SingleInstance instance(QStringLiteral("org.desksuite.Pictavo"));
+    instance.startClaim();
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.Pictavo"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.Pictavo"));
     SettingsAlert::install();
-
-    // A second start brings the running show forward instead of starting another.
-    SingleInstance instance(QStringLiteral("org.desksuite.Pictavo"));
+    fonts.wait();
     if (!instance.claim() && instance.handOver({}))
         return 0;
 
-    fonts.wait();
     QtSlideshowTimer timer;
     PictavoController controller(UserDefaults::standard(), timer);
     controller.awake();

@@ -1,5 +1,6 @@
 #include "SessionBusDaemon.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,11 +15,14 @@ struct Program
 };
 
 // Each program runs once per session: a second start hands over to the running one and ends
-// with success, and the first one goes on.
+// with success, and the first one goes on. The second start asks the bus while it starts up, and
+// must have the answer before it writes anything: given a HOME of its own, it leaves it empty.
 TEST(SecondStartTest, ASecondStartHandsOverToTheRunningProgramAndEnds)
 {
     const QList<Program> programs = {
         {"Tallyo", QStringLiteral(SUITE_PRODUCTS_DIR "/Tallyo.app/Contents/Linux/Tallyo"), "org.desksuite.Tallyo"},
+        {"Diskwright", QStringLiteral(SUITE_PRODUCTS_DIR "/Diskwright.app/Contents/Linux/Diskwright"),
+         "org.desksuite.Diskwright"},
         {"Pictavo", QStringLiteral(SUITE_PRODUCTS_DIR "/Pictavo.app/Contents/Linux/Pictavo"), "org.desksuite.Pictavo"},
         {"Heatbay", QStringLiteral(SUITE_PRODUCTS_DIR "/Heatbay.app/Contents/Linux/Heatbay"), "org.desksuite.Heatbay"},
         {"Strainbay", QStringLiteral(SUITE_PRODUCTS_DIR "/Strainbay.app/Contents/Linux/Strainbay"), "org.desksuite.Strainbay"},
@@ -42,12 +46,16 @@ TEST(SecondStartTest, ASecondStartHandsOverToTheRunningProgramAndEnds)
         ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasOwner(program.service); }, 20000))
             << first.readAllStandardError().toStdString();
 
+        QTemporaryDir secondHome;
         QProcess second;
-        second.setProcessEnvironment(bus.environment(home.path()));
+        second.setProcessEnvironment(bus.environment(secondHome.path()));
         second.start(program.path, {});
         ASSERT_TRUE(second.waitForFinished(20000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        const QStringList written =
+            QDir(secondHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
 
         QTest::qWait(200);
         EXPECT_EQ(first.state(), QProcess::Running);
