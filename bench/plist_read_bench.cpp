@@ -9,6 +9,7 @@
 //       unless given). With --libraries, a second Wimble Config row runs with the libraries of
 //       DIR first on the library path (say, a PlatformCore built before a change), interleaved
 //       with the first, so the two compare in one run.
+#include "FirstPaintStart.h"
 #include "PropertyList.h"
 #include "PropertyListReaders.h"
 #include "SessionBusDaemon.h"
@@ -30,24 +31,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 3 ? QString::fromLatin1(fields[0] + ' ' + fields[1] + ' ' + fields[2]) : QStringLiteral("unknown");
-}
 
 // The launcher's item file as the launcher writes it: names, paths and kinds, some in groups.
 QVariantList launcherItems(int count)
@@ -136,53 +119,14 @@ int readingBench(int rounds)
     return 0;
 }
 
-qint64 monotonicNanoseconds()
+// With `libraries`, the program runs with the libraries of that folder in place of the built ones.
+std::optional<FirstPaintStart> timeOneStart(const QString& program, const QStringList& arguments, const QString& home,
+                                            const QString& libraries, const QString& probe, const QString& out)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-struct Start
-{
-    double milliseconds = 0;
-    QSize size;
-};
-
-std::optional<Start> timeOneStart(const QString& program, const QStringList& arguments, const QString& home,
-                                  const QString& libraries, const QString& probe, const QString& out)
-{
-    QFile::remove(out);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), probe);
-    environment.insert(QStringLiteral("FIRST_PAINT_PROBE_OUT"), out);
+    QProcessEnvironment extra;
     if (!libraries.isEmpty())
-        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
-    environment.remove(QStringLiteral("XDG_DATA_HOME"));
-    child.setProcessEnvironment(environment);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.setProgram(program);
-    child.setArguments(arguments);
-    const qint64 started = monotonicNanoseconds();
-    child.start();
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    QFile result(out);
-    if (!result.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = result.readAll().trimmed().split(' ');
-    if (fields.size() < 4 || fields[0] != "shown")
-        return std::nullopt;
-    return Start{double(fields[1].toLongLong() - started) / 1e6, QSize(fields[2].toInt(), fields[3].toInt())};
+        extra.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+    return timeFirstPaint(program, arguments, home, probe, out, extra);
 }
 
 // A HOME whose launcher item file holds the items.
@@ -233,7 +177,7 @@ int startBench(int runs, int items, const QString& libraries)
     for (const Row& row : rows) {
         QTemporaryDir home;
         seedHome(home.path(), itemFile);
-        const std::optional<Start> first = timeOneStart(config, {}, home.path(), row.libraries, probe, out);
+        const std::optional<FirstPaintStart> first = timeOneStart(config, {}, home.path(), row.libraries, probe, out);
         if (!first) {
             std::fprintf(stderr, "plist_read_bench: Wimble Config showed no window\n");
             return 1;
@@ -254,9 +198,9 @@ int startBench(int runs, int items, const QString& libraries)
                 QTemporaryDir bareHome;
                 if (fresh)
                     seedHome(freshHome.path(), itemFile);
-                const std::optional<Start> base =
+                const std::optional<FirstPaintStart> base =
                     timeOneStart(bare, sizeArguments, fresh ? bareHome.path() : bareKeptHome, QString(), probe, out);
-                const std::optional<Start> ours =
+                const std::optional<FirstPaintStart> ours =
                     timeOneStart(config, {}, fresh ? freshHome.path() : row.keptHome, row.libraries, probe, out);
                 if (!base || !ours)
                     continue;

@@ -10,6 +10,7 @@
 // the bare program) notes the first paint and ends the process. They run on a session bus of
 // their own, as on a desktop, unless the bench is already given one. A last row times the bare
 // program with one line of text, the least any window with words pays for its fonts.
+#include "FirstPaintStart.h"
 #include "SessionBusDaemon.h"
 
 #include <QCoreApplication>
@@ -35,65 +36,6 @@ struct Program {
     QSize size; // of its first window, learnt from a first start
     std::vector<double> fresh, kept, bareFresh, bareKept;
 };
-
-struct Start {
-    double milliseconds = 0;
-    QSize size;
-};
-
-qint64 monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-std::optional<Start> timeOneStart(const QString& program, const QStringList& arguments, const QString& home,
-                                  const QString& probe, const QString& out)
-{
-    QFile::remove(out);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    // Offscreen unless the bench is given a platform (QT_QPA_PLATFORM=xcb under a display).
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), probe);
-    environment.insert(QStringLiteral("FIRST_PAINT_PROBE_OUT"), out);
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
-    environment.remove(QStringLiteral("XDG_DATA_HOME"));
-    child.setProcessEnvironment(environment);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.setProgram(program);
-    child.setArguments(arguments);
-    const qint64 started = monotonicNanoseconds();
-    child.start();
-    if (!child.waitForFinished(30000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    QFile result(out);
-    if (!result.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = result.readAll().trimmed().split(' ');
-    if (fields.size() < 4 || fields[0] != "shown")
-        return std::nullopt;
-    Start start;
-    start.milliseconds = double(fields[1].toLongLong() - started) / 1e6;
-    start.size = QSize(fields[2].toInt(), fields[3].toInt());
-    return start;
-}
-
-double median(std::vector<double> times)
-{
-    if (times.empty())
-        return 0;
-    std::sort(times.begin(), times.end());
-    const std::size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-}
 
 } // namespace
 
@@ -151,13 +93,13 @@ int main(int argc, char** argv)
     std::vector<Program> shown;
     for (Program& program : programs) {
         QTemporaryDir home;
-        const std::optional<Start> first = timeOneStart(program.executable, program.arguments, home.path(), probe, out);
+        const std::optional<FirstPaintStart> first = timeFirstPaint(program.executable, program.arguments, home.path(), probe, out);
         if (!first) {
             std::printf("%-22s shows no window here (offscreen, no tray): left out\n", qPrintable(program.name));
             continue;
         }
         program.size = first->size;
-        timeOneStart(program.executable, program.arguments, keptHome, probe, out);
+        timeFirstPaint(program.executable, program.arguments, keptHome, probe, out);
         shown.push_back(program);
     }
 
@@ -171,9 +113,9 @@ int main(int argc, char** argv)
                 QTemporaryDir freshHome;
                 const QString home = fresh ? freshHome.path() : keptHome;
                 QTemporaryDir bareHome;
-                const std::optional<Start> base =
-                    timeOneStart(bare, sizeArguments(program.size), fresh ? bareHome.path() : keptHome, probe, out);
-                const std::optional<Start> ours = timeOneStart(program.executable, program.arguments, home, probe, out);
+                const std::optional<FirstPaintStart> base =
+                    timeFirstPaint(bare, sizeArguments(program.size), fresh ? bareHome.path() : keptHome, probe, out);
+                const std::optional<FirstPaintStart> ours = timeFirstPaint(program.executable, program.arguments, home, probe, out);
                 if (!base || !ours)
                     continue;
                 (fresh ? program.bareFresh : program.bareKept).push_back(base->milliseconds);
@@ -182,15 +124,9 @@ int main(int argc, char** argv)
         }
     }
 
-    double load[3] = {};
-    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
-            load[0] = load[1] = load[2] = 0;
-        std::fclose(file);
-    }
-    std::printf("\nfirst paint (%s), median of %d interleaved starts (load average %.2f %.2f %.2f)\n",
+    std::printf("\nfirst paint (%s), median of %d interleaved starts (load average %s)\n",
                 qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")),
-                runs, load[0], load[1], load[2]);
+                runs, qPrintable(loadAverage()));
     std::printf("%-22s %11s %9s %9s %7s %9s %9s %7s\n", "program", "window", "fresh ms", "bare ms", "ratio",
                 "kept ms", "bare ms", "ratio");
     for (const Program& program : shown) {
