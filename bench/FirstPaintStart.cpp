@@ -1,9 +1,12 @@
 #include "FirstPaintStart.h"
 
+#include "SessionBusDaemon.h"
+
 #include <QFile>
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -51,6 +54,17 @@ std::optional<FirstPaintStart> timeFirstPaint(const QString& program, const QStr
     if (fields.size() < 4 || fields[0] != "shown")
         return std::nullopt;
     return FirstPaintStart{double(fields[1].toLongLong() - started) / 1e6, QSize(fields[2].toInt(), fields[3].toInt())};
+}
+
+void provideSessionBus(SessionBusDaemon& bus, const char* bench)
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    QString error;
+    if (bus.start(&error))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
+    else
+        std::fprintf(stderr, "%s: no session bus of its own (%s)\n", bench, qPrintable(error));
 }
 
 double median(std::vector<double> values)

@@ -22,6 +22,12 @@ std::optional<FirstPaintStart> timeFirstPaint(const QString& program, const QStr
                                               const QString& probe, const QString& out,
                                               const QProcessEnvironment& extra = {});
 
+class SessionBusDaemon;
+
+// Without a session bus every start would try to launch one of its own: with none given, the
+// bench's starts run on `bus`, started here. A bus that cannot start is said on stderr.
+void provideSessionBus(SessionBusDaemon& bus, const char* bench);
+
 double median(std::vector<double> values);
 // The three load averages, as /proc/loadavg gives them.
 QString loadAverage();

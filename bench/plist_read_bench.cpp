@@ -151,13 +151,7 @@ int startBench(int runs, int items, const QString& libraries)
     }
     const QString out = work.filePath(QStringLiteral("probe"));
     SessionBusDaemon bus;
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
-        QString error;
-        if (bus.start(&error))
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
-        else
-            std::fprintf(stderr, "plist_read_bench: no session bus of its own (%s)\n", qPrintable(error));
-    }
+    provideSessionBus(bus, "plist_read_bench");
     const QByteArray itemFile = *PropertyList::toXml(launcherItems(items));
 
     struct Row

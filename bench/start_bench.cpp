@@ -62,15 +62,8 @@ int main(int argc, char** argv)
     if (!work.isValid() || !QFileInfo::exists(probe))
         return 1;
     const QString out = work.filePath(QStringLiteral("probe"));
-    // Without a session bus every start would try to launch one of its own.
     SessionBusDaemon bus;
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
-        QString error;
-        if (bus.start(&error))
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
-        else
-            std::fprintf(stderr, "start_bench: no session bus of its own (%s)\n", qPrintable(error));
-    }
+    provideSessionBus(bus, "start_bench");
 
     // The dock host shows its strip only with docklings to run: it is given every one built.
     QStringList docklings;
