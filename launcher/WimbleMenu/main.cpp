@@ -3,14 +3,11 @@
 #include "TrayLauncher.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTextStream>
 
 #include <clocale>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -24,15 +21,8 @@ int main(int argc, char** argv)
 
     const auto noTray = [] {
         QTextStream(stderr) << TrayLauncher::noTrayMessage() << Qt::endl;
-        // The first image read (the OK button's icon) loads every image plug-in to ask each whether
-        // it reads PNG; here that happens while the alert sets up its text and warning icon.
-        std::thread imagePlugins([] {
-            QBuffer nothing;
-            QImageReader(&nothing, "png").canRead();
-        });
         QMessageBox box(QMessageBox::Warning, QObject::tr("No system tray"), TrayLauncher::noTrayMessage(),
                         QMessageBox::Ok);
-        imagePlugins.join();
         box.exec();
         return 1;
     };
