@@ -6,6 +6,7 @@
 #include "ConstantsWindow.h"
 #include "Conversions.h"
 #include "Drawer.h"
+#include "FirstPaint.h"
 #include "FontConfigurationLoader.h"
 #include "KeypadWindow.h"
 #include "ListManager.h"
@@ -22,9 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <clocale>
 
@@ -151,21 +150,11 @@ void TallyoApplication::saveTables()
 void TallyoApplication::start()
 {
     m_controller->applicationWillFinishLaunching();
-    m_window->installEventFilter(this);
+    runAfterFirstPaint(m_window.get(), this, [this] {
+        m_constants->load();
+        m_conversions->load();
+    });
     m_window->show();
-}
-
-bool TallyoApplication::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_window.get() && event->type() == QEvent::Paint) {
-        m_window->removeEventFilter(this);
-        // Queued, so the keypad's first frame reaches the screen first.
-        QTimer::singleShot(0, this, [this] {
-            m_constants->load();
-            m_conversions->load();
-        });
-    }
-    return false;
 }
 
 int TallyoApplication::run(int argc, char** argv)

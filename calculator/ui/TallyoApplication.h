@@ -44,9 +44,6 @@ public:
     ListPanel* listPanel();
     ListManager* listManager() const { return m_list.get(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QAction* addWindowAction(const QString& title, const QString& shortcut,
                              const std::function<QWidget*()>& windowFor);

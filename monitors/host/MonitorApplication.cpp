@@ -1,6 +1,7 @@
 #include "MonitorApplication.h"
 
 #include "Bundle.h"
+#include "FirstPaint.h"
 #include "FontConfigurationLoader.h"
 #include "Preferences.h"
 #include "SettingsAlert.h"
@@ -130,8 +131,7 @@ void MonitorApplication::start()
     showWindowState();
     if (m_starting) {
         m_starting = false;
-        connect(m_window->view(), &TranslucentView::painted, this, &MonitorApplication::showApplicationIcon,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        runAfterFirstPaint(m_window->view(), this, [this] { showApplicationIcon(); });
     }
 }
 

@@ -21,7 +21,6 @@ void TranslucentView::paintEvent(QPaintEvent* event)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_drawer)
         m_drawer(painter);
-    emit painted();
 }
 
 TranslucentWindow::TranslucentWindow(QWidget* parent)

@@ -15,9 +15,6 @@ public:
     explicit TranslucentView(QWidget* parent = nullptr);
     void setContentDrawer(std::function<void(QPainter&)> drawer) { m_drawer = std::move(drawer); }
 
-signals:
-    void painted();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -18,9 +18,6 @@ public:
     // Whether the start's settings are still held back.
     bool isHolding() const { return m_batch != nullptr; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void release();
 
