@@ -31,7 +31,7 @@ int run(int argc, char** argv)
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
     SettingsAlert::install();
     KavelArchiving::registerClasses();
-    // Fonts, image plug-ins and file types get ready while KavelDock looks for a running copy
+    // Image plug-ins and file types get ready while KavelDock looks for a running copy
     // and reads its docks.
     const KavelStartWarmup warmup;
 

@@ -1,8 +1,5 @@
 #include "KavelStartWarmup.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImageReader>
 #include <QMimeDatabase>
 
@@ -22,9 +19,4 @@ void KavelStartWarmup::warm()
     QImageReader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png")).format();
     // The MIME database is read on its first use.
     QMimeDatabase().mimeTypeForFile(QStringLiteral("warm.txt"), QMimeDatabase::MatchExtension);
-    // Reading the fontconfig set and finding a family's fallbacks are shared by every thread.
-    // Last, so that the configuration read at start is done by then.
-    QFont tabs = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    tabs.setPointSizeF(13);
-    QFontMetrics(tabs).height();
 }

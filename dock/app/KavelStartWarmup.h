@@ -4,9 +4,9 @@
 
 // While KavelDock looks for a running copy and reads its docks, a second thread fills the
 // process-wide caches the first window needs and that Qt allows to be filled from any thread:
-// the font database and its fallbacks, the image-format plug-ins, the MIME database. Nothing is
-// shown or changed; the main thread only finds the work done. The thread is joined when this
-// object goes, so it must be made after the QGuiApplication and go before it.
+// the image-format plug-ins and the MIME database (the fonts are FontConfigurationLoader's).
+// Nothing is shown or changed; the main thread only finds the work done. The thread is joined
+// when this object goes, so it must be made after the QGuiApplication and go before it.
 class KavelStartWarmup
 {
 public:
