@@ -111,16 +111,6 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-qint64 daysFromCivil(int year, int month, int day)
-{
-    year -= month <= 2;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return qint64(era) * 146097 + dayOfEra - 719468;
-}
-
 class Parser
 {
 public:
@@ -605,13 +595,9 @@ private:
         };
         const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
         const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-        if (year < 1933 || year > 2068 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        if (year < 1933 || year > 2068 || hour > 23 || minute > 59 || second > 59 || !QDate::isValid(year, month, day))
             return false;
-        static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        if (day > monthDays[month - 1] + (month == 2 && leap))
-            return false;
-        const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+        const qint64 seconds = QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch();
         // The general reader keeps seconds since 2001 in 32 bits; stay clear of both ends.
         const qint64 since2001 = seconds - kPlistEpochSecs;
         if (since2001 <= -2147483648LL || since2001 >= 2147483647LL)
