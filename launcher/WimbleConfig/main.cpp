@@ -2,6 +2,7 @@
 #include "DeferredIconStyle.h"
 #include "FontConfigurationLoader.h"
 #include "ItemCollection.h"
+#include "ItemFileReadAhead.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
 
@@ -14,6 +15,8 @@
 int main(int argc, char** argv)
 {
     FontConfigurationLoader fonts;
+    // A long item list takes as long to read as the application object takes to make.
+    ItemFileReadAhead items(ItemCollection::dataPath());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
