@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -24,6 +25,10 @@ public:
 
     // Returns once the file is read.
     void wait();
+    // Whether the file may hold items: while it is still being read, and after when it did.
+    // (A file that takes long to read is a long list, whose rows show icons.)
+    bool mayHoldItems() const { return m_state.load(std::memory_order_acquire) != State::NoItems; }
+    bool isReading() const { return m_state.load(std::memory_order_acquire) == State::Reading; }
 
     // The read of path, once, while the file is unchanged since; nothing otherwise or when no
     // read ahead is alive.
@@ -32,5 +37,7 @@ public:
 private:
     const QString m_path;
     std::optional<ItemCollection::ItemFile> m_read;
+    enum class State { Reading, NoItems, Items };
+    std::atomic<State> m_state = State::Reading;
     std::thread m_thread;
 };

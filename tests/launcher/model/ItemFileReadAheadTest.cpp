@@ -160,3 +160,32 @@ TEST_F(ItemFileReadAheadTest, AFileChangedOrGoneSinceItWasReadIsReadAgain)
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }
+
+TEST_F(ItemFileReadAheadTest, SaysWhetherTheFileMayHoldItems)
+{
+    // Decides whether the start prepares the rows' icons: only a list with items gives rows.
+    auto xml = [](const QVariant& root) { return *PropertyList::toXml(root); };
+    const struct
+    {
+        const char* what;
+        std::optional<QByteArray> bytes;
+        bool items;
+    } cases[] = {
+        {"no item file", std::nullopt, false},
+        {"an empty list", xml(QVariantList{}), false},
+        {"a damaged file", QByteArray("<plist><array>"), false},
+        {"a file of the wrong shape", xml(QVariantMap{{ITEM_NAME, "x"}}), false},
+        {"one item", xml(QVariantList{doc("a", "/a")}), true},
+        {"an empty group", xml(QVariantList{group("g", {})}), true},
+    };
+    for (const auto& c : cases) {
+        TestEnvironment::freshHome();
+        if (c.bytes)
+            writeBytes(ItemCollection::dataPath(), *c.bytes);
+        ItemFileReadAhead ahead(ItemCollection::dataPath());
+        ahead.wait();
+        EXPECT_FALSE(ahead.isReading()) << c.what;
+        EXPECT_EQ(ahead.mayHoldItems(), c.items) << c.what;
+        EXPECT_EQ(ItemCollection().totalItemCount() > 0, c.items) << c.what;
+    }
+}
