@@ -83,6 +83,13 @@ public:
         QIconEngine* real = engine();
         return real && real->write(out);
     }
+    void virtual_hook(int id, void* data) override
+    {
+        if (QIconEngine* real = engine())
+            real->virtual_hook(id, data);
+        else
+            QIconEngine::virtual_hook(id, data);
+    }
     QIconEngine* clone() const override
     {
         auto* copy = new LazyStandardIconEngine(m_style, m_which, m_widget);

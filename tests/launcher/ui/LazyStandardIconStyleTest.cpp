@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace LauncherTestFiles;
 
@@ -259,7 +261,7 @@ TEST(LazyStandardIconStyle, EveryDeferredIconIsTheBaseStylesWithAnIconThemeThatH
 class CountingStyle : public QProxyStyle
 {
 public:
-    explicit CountingStyle(QHash<int, int>* asked) : QProxyStyle(platformStyle()), m_asked(asked) {}
+    explicit CountingStyle(QHash<int, int>* asked, QStyle* base = platformStyle()) : QProxyStyle(base), m_asked(asked) {}
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -332,13 +334,28 @@ TEST(LazyStandardIconStyle, PicturesAddedToACopyChangeThatCopyAsTheyWouldTheBase
     }
 }
 
+// The platform's style with icons on dialog buttons, as desktops that want them have: the open
+// dialog's and the alert's buttons then show standard icons too.
+class ButtonIconsStyle : public QProxyStyle
+{
+public:
+    ButtonIconsStyle() : QProxyStyle(platformStyle()) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 // Ascender's open dialog over a folder of every kind of item, once it has listed the folder and
 // stopped changing: as shown, and drawn at twice the pixels.
 struct DrawnDialog
 {
     QImage shown;
     QImage doubled;
-    int toolIconsAskedBeforeShown = -1;
+    int toolIconsAskedBeforeShown = -1; // of the base style, by the tool and Cancel buttons
 };
 
 DrawnDialog settledOpenDialog(QStyle* style, const QString& folder, const QHash<int, int>* asked = nullptr)
@@ -352,7 +369,8 @@ DrawnDialog settledOpenDialog(QStyle* style, const QString& folder, const QHash<
         if (asked)
             drawn.toolIconsAskedBeforeShown = asked->value(QStyle::SP_FileDialogNewFolder)
                                               + asked->value(QStyle::SP_FileDialogDetailedView)
-                                              + asked->value(QStyle::SP_FileDialogListView);
+                                              + asked->value(QStyle::SP_FileDialogListView)
+                                              + asked->value(QStyle::SP_DialogCancelButton);
         auto* model = dialog.findChild<QFileSystemModel*>();
         EXPECT_NE(model, nullptr);
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
@@ -402,10 +420,11 @@ protected:
     void expectTheSameDialog()
     {
         QHash<int, int> asked;
-        const DrawnDialog eager = settledOpenDialog(platformStyle(), m_folder.path());
-        const DrawnDialog lazy = settledOpenDialog(new LazyStandardIconStyle(new CountingStyle(&asked)), m_folder.path(), &asked);
+        const DrawnDialog eager = settledOpenDialog(new ButtonIconsStyle, m_folder.path());
+        const DrawnDialog lazy =
+            settledOpenDialog(new LazyStandardIconStyle(new CountingStyle(&asked, new ButtonIconsStyle)), m_folder.path(), &asked);
         ASSERT_FALSE(eager.shown.isNull());
-        EXPECT_EQ(lazy.toolIconsAskedBeforeShown, 0) << "the tool buttons' icons are read when drawn";
+        EXPECT_EQ(lazy.toolIconsAskedBeforeShown, 0) << "the tool and Cancel buttons' icons are read when drawn";
         EXPECT_GT(asked.value(QStyle::SP_FileDialogNewFolder), 0);
         EXPECT_EQ(lazy.shown.size(), eager.shown.size());
         EXPECT_TRUE(lazy.shown == eager.shown) << "the dialog as shown differs";
@@ -431,6 +450,39 @@ bool hasColour(const QImage& image, const QColor& colour)
     return false;
 }
 
+// Ascender's alert, as shown.
+QImage shownAlert(QStyle* style)
+{
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(style);
+    QImage drawn;
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Could not open"), QStringLiteral("Could not open"), QMessageBox::Ok);
+        box.setInformativeText(QStringLiteral("The item could not be opened (status 4)."));
+        box.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QTest::qWait(50);
+        drawn = box.grab().toImage();
+    }
+    QApplication::setStyle(QStyleFactory::create(previous));
+    return drawn;
+}
+
+TEST_F(LazyStandardIconDialog, TheAlertIsDrawnPixelForPixelAsWithTheBaseStyleWithAndWithoutAnIconTheme)
+{
+    for (const bool themed : {false, true}) {
+        SCOPED_TRACE(themed ? "with an icon theme" : "without");
+        std::optional<TemporaryIconTheme> theme;
+        if (themed)
+            theme.emplace();
+        const QImage eager = shownAlert(new ButtonIconsStyle);
+        const QImage lazy = shownAlert(new LazyStandardIconStyle(new ButtonIconsStyle));
+        ASSERT_FALSE(eager.isNull());
+        EXPECT_TRUE(lazy == eager);
+        EXPECT_EQ(hasColour(eager, QColor(250, 200, 0)), themed) << "the theme's warning sign";
+    }
+}
+
 TEST_F(LazyStandardIconDialog, TheOpenDialogIsDrawnPixelForPixelAsWithTheBaseStyle)
 {
     expectTheSameDialog();
@@ -443,6 +495,7 @@ TEST_F(LazyStandardIconDialog, TheOpenDialogIsDrawnPixelForPixelAsWithTheBaseSty
     expectTheSameDialog();
     EXPECT_TRUE(hasColour(m_lastDrawn.shown, TemporaryIconTheme::kFolder)) << "the theme's folders are drawn";
     EXPECT_TRUE(hasColour(m_lastDrawn.doubled, TemporaryIconTheme::kFolder));
+    EXPECT_TRUE(hasColour(m_lastDrawn.shown, QColor(250, 40, 40))) << "the theme's icon on the Cancel button";
 }
 
 } // namespace
