@@ -4,11 +4,12 @@
 // item file of that many items beside a bare Qt program of the same window size.
 //
 //   plist_read_bench [rounds]                       reading only (15 rounds unless given)
-//   plist_read_bench --start [runs] [items] [--libraries DIR]
+//   plist_read_bench --start [runs] [items] [--libraries DIR] [--program PATH]
 //       Wimble Config's start, to its first paint, fresh and kept HOME (11 runs, 10000 items
-//       unless given). With --libraries, a second Wimble Config row runs with the libraries of
-//       DIR first on the library path (say, a PlatformCore built before a change), interleaved
-//       with the first, so the two compare in one run.
+//       unless given; "none" for no item file at all). With --libraries, a second Wimble Config
+//       row runs with the libraries of DIR first on the library path (say, a PlatformCore built
+//       before a change); with --program, a row runs that Wimble Config executable (say, a copy
+//       of the bundle built before a change). Rows are interleaved, so they compare in one run.
 #include "FirstPaintStart.h"
 #include "PropertyList.h"
 #include "PropertyListReaders.h"
@@ -130,15 +131,18 @@ std::optional<FirstPaintStart> timeOneStart(const QString& program, const QStrin
 }
 
 // A HOME whose launcher item file holds the items.
-bool seedHome(const QString& home, const QByteArray& itemFile)
+bool seedHome(const QString& home, const std::optional<QByteArray>& itemFile)
 {
+    if (!itemFile)
+        return true;
     const QString folder = home + QStringLiteral("/Library/Wimble");
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/Wimble.plist"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(itemFile) == itemFile.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(*itemFile) == itemFile->size();
 }
 
-int startBench(int runs, int items, const QString& libraries)
+// items < 0: no item file.
+int startBench(int runs, int items, const QString& libraries, const QString& otherProgram)
 {
     const QString here = QCoreApplication::applicationDirPath();
     const QString probe = here + QStringLiteral("/libfirst_paint_probe.so");
@@ -152,26 +156,31 @@ int startBench(int runs, int items, const QString& libraries)
     const QString out = work.filePath(QStringLiteral("probe"));
     SessionBusDaemon bus;
     provideSessionBus(bus, "plist_read_bench");
-    const QByteArray itemFile = *PropertyList::toXml(launcherItems(items));
+    const std::optional<QByteArray> itemFile =
+        items < 0 ? std::nullopt : std::optional<QByteArray>(*PropertyList::toXml(launcherItems(items)));
 
     struct Row
     {
         QString name;
+        QString program;
         QString libraries;
         QString keptHome;
         std::vector<double> fresh, kept, bareFresh, bareKept;
     };
-    std::vector<Row> rows{{QStringLiteral("Wimble Config"), QString(), work.filePath(QStringLiteral("kept")), {}, {}, {}, {}}};
+    std::vector<Row> rows{{QStringLiteral("Wimble Config"), config, QString(), work.filePath(QStringLiteral("kept")), {}, {}, {}, {}}};
     if (!libraries.isEmpty())
-        rows.push_back({QStringLiteral("  with ") + QFileInfo(libraries).fileName(), libraries,
+        rows.push_back({QStringLiteral("  with ") + QFileInfo(libraries).fileName(), config, libraries,
                         work.filePath(QStringLiteral("kept-other")), {}, {}, {}, {}});
+    if (!otherProgram.isEmpty())
+        rows.push_back({QStringLiteral("  ") + QFileInfo(otherProgram).absolutePath().section(QLatin1Char('/'), -5, -4),
+                        otherProgram, QString(), work.filePath(QStringLiteral("kept-program")), {}, {}, {}, {}});
 
     // A first start learns the window's size (and warms the file cache); kept HOMEs start seeded.
     QSize size;
     for (const Row& row : rows) {
         QTemporaryDir home;
         seedHome(home.path(), itemFile);
-        const std::optional<FirstPaintStart> first = timeOneStart(config, {}, home.path(), row.libraries, probe, out);
+        const std::optional<FirstPaintStart> first = timeOneStart(row.program, {}, home.path(), row.libraries, probe, out);
         if (!first) {
             std::fprintf(stderr, "plist_read_bench: Wimble Config showed no window\n");
             return 1;
@@ -179,7 +188,7 @@ int startBench(int runs, int items, const QString& libraries)
         size = first->size;
         QDir().mkpath(row.keptHome);
         seedHome(row.keptHome, itemFile);
-        timeOneStart(config, {}, row.keptHome, row.libraries, probe, out);
+        timeOneStart(row.program, {}, row.keptHome, row.libraries, probe, out);
     }
     const QStringList sizeArguments{QString::number(size.width()), QString::number(size.height())};
     const QString bareKeptHome = work.filePath(QStringLiteral("bare-kept"));
@@ -195,7 +204,7 @@ int startBench(int runs, int items, const QString& libraries)
                 const std::optional<FirstPaintStart> base =
                     timeOneStart(bare, sizeArguments, fresh ? bareHome.path() : bareKeptHome, QString(), probe, out);
                 const std::optional<FirstPaintStart> ours =
-                    timeOneStart(config, {}, fresh ? freshHome.path() : row.keptHome, row.libraries, probe, out);
+                    timeOneStart(row.program, {}, fresh ? freshHome.path() : row.keptHome, row.libraries, probe, out);
                 if (!base || !ours)
                     continue;
                 (fresh ? row.bareFresh : row.bareKept).push_back(base->milliseconds);
@@ -206,7 +215,7 @@ int startBench(int runs, int items, const QString& libraries)
 
     std::printf("\nWimble Config with %d items (%lld bytes), first paint (%s), median of %d interleaved starts "
                 "(load average %s)\n",
-                items, static_cast<long long>(itemFile.size()),
+                std::max(items, 0), static_cast<long long>(itemFile ? itemFile->size() : 0),
                 qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")),
                 runs, qPrintable(loadAverage()));
     std::printf("%-26s %11s %9s %9s %7s %9s %9s %7s\n", "program", "window", "fresh ms", "bare ms", "ratio", "kept ms",
@@ -234,14 +243,20 @@ int main(int argc, char** argv)
         libraries = QFileInfo(arguments.at(at + 1)).absoluteFilePath();
         arguments.remove(at, 2);
     }
+    QString otherProgram;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--program")); at >= 0 && at + 1 < arguments.size()) {
+        otherProgram = QFileInfo(arguments.at(at + 1)).absoluteFilePath();
+        arguments.remove(at, 2);
+    }
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("--start")) {
         const int runs = arguments.size() > 1 ? arguments.at(1).toInt() : 11;
-        const int items = arguments.size() > 2 ? arguments.at(2).toInt() : 10000;
-        if (runs < 1 || items < 0) {
-            std::fprintf(stderr, "usage: plist_read_bench --start [runs] [items] [--libraries DIR]\n");
+        const bool noFile = arguments.size() > 2 && arguments.at(2) == QLatin1String("none");
+        const int items = noFile ? -1 : arguments.size() > 2 ? arguments.at(2).toInt() : 10000;
+        if (runs < 1 || (items < 0 && !noFile) || (!otherProgram.isEmpty() && !QFileInfo(otherProgram).isExecutable())) {
+            std::fprintf(stderr, "usage: plist_read_bench --start [runs] [items|none] [--libraries DIR] [--program PATH]\n");
             return 2;
         }
-        return startBench(runs, items, libraries);
+        return startBench(runs, items, libraries, otherProgram);
     }
     const int rounds = arguments.isEmpty() ? 15 : arguments.first().toInt();
     if (rounds < 1) {

@@ -209,11 +209,10 @@ void KeypadWindow::updateMem()
 {
     static const char* const titles[] = {"M+", "M-", "MR", "MC"};
     for (int menu = 0; menu < 4; ++menu) {
-        PullDownButton* button = m_controls.memoryMenus[menu];
-        button->removeAllItems();
-        button->insertItem(QString::fromLatin1(titles[menu]), 0);
+        QStringList items{QString::fromLatin1(titles[menu])};
         for (int n = 1; n <= 5; ++n)
-            button->insertItem(QStringLiteral("Memory %1:%2").arg(n).arg(CNumberFormat::g(m_engine->memory(n - 1))), n);
+            items.append(QStringLiteral("Memory %1:%2").arg(n).arg(CNumberFormat::g(m_engine->memory(n - 1))));
+        m_controls.memoryMenus[menu]->setItemTitles(items);
     }
 }
 

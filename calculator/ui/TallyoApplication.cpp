@@ -43,8 +43,9 @@ TallyoApplication::TallyoApplication()
 {
     CommandGatherer* engine = m_window->engine();
 
-    m_preferences = new PreferencesPanel(m_window.get());
-    m_controller = std::make_unique<WindowController>(m_window.get(), m_preferences);
+    // The preferences panel is made when first shown.
+    m_controller = std::make_unique<WindowController>(
+        m_window.get(), [this] { return m_preferences = new PreferencesPanel(m_window.get()); });
 
     // The list shows in the keypad's left drawer.
     m_list->setCommandGatherer(engine);
@@ -81,6 +82,11 @@ TallyoApplication::~TallyoApplication()
 {
     m_script.reset();
     listForScripts.reset();
+}
+
+PreferencesPanel* TallyoApplication::preferencesPanel()
+{
+    return m_controller->panel();
 }
 
 ListPanel* TallyoApplication::listPanel()

@@ -33,7 +33,8 @@ public:
 
     KeypadWindow* window() const { return m_window.get(); }
     WindowController* controller() const { return m_controller.get(); }
-    PreferencesPanel* preferencesPanel() const { return m_preferences; }
+    // Made when first asked for.
+    PreferencesPanel* preferencesPanel();
     Constants* constants() const { return m_constants.get(); }
     Conversions* conversions() const { return m_conversions.get(); }
     // Built when first asked for.

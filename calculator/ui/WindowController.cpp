@@ -90,17 +90,18 @@ DeviceRgb DeviceRgb::fromColor(const QColor& color)
 
 WindowController::WindowController(KeypadWindow* window, PreferencesPanel* panel, UserDefaults* defaults,
                                    QObject* parent)
+    : WindowController(window, [panel] { return panel; }, defaults, parent)
+{
+    this->panel();
+}
+
+WindowController::WindowController(KeypadWindow* window, PanelMaker makePanel, UserDefaults* defaults,
+                                   QObject* parent)
     : QObject(parent)
+    , m_makePanel(std::move(makePanel))
     , m_button(window->button())
-    , m_floating(panel->floatingBox())
     , m_textBox(window->controls().textBox)
     , m_textBack(window->textBack())
-    , m_numColor(panel->numColor())
-    , m_backColor(panel->backColor())
-    , m_winColor(panel->winColor())
-    , m_offColor(panel->offColor())
-    , m_onColor(panel->onColor())
-    , m_transparency(panel->transparencySlider())
     , m_leftDrawer(window->leftDrawer())
     , m_rightDrawer(window->rightDrawer())
     , m_lightList(window->controls().lightList)
@@ -115,17 +116,32 @@ WindowController::WindowController(KeypadWindow* window, PreferencesPanel* panel
     , m_defaults(defaults)
     , m_window(window)
 {
-    connect(m_floating, &QCheckBox::clicked, this, &WindowController::enableDisable);
-    connect(m_transparency, &FloatSlider::floatValueEdited, this, &WindowController::setPrefs);
-    for (ColorWell* well : {m_backColor, m_numColor, m_winColor, m_onColor, m_offColor})
-        connect(well, &ColorWell::changed, this, &WindowController::setPrefs);
-    connect(panel->applyButton(), &QPushButton::clicked, this, &WindowController::setPrefs);
-    connect(panel->okButton(), &QPushButton::clicked, this, &WindowController::setPrefsAndClose);
-
     connect(window->growShrinkButton(), &QPushButton::clicked, this, &WindowController::growShrink);
     connect(window->growShrinkAction(), &QAction::triggered, this, &WindowController::growShrink);
     connect(window->preferencesAction(), &QAction::triggered, this, &WindowController::showPreferences);
     window->installEventFilter(this);
+}
+
+PreferencesPanel* WindowController::panel()
+{
+    if (m_panel)
+        return m_panel;
+    m_panel = m_makePanel();
+    m_floating = m_panel->floatingBox();
+    m_numColor = m_panel->numColor();
+    m_backColor = m_panel->backColor();
+    m_winColor = m_panel->winColor();
+    m_offColor = m_panel->offColor();
+    m_onColor = m_panel->onColor();
+    m_transparency = m_panel->transparencySlider();
+    connect(m_floating, &QCheckBox::clicked, this, &WindowController::enableDisable);
+    connect(m_transparency, &FloatSlider::floatValueEdited, this, &WindowController::setPrefs);
+    for (ColorWell* well : {m_backColor, m_numColor, m_winColor, m_onColor, m_offColor})
+        connect(well, &ColorWell::changed, this, &WindowController::setPrefs);
+    connect(m_panel->applyButton(), &QPushButton::clicked, this, &WindowController::setPrefs);
+    connect(m_panel->okButton(), &QPushButton::clicked, this, &WindowController::setPrefsAndClose);
+    showPrefsInPanel();
+    return m_panel;
 }
 
 QVariantMap WindowController::registeredDefaults()
@@ -210,18 +226,9 @@ void WindowController::prefsFloat(bool floatingState, float transparencyValue, c
     store("On", on, false);
     store("Off", off, false);
 
-    ControlState::setState(m_floating, floatingState ? 1 : 0);
-    m_transparency->setEnabled(ControlState::state(m_floating) == 1);
-    m_transparency->setFloatValue(transparencyValue);
-
     QWidget* window = m_button->window();
     WindowService::setLevel(window, floatingState ? WindowLevel::Floating : WindowLevel::Normal);
     WindowService::setOpacity(window, floatingState ? qreal(transparencyValue / 100.0f) : 1.0);
-
-    m_backColor->setColor(wellColor(back, false));
-    m_numColor->setColor(wellColor(front, false));
-    m_onColor->setColor(wellColor(on, false));
-    m_offColor->setColor(wellColor(off, false));
 
     ControlState::setBackgroundColor(m_textBack, back.toColor());
     ControlState::setTextColor(m_textBox, front.toColor());
@@ -229,15 +236,28 @@ void WindowController::prefsFloat(bool floatingState, float transparencyValue, c
     m_window->setLightColors(on.toColor(), off.toColor());
     m_window->updateLights();
 
-    const QColor shown = wellColor(win, true);
-    setWindowColor(m_coloredThingie, shown);
-    m_winColor->setColor(shown);
+    setWindowColor(m_coloredThingie, wellColor(win, true));
+    if (m_panel)
+        showPrefsInPanel();
 
     window->update();
 }
 
+void WindowController::showPrefsInPanel()
+{
+    ControlState::setState(m_floating, m_prefs.floating ? 1 : 0);
+    m_transparency->setEnabled(ControlState::state(m_floating) == 1);
+    m_transparency->setFloatValue(m_prefs.transparency);
+    m_backColor->setColor(wellColor(m_prefs.color1, false));
+    m_numColor->setColor(wellColor(m_prefs.color2, false));
+    m_onColor->setColor(wellColor(m_prefs.color4, false));
+    m_offColor->setColor(wellColor(m_prefs.color5, false));
+    m_winColor->setColor(wellColor(m_prefs.color3, true));
+}
+
 void WindowController::setPrefs()
 {
+    panel();
     prefsFloat(ControlState::state(m_floating) == 1, m_transparency->floatValue(),
                chosenColor(m_backColor, m_prefs.color1), chosenColor(m_numColor, m_prefs.color2),
                chosenColor(m_winColor, m_prefs.color3, true), chosenColor(m_onColor, m_prefs.color4),
@@ -247,11 +267,12 @@ void WindowController::setPrefs()
 void WindowController::setPrefsAndClose()
 {
     setPrefs();
-    m_floating->window()->hide();
+    m_panel->hide();
 }
 
 void WindowController::enableDisable()
 {
+    panel();
     m_transparency->setEnabled(ControlState::state(m_floating) == 1);
     setPrefs();
 }
@@ -290,10 +311,10 @@ void WindowController::setLayout(const Layout& layout)
 
 void WindowController::showPreferences()
 {
-    QWidget* panel = m_floating->window();
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    PreferencesPanel* shown = panel();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
 }
 
 void WindowController::windowWillClose()

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QVariantMap>
+#include <functional>
 
 class ColorWell;
 class CommandGatherer;
@@ -62,6 +63,14 @@ public:
     // store is the application's own unless another is given.
     WindowController(KeypadWindow* window, PreferencesPanel* panel, UserDefaults* defaults = nullptr,
                      QObject* parent = nullptr);
+    // The same with a panel made by makePanel when first needed (shown, or its controls read): it
+    // then shows the preferences in effect.
+    using PanelMaker = std::function<PreferencesPanel*()>;
+    WindowController(KeypadWindow* window, PanelMaker makePanel, UserDefaults* defaults = nullptr,
+                     QObject* parent = nullptr);
+
+    // The preferences panel, made now if it was not yet.
+    PreferencesPanel* panel();
 
     // The settings keys with their defaults, registered at every start.
     static QVariantMap registeredDefaults();
@@ -91,18 +100,21 @@ protected:
 private:
     void setLayout(const Layout& layout);
     void showPreferences();
+    void showPrefsInPanel();
 
-    // Borrowed from the window and the panel.
+    PanelMaker m_makePanel;
+    PreferencesPanel* m_panel = nullptr;
+    // Borrowed from the window and, once it is made, the panel.
     QWidget* m_button;
-    QCheckBox* m_floating;
+    QCheckBox* m_floating = nullptr;
     QLineEdit* m_textBox;
     QFrame* m_textBack;
-    ColorWell* m_numColor;
-    ColorWell* m_backColor;
-    ColorWell* m_winColor;
-    ColorWell* m_offColor;
-    ColorWell* m_onColor;
-    FloatSlider* m_transparency;
+    ColorWell* m_numColor = nullptr;
+    ColorWell* m_backColor = nullptr;
+    ColorWell* m_winColor = nullptr;
+    ColorWell* m_offColor = nullptr;
+    ColorWell* m_onColor = nullptr;
+    FloatSlider* m_transparency = nullptr;
     Drawer* m_leftDrawer;
     Drawer* m_rightDrawer;
     QLabel* m_lightList;

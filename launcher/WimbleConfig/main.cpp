@@ -1,7 +1,10 @@
 #include "ConfigWindow.h"
 #include "DeferredIconStyle.h"
+#include "FileIconCache.h"
 #include "FontConfigurationLoader.h"
+#include "ImagePluginLoader.h"
 #include "ItemCollection.h"
+#include "ItemFileReadAhead.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
 
@@ -10,16 +13,23 @@
 #include <QDir>
 
 #include <clocale>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     FontConfigurationLoader fonts;
+    // A long item list takes as long to read as the application object takes to make.
+    ItemFileReadAhead items(ItemCollection::dataPath());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Wimble Config"));
+    // Rows show file icons, whose first one loads the image plug-ins.
+    std::optional<ImagePluginLoader> imagePlugins;
+    if (items.mayHoldItems())
+        imagePlugins.emplace();
     // Two copies would each write their own items over the other's. The bus answers while the
-    // fonts are set up; nothing reads or writes a file before the answer.
+    // fonts are set up; nothing is written before the answer.
     SingleInstance instance(QStringLiteral("org.desksuite.WimbleConfig"));
     instance.startClaim();
     fonts.wait();
@@ -27,6 +37,10 @@ int main(int argc, char** argv)
         return 0;
     SettingsAlert::install();
     QDir().mkpath(ItemCollection::folderPath());
+    // While a long item list is still being read, the file icon its rows show first is made (the
+    // theme looked up, the pictures decoded): the outline asks the cache for it at its first paint.
+    if (items.isReading())
+        FileIconCache::shared().iconForFile(QString());
 
     ConfigWindow window(ItemCollection::sharedItemCollection());
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &window, [&window] {

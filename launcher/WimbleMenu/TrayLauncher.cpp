@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -48,6 +49,11 @@ QString TrayLauncher::noTrayMessage()
     return tr("Wimble - The Menu shows its menu on a tray icon, but this desktop has no system tray "
               "(a notification area or a StatusNotifierItem host). Start one, or use WimbleDockling "
               "in dockhost instead.");
+}
+
+std::unique_ptr<QMessageBox> TrayLauncher::noTrayAlert()
+{
+    return std::make_unique<QMessageBox>(QMessageBox::Warning, tr("No system tray"), noTrayMessage(), QMessageBox::Ok);
 }
 
 bool TrayLauncher::start()

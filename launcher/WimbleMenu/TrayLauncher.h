@@ -9,6 +9,7 @@
 
 class ItemCollection;
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -26,6 +27,8 @@ public:
     // Shows the tray icon; false when this desktop has no tray (noTrayMessage says so).
     bool start();
     static QString noTrayMessage();
+    // The alert the program shows instead of its menu when start() found no tray.
+    static std::unique_ptr<QMessageBox> noTrayAlert();
 
     QMenu* menu() const { return m_menu.get(); }
     QList<WimbleMenuEntry> entries() const { return m_entries; }

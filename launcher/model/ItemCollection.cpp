@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DamagedFiles.h"
+#include "ItemFileReadAhead.h"
 #include "LibraryPaths.h"
 #include "NotificationCenter.h"
 #include "PropertyList.h"
@@ -22,25 +23,30 @@ bool isString(const QVariant& value)
 
 bool isItemDictionary(const QVariant& value, QString* reason)
 {
+    // Without a reason wanted no words are made: translations are the main thread's.
     if (value.typeId() != QMetaType::QVariantMap) {
-        *reason = QObject::tr("an entry is not a dictionary");
+        if (reason)
+            *reason = QObject::tr("an entry is not a dictionary");
         return false;
     }
     const QVariantMap item = value.toMap();
     if (!isString(item.value(ITEM_NAME)) || !isString(item.value(ITEM_TYPE))) {
-        *reason = QObject::tr("an entry has no name or no type");
+        if (reason)
+            *reason = QObject::tr("an entry has no name or no type");
         return false;
     }
     for (const QString& key : {ITEM_PATH, ITEM_PATH_WE_REPRESENT}) {
         if (item.contains(key) && !isString(item.value(key))) {
-            *reason = QObject::tr("an entry's %1 is not text").arg(key);
+            if (reason)
+                *reason = QObject::tr("an entry's %1 is not text").arg(key);
             return false;
         }
     }
     if (item.contains(ITEM_MEMBERS)) {
         const QVariant members = item.value(ITEM_MEMBERS);
         if (members.typeId() != QMetaType::QVariantList) {
-            *reason = QObject::tr("an entry's members are not a list");
+            if (reason)
+                *reason = QObject::tr("an entry's members are not a list");
             return false;
         }
         const QVariantList list = members.toList();
@@ -95,13 +101,13 @@ bool ItemCollection::isItemList(const QVariant& value, QString* reason)
 {
     QString why;
     bool ok = value.typeId() == QMetaType::QVariantList;
-    if (!ok)
+    if (!ok && reason)
         why = QObject::tr("it is not a list of items");
     if (ok) {
         // Read through a const list: a loop over the copy toList() returns would copy every entry.
         const QVariantList items = value.toList();
         for (const QVariant& item : items) {
-            if (!isItemDictionary(item, &why)) {
+            if (!isItemDictionary(item, reason ? &why : nullptr)) {
                 ok = false;
                 break;
             }
@@ -112,6 +118,17 @@ bool ItemCollection::isItemList(const QVariant& value, QString* reason)
     return ok;
 }
 
+ItemCollection::ItemFile ItemCollection::readItemFile(const QString& path)
+{
+    ItemFile file;
+    file.stamp = FileStamp::of(path);
+    if (!file.stamp.exists)
+        return file;
+    file.root = PropertyList::read(path, &file.readError);
+    file.isItemList = file.root && isItemList(*file.root);
+    return file;
+}
+
 void ItemCollection::loadWimbleItems()
 {
     const QList<Ptr> old = std::exchange(m_items, {});
@@ -120,19 +137,22 @@ void ItemCollection::loadWimbleItems()
             item->setParentGroup(nullptr);
     }
     const QString path = dataPath();
-    if (QFileInfo::exists(path)) {
-        QString reason;
-        const std::optional<QVariant> root = PropertyList::read(path, &reason);
-        if (root && isItemList(*root, &reason)) {
-            const QVariantList entries = root->toList();
-            for (const QVariant& entry : entries) {
-                Ptr item = WimbleItem::fromDictionary(entry.toMap());
-                item->setParentGroup(this);
-                m_items.append(item);
-            }
-        } else {
-            DamagedFiles::setAside(path, reason);
+    std::optional<ItemFile> file = ItemFileReadAhead::take(path);
+    if (!file)
+        file = readItemFile(path);
+    if (file->isItemList) {
+        const QVariantList entries = file->root->toList();
+        m_items.reserve(entries.size());
+        for (const QVariant& entry : entries) {
+            Ptr item = WimbleItem::fromDictionary(entry.toMap());
+            item->setParentGroup(this);
+            m_items.append(item);
         }
+    } else if (file->stamp.exists) {
+        QString reason = file->readError;
+        if (file->root)
+            isItemList(*file->root, &reason);
+        DamagedFiles::setAside(path, reason);
     }
     emit itemsReloaded();
 }

@@ -35,6 +35,18 @@ public:
     // Whether the value is a list of item dictionaries of the launcher's shape; why not in reason.
     static bool isItemList(const QVariant& value, QString* reason = nullptr);
 
+    // What reading the item file found. Reading changes nothing on disk.
+    struct ItemFile
+    {
+        FileStamp stamp; // taken before reading
+        std::optional<QVariant> root;
+        bool isItemList = false;
+        // Why the file cannot be read; for a file of the wrong shape, isItemList says why.
+        QString readError;
+    };
+    // Safe on any thread: the words of a shape fault are left to the caller (see above).
+    static ItemFile readItemFile(const QString& path);
+
     // Replaces the items with those of the item file (none when it is missing or damaged).
     // Leaves the dirty flag and the remembered file stamps alone.
     void loadWimbleItems();

@@ -27,6 +27,16 @@ QString& configuredDomain()
 // Through libplist and back, so stored values have one type per kind and nothing unstorable gets in.
 std::optional<QVariant> canonical(const QVariant& value, QString* error)
 {
+    // These read back from a property list exactly as they are; the round trip through libplist
+    // cost a program's start about 60,000 instructions a value.
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value;
+    default:
+        break;
+    }
     plist_t node = PropertyList::toPlist(value, error);
     if (!node)
         return std::nullopt;

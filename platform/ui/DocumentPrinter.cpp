@@ -1,4 +1,5 @@
 #include "DocumentPrinter.h"
+#include "LoadedDocumentPrinter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,4 +30,9 @@ bool PdfDocumentPrinter::print(const QTextDocument& document, QWidget*)
     printer.setOutputFileName(m_path);
     document.print(&printer);
     return printer.printerState() != QPrinter::Error && QFileInfo(m_path).size() > 0;
+}
+
+extern "C" Q_DECL_EXPORT DocumentPrinter* desksuite_new_dialog_document_printer()
+{
+    return new DialogDocumentPrinter;
 }

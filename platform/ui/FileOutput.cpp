@@ -1,13 +1,13 @@
 #include "FileOutput.h"
 
-#include "DocumentPrinter.h"
+#include "LoadedDocumentPrinter.h"
 #include "SavePanel.h"
 
 #include <QMessageBox>
 
 FileOutput::FileOutput()
     : m_dialogSavePanel(std::make_unique<DialogSavePanel>())
-    , m_dialogPrinter(std::make_unique<DialogDocumentPrinter>())
+    , m_dialogPrinter(std::make_unique<LoadedDocumentPrinter>())
     , m_savePanel(m_dialogSavePanel.get())
     , m_printer(m_dialogPrinter.get())
     , m_alert([](QWidget* parent, const QString& title, const QString& text) {

@@ -22,6 +22,12 @@ void PullDownButton::insertItem(const QString& title, int index)
     rebuildMenu();
 }
 
+void PullDownButton::setItemTitles(const QStringList& titles)
+{
+    m_titles = titles;
+    rebuildMenu();
+}
+
 void PullDownButton::selectItem(int index)
 {
     if (index < 1 || index >= m_titles.size())

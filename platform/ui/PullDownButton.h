@@ -14,6 +14,8 @@ public:
 
     void removeAllItems();
     void insertItem(const QString& title, int index);
+    // All the items at once, item 0 first: the menu is built once, not once per item.
+    void setItemTitles(const QStringList& titles);
     QStringList itemTitles() const { return m_titles; }
     int numberOfItems() const { return int(m_titles.size()); }
     // The last chosen item; -1 before any choice.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -129,6 +130,75 @@ TEST_F(PreferencesPanelTest, ReturnPressesOkAndEscapeCloses)
     QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(shell->floats()) << "Escape applies nothing";
+}
+
+// What the panel shows: floating, the opacity slider, and the five wells.
+struct PanelState {
+    int floating;
+    bool sliderEnabled;
+    float transparency;
+    QList<QColor> wells;
+    friend bool operator==(const PanelState&, const PanelState&) = default;
+};
+
+PanelState stateOf(PreferencesPanel* panel)
+{
+    return {ControlState::state(panel->floatingBox()), panel->transparencySlider()->isEnabled(),
+            panel->transparencySlider()->floatValue(),
+            {panel->backColor()->color(), panel->numColor()->color(), panel->winColor()->color(),
+             panel->onColor()->color(), panel->offColor()->color()}};
+}
+
+// The keypad makes its panel when it is first opened; the panel then shows and does what a panel
+// made at start does, over the same settings file.
+TEST_F(PreferencesPanelTest, APanelMadeWhenFirstOpenedShowsAndActsAsOneMadeAtStart)
+{
+    {
+        UserDefaults settings(domain);
+        settings.setObject("Floating", "YES");
+        settings.setInteger("Transparency", 30);
+        settings.setDouble("BackR", 0);
+        settings.setDouble("WinR", 1);
+        settings.setDouble("WinA", 0.25);
+        settings.setDouble("OnG", 0.2);
+    }
+    PanelState atStart;
+    {
+        auto shell = launch();
+        atStart = stateOf(shell->panel);
+    }
+    EXPECT_EQ(atStart.floating, 1);
+    EXPECT_EQ(atStart.transparency, 30.0f);
+
+    UserDefaults defaults(domain);
+    KeypadWindow window;
+    PreferencesPanel* made = nullptr;
+    WindowController controller(&window, [&] { return made = new PreferencesPanel(&window); }, &defaults);
+    controller.applicationWillFinishLaunching();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(made, nullptr) << "made before it was opened";
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the settings apply without it";
+    EXPECT_NEAR(window.windowHandle()->opacity(), 0.3, 1e-6);
+
+    // Opened with its shortcut, typed on the keypad.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(controller.panel(), made);
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(stateOf(made), atStart);
+
+    // Unchecking floating applies at once, as it does on a panel made at start.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(made));
+    QCheckBox* box = made->floatingBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(made->transparencySlider()->isEnabled());
+    EXPECT_EQ(defaults.objectForKey("Floating"), false);
+    QTest::keyClick(made->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_EQ(window.findChildren<PreferencesPanel*>().size(), 1) << "made once";
 }
 
 } // namespace

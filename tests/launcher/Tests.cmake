@@ -17,3 +17,11 @@ if(TARGET WimbleDockling)
   target_compile_definitions(launcher_dockling_tests PRIVATE
     WIMBLE_DOCKLING="${SUITE_PRODUCTS_DIR}/WimbleDockling.dockling")
 endif()
+
+# Starts as Wimble - The Menu does up to its alert, with and without the start's warm-up.
+add_executable(tray_alert_probe ${CMAKE_CURRENT_SOURCE_DIR}/launcher/TrayAlertProbe/TrayAlertProbe.cpp)
+target_link_libraries(tray_alert_probe PRIVATE WimbleTrayUi Qt6::Test)
+add_dependencies(launcher_tests tray_alert_probe WimbleMenu)
+target_include_directories(launcher_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/programs)
+target_compile_definitions(launcher_tests PRIVATE TRAY_ALERT_PROBE="$<TARGET_FILE:tray_alert_probe>"
+  WIMBLE_MENU="$<TARGET_FILE:WimbleMenu>")

@@ -2,6 +2,8 @@
 #include "ConfigPanels.h"
 #include "ConfigWindow.h"
 #include "DragPasteboard.h"
+#include "FileIconCache.h"
+#include "ImagePluginLoader.h"
 #include "LauncherTestFiles.h"
 #include "TestEnvironment.h"
 #include "WimbleConstants.h"
@@ -396,4 +398,35 @@ TEST_F(ConfigWindowTest, TheOutlineDrawsTheIconsItAlwaysDrew)
     EXPECT_FALSE(window->outline()->viewport()->grab().isNull());
     EXPECT_EQ(picture(row(0, row(0)).data(Qt::DecorationRole).value<QIcon>()), picture(iconAt(3)))
         << "documents show their file's icon, inside a group as at the top";
+}
+
+TEST_F(ConfigWindowTest, TheOutlineLooksTheSameWhenItsIconsWereMadeAhead)
+{
+    // At start, with a long list, the image plug-ins load on a second thread and the file icon is
+    // made before the window; the settled outline must be the one made without that.
+    QVariantList items{doc("missing", home + "/gone.txt"), doc("text", file("notes.txt", "words")),
+                       app("Tool", folder("Tool.app")), group("Tools", {doc("a", home + "/a.txt")}),
+                       workset("Set", {})};
+    for (int i = 0; i < 40; ++i)
+        items.append(doc(QStringLiteral("doc %1").arg(i), home + QStringLiteral("/doc%1.txt").arg(i)));
+    writeItems(items);
+    const auto settled = [this] {
+        open();
+        window->outline()->expand(row(3));
+        QTest::qWait(50);
+        const QImage picture = window->grab().toImage();
+        window.reset();
+        collection.reset();
+        return picture;
+    };
+    FileIconCache::shared().clear();
+    {
+        ImagePluginLoader plugins;
+        FileIconCache::shared().iconForFile(QString());
+    }
+    const QImage ahead = settled();
+    FileIconCache::shared().clear();
+    const QImage asBefore = settled();
+    EXPECT_FALSE(ahead.isNull());
+    EXPECT_EQ(ahead, asBefore);
 }

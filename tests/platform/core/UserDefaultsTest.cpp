@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPoint>
+#include <plist/plist.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -111,6 +112,42 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsFillGapsAndAreNeverWritten)
     UserDefaults unregistered(kDomain);
     EXPECT_FALSE(unregistered.objectForKey("OnR").isValid());
     EXPECT_TRUE(unregistered.boolForKey("Floating"));
+}
+
+// A value is held as it reads back from a property list, whatever way it is kept.
+TEST_F(UserDefaultsTest, ValuesAreHeldAsAPropertyListReadsThemBack)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QVariant values[] = {
+        true, false, qint64(0), qint64(-1), qint64(50), std::numeric_limits<qint64>::min(),
+        std::numeric_limits<qint64>::max(), 0.0, -0.0, 0.5, double(0.76f), 1e308, -inf, inf,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::lowest(), 50, 0.76f, quint64(1) << 63, QStringLiteral("NO"),
+        QStringLiteral("a\u0001b"), QByteArray("\0\1", 2), QVariantList{1.5, true}};
+    UserDefaults defaults(kDomain);
+    int index = 0;
+    for (const QVariant& value : values) {
+        // A key of its own each: a value equal to the one held (0 and -0.0) would keep that one.
+        const QString key = QString::number(index++);
+        const std::string shown = value.toString().toStdString() + " (" + value.typeName() + ")";
+        plist_t node = PropertyList::toPlist(value);
+        ASSERT_NE(node, nullptr) << shown;
+        const std::optional<QVariant> readBack = PropertyList::fromPlist(node);
+        plist_free(node);
+        ASSERT_TRUE(readBack) << shown;
+
+        defaults.registerDefaults({{"registered" + key, value}});
+        ASSERT_TRUE(defaults.setObject("set" + key, value)) << shown;
+        for (const QVariant& held : {defaults.objectForKey("registered" + key), defaults.objectForKey("set" + key)}) {
+            EXPECT_EQ(held.typeId(), readBack->typeId()) << shown;
+            if (held.typeId() == QMetaType::Double) {
+                const double a = held.toDouble(), b = readBack->toDouble();
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << shown;
+            } else {
+                EXPECT_EQ(held, *readBack) << shown;
+            }
+        }
+    }
 }
 
 struct ReadCase {

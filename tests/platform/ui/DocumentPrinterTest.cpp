@@ -1,10 +1,13 @@
 #include "DocumentPrinter.h"
+#include "LoadedDocumentPrinter.h"
 
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
@@ -69,6 +72,96 @@ TEST(DocumentPrinterTest, CancellingThePrintDialogPrintsNothing)
     });
     EXPECT_FALSE(DialogDocumentPrinter().print(document, nullptr));
     EXPECT_TRUE(sawDialog);
+}
+
+// The printer that loads the print library at its first print shows the same dialog over the same
+// window and prints the same pages as the dialog printer linked in.
+TEST(DocumentPrinterTest, ThePrinterLoadedAtTheFirstPrintPrintsAsTheLinkedOne)
+{
+    const QString home = TestEnvironment::freshHome();
+    QString text = QStringLiteral("Tallyo 1.0");
+    for (int line = 0; line < 200; ++line)
+        text += QStringLiteral("\n%1 x 2 = %2").arg(line).arg(line * 2);
+    const QTextDocument document(text);
+    QWidget window;
+
+    struct Seen {
+        bool dialog = false;
+        QWidget* parent = nullptr;
+    };
+    // Answers the print dialog once it shows: cancels it, or prints to a PDF file, as the
+    // dialog's "print to file" does.
+    const auto answer = [](Seen& seen, const QString& pdf) {
+        QTimer::singleShot(0, [&seen, pdf] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen.dialog = true;
+            seen.parent = dialog->parentWidget();
+            if (pdf.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            dialog->done(QDialog::Accepted);
+        });
+    };
+
+    DialogDocumentPrinter linked;
+    LoadedDocumentPrinter loaded;
+    struct Case {
+        const char* name;
+        DocumentPrinter* printer;
+    } cases[] = {{"linked", &linked}, {"loaded", &loaded}};
+    QByteArray pdfs[2];
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        Seen cancelled;
+        answer(cancelled, {});
+        EXPECT_FALSE(c.printer->print(document, &window)) << c.name;
+        EXPECT_TRUE(cancelled.dialog) << c.name;
+        EXPECT_EQ(cancelled.parent, &window) << c.name;
+
+        const QString path = home + QStringLiteral("/") + QLatin1String(c.name) + QStringLiteral(".pdf");
+        Seen printed;
+        answer(printed, path);
+        EXPECT_TRUE(c.printer->print(document, &window)) << c.name;
+        EXPECT_TRUE(printed.dialog) << c.name;
+        pdfs[i] = TestEnvironment::readFile(path);
+        EXPECT_TRUE(pdfs[i].startsWith("%PDF-")) << c.name;
+    }
+    EXPECT_GT(pageCount(pdfs[0]), 1);
+    EXPECT_EQ(pageCount(pdfs[1]), pageCount(pdfs[0]));
+}
+
+// Without its library the loaded printer prints nothing, shows no dialog, and says why.
+TEST(DocumentPrinterTest, ThePrinterLoadedAtTheFirstPrintFailsWithoutItsLibrary)
+{
+    const QString home = TestEnvironment::freshHome();
+    QFile notALibrary(home + QStringLiteral("/libPlatformPrint.so"));
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
+    notALibrary.write("not a library");
+    notALibrary.close();
+    // A real library, but not the print library.
+    const QString anotherLibrary = QStringLiteral(SUITE_PRODUCTS_DIR "/../lib/libPlatformAudio.so");
+    ASSERT_TRUE(QFileInfo::exists(anotherLibrary));
+    const QTextDocument document(QStringLiteral("Tallyo 1.0"));
+    for (const QString& library : {home + QStringLiteral("/missing/libPlatformPrint.so"), notALibrary.fileName(), anotherLibrary,
+                                   QString()}) {
+        LoadedDocumentPrinter printer(library);
+        bool sawDialog = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                sawDialog = true;
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(printer.print(document, nullptr)) << library.toStdString();
+        EXPECT_FALSE(printer.print(document, nullptr)) << "tried once: " << library.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(sawDialog) << library.toStdString();
+    }
 }
 
 } // namespace

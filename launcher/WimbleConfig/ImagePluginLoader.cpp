@@ -1,0 +1,13 @@
+#include "ImagePluginLoader.h"
+
+#include <QImageReader>
+
+ImagePluginLoader::ImagePluginLoader()
+    : m_thread([] { QImageReader::supportedImageFormats(); })
+{
+}
+
+ImagePluginLoader::~ImagePluginLoader()
+{
+    m_thread.join();
+}

@@ -1,0 +1,220 @@
+#include "PrivateDisplay.h"
+#include "SessionBusDaemon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProbeRun {
+    int exitCode = -1;
+    QString output;
+    QImage picture;
+};
+
+// An icon theme of its own in <data>/icons/hicolor: a warning and an OK icon at two sizes each,
+// so the alert's icons come from the theme, at the size its scale asks for.
+void makeIconTheme(const QString& data)
+{
+    const QString theme = data + "/icons/hicolor";
+    QDir().mkpath(theme);
+    QFile index(theme + "/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/actions,32x32/actions,32x32/status,64x64/status\n\n"
+                "[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n\n"
+                "[32x32/actions]\nSize=32\nContext=Actions\nType=Fixed\n\n"
+                "[32x32/status]\nSize=32\nContext=Status\nType=Fixed\n\n"
+                "[64x64/status]\nSize=64\nContext=Status\nType=Fixed\n");
+    index.close();
+    const auto draw = [&theme](const QString& file, int side, QColor colour) {
+        QDir().mkpath(QFileInfo(theme + "/" + file).path());
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setBrush(colour);
+        painter.drawEllipse(1, 1, side - 3, side - 3);
+        painter.drawLine(0, side - 1, side - 1, 0);
+        painter.end();
+        ASSERT_TRUE(image.save(theme + "/" + file));
+    };
+    draw("16x16/actions/dialog-ok.png", 16, Qt::darkGreen);
+    draw("32x32/actions/dialog-ok.png", 32, Qt::green);
+    draw("32x32/status/dialog-warning.png", 32, QColor(230, 160, 0));
+    draw("64x64/status/dialog-warning.png", 64, Qt::red);
+}
+
+ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& base, bool warmUp)
+{
+    QTemporaryDir out;
+    QProcess child;
+    QProcessEnvironment environment = base;
+    environment.insert("DISPLAY", display.name());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    child.setProcessEnvironment(environment);
+    const QString picture = out.filePath("alert.png");
+    QStringList arguments{picture};
+    if (warmUp)
+        arguments.append("--warm-up");
+    child.start(QStringLiteral(TRAY_ALERT_PROBE), arguments);
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError()),
+            QImage(picture)};
+}
+
+} // namespace
+
+// The start's warm-up asks the desktop for a tray and looks the alert's icons up on other threads;
+// Qt keeps what they found. The alert the main thread then makes is the one Qt makes when it does
+// everything at once: the same answer, picture (every pixel, at 1x and 2x, with the system's icon
+// theme, with none, and with one that has the icons), texts, buttons and keys.
+TEST(WimbleMenuStart, TheWarmedUpAlertIsTheOneQtMakesAtOnce)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    QTemporaryDir work;
+    const QString none = work.filePath("none");
+    const QString made = work.filePath("made");
+    QDir().mkpath(none);
+    makeIconTheme(made);
+
+    struct Case {
+        const char* name;
+        QString dataFolders;
+        const char* scale;
+        bool trayHost = false;
+    };
+    const Case cases[] = {
+        {"system theme, 1x", "/usr/local/share:/usr/share", "1"},
+        {"system theme, 2x", "/usr/local/share:/usr/share", "2"},
+        {"no theme, 1x", none, "1"},
+        {"no theme, 2x", none, "2"},
+        {"theme with the icons, 1x", made, "1"},
+        {"theme with the icons, 2x", made, "2"},
+        {"a StatusNotifierItem host on the bus", "/usr/local/share:/usr/share", "1", true},
+    };
+    QImage fromMadeTheme, fromNoTheme;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        // Each case on a bus of its own, where a panel's tray host may hold the watcher's name.
+        SessionBusDaemon bus;
+        QString why;
+        ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+        QProcessEnvironment environment = bus.environment(home.path());
+        environment.insert("XDG_DATA_HOME", home.filePath("data"));
+        environment.insert("XDG_DATA_DIRS", c.dataFolders);
+        environment.insert("QT_SCALE_FACTOR", c.scale);
+        QProcess host;
+        if (c.trayHost) {
+            host.setProcessEnvironment(environment);
+            host.start(QStringLiteral(TRAY_ALERT_PROBE), {"--tray-host"});
+            ASSERT_TRUE(host.waitForReadyRead(30000)) << host.readAllStandardError().toStdString();
+        }
+        const ProbeRun eager = probe(display, environment, false);
+        const ProbeRun warm = probe(display, environment, true);
+        host.kill();
+        host.waitForFinished(5000);
+        ASSERT_EQ(eager.exitCode, 0) << eager.output.toStdString();
+        ASSERT_EQ(warm.exitCode, 0) << warm.output.toStdString();
+        EXPECT_EQ(warm.output, eager.output);
+        EXPECT_TRUE(eager.output.contains(c.trayHost ? "tray 1\n" : "tray 0\n"))
+            << "a tray only where a host is on the bus: none runs on the test's display";
+        EXPECT_TRUE(eager.output.contains("icon 2\n")) << "a warning";
+        EXPECT_TRUE(eager.output.contains("key Return closes 1 with 1024\n")) << eager.output.toStdString();
+        EXPECT_TRUE(eager.output.contains("key Esc closes 1 with 1024\n")) << eager.output.toStdString();
+        ASSERT_FALSE(eager.picture.isNull());
+        EXPECT_EQ(eager.picture.devicePixelRatio(), 1.0) << "as read back from the file";
+        EXPECT_EQ(warm.picture, eager.picture);
+        if (QByteArray(c.scale) == "2") {
+            EXPECT_TRUE(eager.output.contains(" at 2\n")) << eager.output.toStdString();
+        }
+        if (c.dataFolders == made && QByteArray(c.scale) == "1")
+            fromMadeTheme = eager.picture;
+        if (c.dataFolders == none && QByteArray(c.scale) == "1")
+            fromNoTheme = eager.picture;
+    }
+    EXPECT_NE(fromMadeTheme, fromNoTheme) << "the made theme's icons are the ones shown";
+}
+
+// The program itself: on a display without a tray it shows the alert (Return ends it, with a
+// failure); with a tray no alert ever shows and the launcher keeps running.
+TEST(WimbleMenuStart, TheProgramAlertsOnlyWhereThereIsNoTray)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty()
+        || QStandardPaths::findExecutable("trayer").isEmpty())
+        GTEST_SKIP() << "trayer, xdotool and xprop are needed for a tray and an alert to look at";
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const QString title = QStringLiteral("No system tray");
+    const auto start = [&display](QProcess& process, SessionBusDaemon& bus, const QTemporaryDir& home) {
+        QString why;
+        ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+        QProcessEnvironment environment = bus.environment(home.path());
+        environment.insert("DISPLAY", display.name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(WIMBLE_MENU), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    };
+
+    {
+        QTemporaryDir home;
+        SessionBusDaemon bus;
+        QProcess program;
+        start(program, bus, home);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display.dialogsTitled(title) == 1; }, 60000))
+            << program.readAllStandardError().toStdString();
+        display.run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$", "windowfocus", "--sync", "key", "Return"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_TRUE(program.readAllStandardError().contains("this desktop has no system tray"));
+        EXPECT_TRUE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty())
+            << "nothing of the user's is read or written for a menu nobody could open";
+    }
+
+    QProcess tray;
+    QProcessEnvironment trayEnvironment = QProcessEnvironment::systemEnvironment();
+    trayEnvironment.insert("DISPLAY", display.name());
+    tray.setProcessEnvironment(trayEnvironment);
+    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
+    ASSERT_TRUE(tray.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !display.run("xdotool", {"search", "--class", "trayer"}).trimmed().isEmpty(); }, 30000));
+    {
+        QTemporaryDir home;
+        SessionBusDaemon bus;
+        QProcess program;
+        start(program, bus, home);
+        const QString pid = QString::number(program.processId());
+        const auto embedded = [&] {
+            for (const QByteArray& id : display.run("xdotool", {"search", "--pid", pid}).split('\n')) {
+                if (!id.trimmed().isEmpty()
+                    && display.run("xprop", {"-id", QString::fromLatin1(id.trimmed()), "_XEMBED_INFO"}).contains("_XEMBED_INFO("))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(embedded, 60000)) << program.readAllStandardError().toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(display.dialogsTitled(title), 0);
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.terminate();
+        if (!program.waitForFinished(5000))
+            program.kill();
+        program.waitForFinished(5000);
+    }
+    tray.terminate();
+    if (!tray.waitForFinished(5000))
+        tray.kill();
+    tray.waitForFinished(5000);
+}

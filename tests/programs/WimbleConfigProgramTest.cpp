@@ -1,0 +1,82 @@
+#include "SessionBusDaemon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(SUITE_PRODUCTS_DIR "/Wimble Config.app/Contents/Linux/Wimble Config");
+const QString kService = QStringLiteral("org.desksuite.WimbleConfig");
+
+QString itemFolder(const QTemporaryDir& home)
+{
+    return home.filePath(QStringLiteral("Library/Wimble"));
+}
+
+void writeItemFile(const QTemporaryDir& home, const QByteArray& bytes)
+{
+    QDir().mkpath(itemFolder(home));
+    QFile file(itemFolder(home) + QStringLiteral("/Wimble.plist"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void stop(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+// The item file is read while the program starts, before it knows whether another copy runs:
+// only the copy that goes on may set a damaged file aside.
+TEST(WimbleConfigProgram, ADamagedItemFileIsSetAsideOnlyByTheCopyThatRuns)
+{
+    SessionBusDaemon bus;
+    QString why;
+    ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+    const QByteArray damaged("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict><key>ITEM_NAME</key>");
+
+    QTemporaryDir firstHome;
+    QProcess first;
+    first.setProcessEnvironment(bus.environment(firstHome.path()));
+    first.start(kProgram, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasOwner(kService); }, 20000)) << first.readAllStandardError().toStdString();
+
+    QTemporaryDir home;
+    writeItemFile(home, damaged);
+    QProcess second;
+    second.setProcessEnvironment(bus.environment(home.path()));
+    second.start(kProgram, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(itemFolder(home)).entryList(QDir::Files), QStringList{"Wimble.plist"});
+    stop(first);
+
+    QProcess alone;
+    alone.setProcessEnvironment(bus.environment(home.path()));
+    alone.start(kProgram, {});
+    ASSERT_TRUE(alone.waitForStarted(10000));
+    QStringList kept;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            kept = QDir(itemFolder(home)).entryList({QStringLiteral("Wimble.plist.damaged-*")}, QDir::Files);
+            return !kept.isEmpty();
+        },
+        20000))
+        << alone.readAllStandardError().toStdString();
+    stop(alone);
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(itemFolder(home) + QLatin1Char('/') + kept.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    EXPECT_FALSE(QFile::exists(itemFolder(home) + QStringLiteral("/Wimble.plist")));
+}
+
+} // namespace
