@@ -34,7 +34,8 @@ private:
 };
 
 // With a tray on the session bus (a StatusNotifier host), each monitor puts its icon there, as
-// the bus answered while the program was starting: its item is registered with the watcher.
+// the bus answered while the program was starting: its item is registered with the watcher, and
+// its floating window does not show.
 // (Qt asks the bus for a tray on a display's platform, not offscreen.)
 TEST(MonitorStatusNotifierTest, WithATrayOnTheBusEachMonitorRegistersItsItem)
 {
@@ -65,6 +66,12 @@ TEST(MonitorStatusNotifierTest, WithATrayOnTheBusEachMonitorRegistersItsItem)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, 20000))
             << program.readAllStandardError().toStdString();
         EXPECT_EQ(program.state(), QProcess::Running);
+        // The tray is where the menu is: the floating window stays hidden, as it was left.
+        QTest::qWait(300);
+        EXPECT_TRUE(display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--class"), QStringLiteral("^%1$").arg(QString::fromLatin1(name))})
+                        .trimmed()
+                        .isEmpty());
         program.terminate();
         if (!program.waitForFinished(5000))
             program.kill();
