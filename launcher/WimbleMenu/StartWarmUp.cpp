@@ -37,6 +37,12 @@ void askForTray()
 
 void lookUpWarningIcon()
 {
+    // Without an icon theme the style draws its own warning icon and looks nothing up.
+    const QPlatformTheme* theme = desktopTheme();
+    if (!theme
+        || (theme->themeHint(QPlatformTheme::SystemIconThemeName).toString().isEmpty()
+            && theme->themeHint(QPlatformTheme::SystemIconFallbackThemeName).toString().isEmpty()))
+        return;
     QIcon::fromTheme(QStringLiteral("dialog-warning")).isNull();
 }
 

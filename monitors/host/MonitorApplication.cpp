@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "FirstPaint.h"
 #include "FontConfigurationLoader.h"
+#include "ModuleDrawing.h"
 #include "Preferences.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
@@ -19,8 +20,14 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformsystemtrayicon.h>
+#include <qpa/qplatformtheme.h>
+
 #include <algorithm>
 #include <clocale>
+#include <cstring>
+#include <future>
 
 namespace {
 
@@ -31,6 +38,19 @@ QString frameKey(const QString& name)
 
 // The sizes trays ask for; the tray's own is added when it is known.
 const int kTraySides[] = {16, 22, 24, 32, 48, 64};
+
+// Whether a tray is there is first asked of the session bus (a StatusNotifier host), then of the
+// display. The bus's answer, which Qt keeps, is asked for on another thread while the program
+// starts; the display is still asked on the main thread when the tray check is made. Qt's own
+// interfaces for this are used only with the Qt the program was built against.
+std::future<void> askBusForTray()
+{
+    static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+    if (!builtForThisQt || !theme)
+        return {};
+    return std::async(std::launch::async, [theme] { delete theme->createPlatformSystemTrayIcon(); });
+}
 
 } // namespace
 
@@ -99,12 +119,23 @@ Preferences* MonitorApplication::preferences()
     return m_preferences.get();
 }
 
+void MonitorApplication::prepareStart()
+{
+    std::future<void> bus = askBusForTray();
+    // The default module's first picture draws with these: looked up now, it does not wait for them.
+    for (int size : {36, 9})
+        ModuleDrawing::getFont(QStringLiteral("Helvetica"), size);
+    if (bus.valid())
+        bus.wait();
+    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void MonitorApplication::start()
 {
     // The pictures drawn while starting reach the application icon at the window's first paint:
     // a window that has an icon when it is made waits for the whole picture to reach the display.
     m_starting = true;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (m_trayAvailable ? *m_trayAvailable : QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(this);
         m_tray->setContextMenu(m_menu);
         m_tray->setToolTip(m_controller.variant().tooltip);
@@ -219,8 +250,19 @@ void MonitorApplication::showWindowState()
     m_window->setImageOpacity(c.opacity());
     if (c.isWindowShown() && !m_window->isVisible()) {
         m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        // Raised and made active while starting, the window's first frame waited for the display
+        // to answer; a window just shown is on top already, and is made active once it is drawn.
+        if (m_starting) {
+            runAfterFirstPaint(m_window->view(), this, [this] {
+                if (m_window->isVisible()) {
+                    m_window->raise();
+                    m_window->activateWindow();
+                }
+            });
+        } else {
+            m_window->raise();
+            m_window->activateWindow();
+        }
     } else if (!c.isWindowShown() && m_window->isVisible()) {
         m_window->hide();
     }
@@ -297,6 +339,7 @@ int MonitorApplication::run(int argc, char** argv, const MonitorVariant& variant
     fonts.wait();
     Bundle& bundle = Bundle::mainBundle();
     MonitorApplication host(variant, bundle.builtInPlugInsPath(), bundle.resourcePath());
+    host.prepareStart();
     if (!instance.claim() && instance.handOver({}))
         return 0;
     QObject::connect(&app, &QApplication::aboutToQuit, &host, &MonitorApplication::quit);

@@ -26,6 +26,9 @@ public:
                        const QString& systemRoot = QStringLiteral("/"));
     ~MonitorApplication() override;
 
+    // What the launch needs and can look up before the program knows it is the only copy: it
+    // reads and writes no file and shows nothing.
+    void prepareStart();
     // Launch: the controller's launch, then the icons and the window as it left them.
     void start();
     // Quit: the controller saves its state and the icon is put back.
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<Preferences> m_preferences;
     QSystemTrayIcon* m_tray = nullptr;
     mutable std::optional<QIcon> m_trayIcon;
+    std::optional<bool> m_trayAvailable;
     bool m_starting = false;
     bool m_applicationIconPending = false;
 };

@@ -65,9 +65,7 @@ QFont fitted(QFont font, int size)
     return font;
 }
 
-} // namespace
-
-QFont getFont(const QString& name, int size)
+QFont findFont(const QString& name, int size)
 {
     // The name, then what fontconfig puts in its place, as installed.
     QStringList candidates{name};
@@ -89,6 +87,20 @@ QFont getFont(const QString& name, int size)
     fallback.setBold(true);
     fallback.setPixelSize(size);
     return fitted(fallback, size);
+}
+
+} // namespace
+
+QFont getFont(const QString& name, int size)
+{
+    // Like the substitutes, the installed families stay as they are while the program runs: a
+    // module drawing its first picture finds the font its host looked up while starting.
+    static QMutex lock;
+    static QHash<QPair<QString, int>, QFont> known;
+    const QMutexLocker locked(&lock);
+    if (const auto found = known.constFind({name, size}); found != known.constEnd())
+        return *found;
+    return *known.insert({name, size}, findFont(name, size));
 }
 
 void drawTextAt(QPainter& painter, int imageHeight, double x, double y, const QString& text,

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QScreen>
+#include <QSet>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -266,6 +267,55 @@ TEST(MonitorApplicationOnManyProcessors, TheWindowFitsTheScreenAndTheTrayPicture
     EXPECT_EQ(tray, TrayPicture::draw(app.controller().animationImage(), app.controller().mpuInfo().cluster(),
                                       MonitorVariant::Sample::Temperature, 22)
                         .convertToFormat(tray.format()));
+}
+
+// The program looks up the default module's fonts and the tray before it knows it is the only
+// copy, and raises its window only once it is drawn. Settled, the window is what a start that did
+// all of it in turn shows: the same picture, the same size and place, raised and active.
+TEST(MonitorApplicationStart, APreparedStartSettlesAsAStartInTurnDoes)
+{
+    QByteArray stat;
+    for (int i = 0; i < 2; ++i)
+        stat += "cpu" + QByteArray::number(i) + " 30 5 10 80 0 0 0\n";
+    struct Settled
+    {
+        QImage picture;
+        QRect frame;
+    };
+    const auto startAndSettle = [&](bool prepared) {
+        TestEnvironment::freshHome();
+        UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.MonitorAppTestPrepared"));
+        QTemporaryDir dir;
+        const QString plugIns = dir.filePath(QStringLiteral("PlugIns"));
+        MonitorTest::linkBundle(QStringLiteral(VUZAZIRIZOR_BUNDLE), plugIns, QStringLiteral("Vuzazirizor.Heatbay"));
+        MonitorTest::writeFile(dir.path(), "root/proc/stat", stat);
+        MonitorTest::writeFile(dir.path(), "root/sys/class/hwmon/hwmon0/name", "coretemp\n");
+        MonitorTest::writeFile(dir.path(), "root/sys/class/hwmon/hwmon0/temp1_input", "57000\n");
+        MonitorApplication app(MonitorVariant::heatbay(), plugIns, dir.path(), dir.filePath(QStringLiteral("root")));
+        if (prepared)
+            app.prepareStart();
+        app.start();
+        TranslucentWindow* window = app.window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(QApplication::activeWindow(), window);
+        QTest::qWait(50);
+        Settled settled{window->view()->grab().toImage(), window->geometry()};
+        app.quit();
+        return settled;
+    };
+    const Settled inTurn = startAndSettle(false);
+    const Settled prepared = startAndSettle(true);
+    ASSERT_EQ(inTurn.picture.size(), QSize(128, 256));
+    EXPECT_EQ(prepared.frame, inTurn.frame);
+    EXPECT_EQ(MonitorTest::maxChannelDifference(prepared.picture, inTurn.picture), 0);
+    // The picture has the module's texts in it, drawn with the fonts looked up ahead: their edges
+    // are many shades.
+    QSet<QRgb> shades;
+    for (int y = 0; y < prepared.picture.height(); ++y)
+        for (int x = 0; x < prepared.picture.width(); ++x)
+            shades.insert(prepared.picture.pixel(x, y));
+    EXPECT_GT(shades.size(), 20);
 }
 
 // A place saved on a screen that is gone puts the window back on the one there is.

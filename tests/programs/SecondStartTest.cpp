@@ -23,6 +23,7 @@ TEST(SecondStartTest, ASecondStartHandsOverToTheRunningProgramAndEnds)
         {"Tallyo", QStringLiteral(SUITE_PRODUCTS_DIR "/Tallyo.app/Contents/Linux/Tallyo"), "org.desksuite.Tallyo"},
         {"Diskwright", QStringLiteral(SUITE_PRODUCTS_DIR "/Diskwright.app/Contents/Linux/Diskwright"),
          "org.desksuite.Diskwright"},
+        {"KavelDock", QStringLiteral(SUITE_PRODUCTS_DIR "/KavelDock.app/Contents/Linux/KavelDock"), "org.desksuite.KavelDock"},
         {"Pictavo", QStringLiteral(SUITE_PRODUCTS_DIR "/Pictavo.app/Contents/Linux/Pictavo"), "org.desksuite.Pictavo"},
         {"Heatbay", QStringLiteral(SUITE_PRODUCTS_DIR "/Heatbay.app/Contents/Linux/Heatbay"), "org.desksuite.Heatbay"},
         {"Strainbay", QStringLiteral(SUITE_PRODUCTS_DIR "/Strainbay.app/Contents/Linux/Strainbay"), "org.desksuite.Strainbay"},

@@ -2,12 +2,15 @@
 // makes it (`--warm-up`) or with Qt doing everything on the main thread when first asked. Then it
 // shows the alert, saves its settled picture to the file named first and prints what a user meets:
 // the tray answer, the alert's texts, icon, buttons and size, and what Return and Escape do.
+// `--tray-host` instead stands in for a desktop's panel: it holds the StatusNotifierItem watcher's
+// name on the session bus and says a host is there, until it is ended.
 #include "FontConfigurationLoader.h"
 #include "IconThemeIndexLoader.h"
 #include "StartWarmUp.h"
 #include "TrayLauncher.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontMetricsF>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,10 +20,49 @@
 #include <cstring>
 #include <optional>
 
+namespace {
+
+class TrayHost : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
+public:
+    bool isStatusNotifierHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList registeredStatusNotifierItems() const { return m_items; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) { m_items.append(service); }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+private:
+    QStringList m_items;
+};
+
+int runTrayHost(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TrayHost host;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &host,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
+        || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        return 6;
+    QTextStream(stdout) << "ready" << Qt::endl;
+    return app.exec();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    if (std::strcmp(argv[1], "--tray-host") == 0)
+        return runTrayHost(argc, argv);
     const QString picture = QString::fromLocal8Bit(argv[1]);
     const bool warm = argc > 2 && std::strcmp(argv[2], "--warm-up") == 0;
     std::optional<FontConfigurationLoader> fonts;
@@ -70,3 +112,5 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+#include "TrayAlertProbe.moc"

@@ -90,6 +90,7 @@ TEST(WimbleMenuStart, TheWarmedUpAlertIsTheOneQtMakesAtOnce)
         const char* name;
         QString dataFolders;
         const char* scale;
+        bool trayHost = false;
     };
     const Case cases[] = {
         {"system theme, 1x", "/usr/local/share:/usr/share", "1"},
@@ -98,22 +99,35 @@ TEST(WimbleMenuStart, TheWarmedUpAlertIsTheOneQtMakesAtOnce)
         {"no theme, 2x", none, "2"},
         {"theme with the icons, 1x", made, "1"},
         {"theme with the icons, 2x", made, "2"},
+        {"a StatusNotifierItem host on the bus", "/usr/local/share:/usr/share", "1", true},
     };
     QImage fromMadeTheme, fromNoTheme;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
+        // Each case on a bus of its own, where a panel's tray host may hold the watcher's name.
+        SessionBusDaemon bus;
+        QString why;
+        ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+        QProcessEnvironment environment = bus.environment(home.path());
         environment.insert("XDG_DATA_HOME", home.filePath("data"));
         environment.insert("XDG_DATA_DIRS", c.dataFolders);
         environment.insert("QT_SCALE_FACTOR", c.scale);
+        QProcess host;
+        if (c.trayHost) {
+            host.setProcessEnvironment(environment);
+            host.start(QStringLiteral(TRAY_ALERT_PROBE), {"--tray-host"});
+            ASSERT_TRUE(host.waitForReadyRead(30000)) << host.readAllStandardError().toStdString();
+        }
         const ProbeRun eager = probe(display, environment, false);
         const ProbeRun warm = probe(display, environment, true);
+        host.kill();
+        host.waitForFinished(5000);
         ASSERT_EQ(eager.exitCode, 0) << eager.output.toStdString();
         ASSERT_EQ(warm.exitCode, 0) << warm.output.toStdString();
         EXPECT_EQ(warm.output, eager.output);
-        EXPECT_TRUE(eager.output.contains("tray 0\n")) << "no tray runs on the test's display";
+        EXPECT_TRUE(eager.output.contains(c.trayHost ? "tray 1\n" : "tray 0\n"))
+            << "a tray only where a host is on the bus: none runs on the test's display";
         EXPECT_TRUE(eager.output.contains("icon 2\n")) << "a warning";
         EXPECT_TRUE(eager.output.contains("key Return closes 1 with 1024\n")) << eager.output.toStdString();
         EXPECT_TRUE(eager.output.contains("key Esc closes 1 with 1024\n")) << eager.output.toStdString();

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // The platform's own style, counting how often the menu bar's extension icon is asked of it.
@@ -62,6 +64,29 @@ TEST(DeferredIconStyle, AMenuBarTooNarrowForItsMenusIsDrawnAsUnderTheBaseStyleAn
     EXPECT_GE(asked, 1);
     ASSERT_FALSE(direct.isNull());
     EXPECT_EQ(deferred, direct);
+}
+
+// On a screen that draws at more than one device pixel per point, Qt hands the icon a size it has
+// already scaled; scaling it again would give a picture of the wrong size.
+TEST(DeferredIconStyle, TheExtensionIconsArePixelForPixelTheBaseStylesAtEveryScale)
+{
+    std::unique_ptr<QStyle> base(QStyleFactory::create(QApplication::style()->name()));
+    DeferredIconStyle deferredStyle(QStyleFactory::create(QApplication::style()->name()));
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        for (const qreal scale : {1.0, 1.5, 2.0, 3.0}) {
+            for (const QSize size : {QSize(8, 8), QSize(16, 16), QSize(24, 24)}) {
+                // A fresh icon each time: the first question is the one that reads it.
+                const QPixmap eager = base->standardIcon(which).pixmap(size, scale);
+                const QPixmap deferred = deferredStyle.standardIcon(which).pixmap(size, scale);
+                SCOPED_TRACE(testing::Message() << which << " at " << scale << "x, " << size.width() << " points");
+                EXPECT_EQ(deferred.size(), eager.size());
+                EXPECT_EQ(deferred.devicePixelRatio(), eager.devicePixelRatio());
+                EXPECT_EQ(deferred.toImage(), eager.toImage());
+                EXPECT_EQ(deferredStyle.standardIcon(which).actualSize(size), base->standardIcon(which).actualSize(size));
+            }
+        }
+    }
 }
 
 } // namespace

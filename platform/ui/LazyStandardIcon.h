@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+#include <QStyle>
+
+class QWidget;
+
+// An icon that stands for style->standardIcon(which, nullptr, widget) but asks the style for it
+// only the first time it is drawn, measured or changed; from then on every call goes to that
+// icon's own engine, so pixels, sizes and scales are the ones the style's icon gives.
+// Qt reads every size of a standard icon (or looks it up in the icon theme, loading the image
+// plug-ins) as soon as the icon is made, though most are never drawn or only at one size.
+namespace LazyStandardIcon {
+
+enum class Emptiness {
+    AskTheStyle,     // whether the icon is empty is only known once it is read
+    NeverEmpty,      // the style has a picture for it, so testing does not read it
+};
+
+QIcon make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
+           Emptiness emptiness = Emptiness::AskTheStyle);
+
+} // namespace LazyStandardIcon
