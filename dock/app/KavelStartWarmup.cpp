@@ -1,6 +1,7 @@
 #include "KavelStartWarmup.h"
 
-#include <QImageReader>
+#include "StartWarmUps.h"
+
 #include <QMimeDatabase>
 
 KavelStartWarmup::KavelStartWarmup() : m_thread(&KavelStartWarmup::warm)
@@ -15,8 +16,7 @@ KavelStartWarmup::~KavelStartWarmup()
 
 void KavelStartWarmup::warm()
 {
-    // The first image read by name loads every image-format plug-in, to ask each whether it can.
-    QImageReader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png")).format();
+    StartWarmUps::loadImagePlugins();
     // The MIME database is read on its first use.
     QMimeDatabase().mimeTypeForFile(QStringLiteral("warm.txt"), QMimeDatabase::MatchExtension);
 }

@@ -2,11 +2,11 @@
 #include "DeferredIconStyle.h"
 #include "FileIconCache.h"
 #include "FontConfigurationLoader.h"
-#include "ImagePluginLoader.h"
 #include "ItemCollection.h"
 #include "ItemFileReadAhead.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
+#include "StartWarmUps.h"
 
 #include <QApplication>
 #include <QtDebug>
@@ -14,6 +14,7 @@
 
 #include <clocale>
 #include <optional>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -25,9 +26,9 @@ int main(int argc, char** argv)
     QApplication::setStyle(new DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Wimble Config"));
     // Rows show file icons, whose first one loads the image plug-ins.
-    std::optional<ImagePluginLoader> imagePlugins;
+    std::optional<std::jthread> imagePlugins;
     if (items.mayHoldItems())
-        imagePlugins.emplace();
+        imagePlugins.emplace(StartWarmUps::loadImagePlugins);
     // Two copies would each write their own items over the other's. The bus answers while the
     // fonts are set up; nothing is written before the answer.
     SingleInstance instance(QStringLiteral("org.desksuite.WimbleConfig"));

@@ -1,17 +1,14 @@
 #include "StartWarmUp.h"
 
-#include <QBuffer>
+#include "StartWarmUps.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
-#include <QtGui/private/qgenericunixthemes_p.h>
 #include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformsystemtrayicon.h>
 #include <qpa/qplatformtheme.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -25,14 +22,6 @@ QPlatformTheme* desktopTheme()
 {
     static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
     return builtForThisQt ? QGuiApplicationPrivate::platformTheme() : nullptr;
-}
-
-// Only Qt's own desktop themes are known to make their tray icon safely off the main thread.
-void askForTray()
-{
-    QPlatformTheme* theme = desktopTheme();
-    if (dynamic_cast<QGenericUnixTheme*>(theme) || dynamic_cast<QGnomeTheme*>(theme))
-        std::unique_ptr<QPlatformSystemTrayIcon>(theme->createPlatformSystemTrayIcon());
 }
 
 void lookUpWarningIcon()
@@ -52,8 +41,7 @@ void loadImagePlugins()
     const QPlatformTheme* theme = desktopTheme();
     if (!theme || !theme->themeHint(QPlatformTheme::DialogButtonBoxButtonsHaveIcons).toBool())
         return;
-    QBuffer nothing;
-    QImageReader(&nothing, "png").canRead();
+    StartWarmUps::loadImagePlugins();
 }
 
 } // namespace
@@ -103,7 +91,7 @@ void StartWarmUp::platformReady()
         std::array<std::thread, 3>& threads = active->m_threads;
         if (threads[TrayAnswer].joinable())
             return;
-        threads[TrayAnswer] = std::thread(askForTray);
+        threads[TrayAnswer] = std::thread(StartWarmUps::askBusForTray);
         threads[WarningIcon] = std::thread(lookUpWarningIcon);
         threads[ImagePlugins] = std::thread(loadImagePlugins);
     }

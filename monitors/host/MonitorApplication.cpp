@@ -7,6 +7,7 @@
 #include "Preferences.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
+#include "StartWarmUps.h"
 #include "TranslucentWindow.h"
 #include "TrayPicture.h"
 #include "UserDefaults.h"
@@ -20,13 +21,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformsystemtrayicon.h>
-#include <qpa/qplatformtheme.h>
-
 #include <algorithm>
 #include <clocale>
-#include <cstring>
 #include <future>
 
 namespace {
@@ -38,19 +34,6 @@ QString frameKey(const QString& name)
 
 // The sizes trays ask for; the tray's own is added when it is known.
 const int kTraySides[] = {16, 22, 24, 32, 48, 64};
-
-// Whether a tray is there is first asked of the session bus (a StatusNotifier host), then of the
-// display. The bus's answer, which Qt keeps, is asked for on another thread while the program
-// starts; the display is still asked on the main thread when the tray check is made. Qt's own
-// interfaces for this are used only with the Qt the program was built against.
-std::future<void> askBusForTray()
-{
-    static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
-    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
-    if (!builtForThisQt || !theme)
-        return {};
-    return std::async(std::launch::async, [theme] { delete theme->createPlatformSystemTrayIcon(); });
-}
 
 } // namespace
 
@@ -121,12 +104,13 @@ Preferences* MonitorApplication::preferences()
 
 void MonitorApplication::prepareStart()
 {
-    std::future<void> bus = askBusForTray();
+    // Whether a tray is there is asked of the session bus, on another thread, and then of the
+    // display, on this one.
+    std::future<void> bus = std::async(std::launch::async, StartWarmUps::askBusForTray);
     // The default module's first picture draws with these: looked up now, it does not wait for them.
     for (int size : {36, 9})
         ModuleDrawing::getFont(QStringLiteral("Helvetica"), size);
-    if (bus.valid())
-        bus.wait();
+    bus.wait();
     m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
 }
 

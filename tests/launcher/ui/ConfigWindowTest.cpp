@@ -3,8 +3,8 @@
 #include "ConfigWindow.h"
 #include "DragPasteboard.h"
 #include "FileIconCache.h"
-#include "ImagePluginLoader.h"
 #include "LauncherTestFiles.h"
+#include "StartWarmUps.h"
 #include "TestEnvironment.h"
 #include "WimbleConstants.h"
 
@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Wimble;
 using namespace LauncherTestFiles;
@@ -421,7 +423,7 @@ TEST_F(ConfigWindowTest, TheOutlineLooksTheSameWhenItsIconsWereMadeAhead)
     };
     FileIconCache::shared().clear();
     {
-        ImagePluginLoader plugins;
+        const std::jthread plugins(StartWarmUps::loadImagePlugins);
         FileIconCache::shared().iconForFile(QString());
     }
     const QImage ahead = settled();
