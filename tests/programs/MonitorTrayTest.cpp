@@ -20,13 +20,7 @@ TEST(MonitorTrayTest, EachMonitorShowsItsIconInTheTray)
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb could not be started";
     QProcess tray;
-    QProcessEnvironment trayEnvironment = QProcessEnvironment::systemEnvironment();
-    trayEnvironment.insert("DISPLAY", display.name());
-    tray.setProcessEnvironment(trayEnvironment);
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
-    ASSERT_TRUE(tray.waitForStarted(10000));
-    // The tray owns its selection once its window is there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !display.run("xdotool", {"search", "--class", "trayer"}).trimmed().isEmpty(); }, 30000));
+    ASSERT_TRUE(display.startTray(tray));
 
     const QString products = QStringLiteral(SUITE_PRODUCTS_DIR);
     for (const QString name : {QStringLiteral("Heatbay"), QStringLiteral("Strainbay")}) {

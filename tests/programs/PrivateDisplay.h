@@ -47,6 +47,19 @@ public:
         return count;
     }
 
+    // Starts a system tray (trayer) on this display; true once it owns its selection.
+    bool startTray(QProcess& tray) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        tray.setProcessEnvironment(environment);
+        tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
+        if (!tray.waitForStarted(10000))
+            return false;
+        // The tray owns its selection once its window is there.
+        return QTest::qWaitFor([&] { return !run("xdotool", {"search", "--class", "trayer"}).trimmed().isEmpty(); }, 30000);
+    }
+
     // What a tool run on this display prints.
     QByteArray run(const QString& program, const QStringList& arguments) const
     {

@@ -184,12 +184,7 @@ TEST(WimbleMenuStart, TheProgramAlertsOnlyWhereThereIsNoTray)
     }
 
     QProcess tray;
-    QProcessEnvironment trayEnvironment = QProcessEnvironment::systemEnvironment();
-    trayEnvironment.insert("DISPLAY", display.name());
-    tray.setProcessEnvironment(trayEnvironment);
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
-    ASSERT_TRUE(tray.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !display.run("xdotool", {"search", "--class", "trayer"}).trimmed().isEmpty(); }, 30000));
+    ASSERT_TRUE(display.startTray(tray));
     {
         QTemporaryDir home;
         SessionBusDaemon bus;
