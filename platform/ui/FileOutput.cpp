@@ -7,13 +7,18 @@
 
 FileOutput::FileOutput()
     : m_dialogSavePanel(std::make_unique<DialogSavePanel>())
-    , m_dialogPrinter(std::make_unique<LoadedDocumentPrinter>())
     , m_savePanel(m_dialogSavePanel.get())
-    , m_printer(m_dialogPrinter.get())
     , m_alert([](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::warning(parent, title, text);
     })
 {
+    // A print that cannot even show its dialog says so, as a failed save does.
+    auto printer = std::make_unique<LoadedDocumentPrinter>();
+    printer->setFailureAlert([this](QWidget* parent, const QString& reason) {
+        alert(parent, QObject::tr("Error"), QObject::tr("The document could not be printed.") + QLatin1Char(' ') + reason);
+    });
+    m_dialogPrinter = std::move(printer);
+    m_printer = m_dialogPrinter.get();
 }
 
 FileOutput::~FileOutput() = default;

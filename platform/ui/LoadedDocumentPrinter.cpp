@@ -44,8 +44,14 @@ bool LoadedDocumentPrinter::print(const QTextDocument& document, QWidget* parent
         } else {
             why = QString::fromLocal8Bit(dlerror());
         }
-        if (!m_printer)
-            qWarning("Cannot print: the print library could not be loaded (%s)", qPrintable(why));
+        if (!m_printer) {
+            m_failure = QStringLiteral("The print library could not be loaded (%1).").arg(why);
+            qWarning("Cannot print: %s", qPrintable(m_failure));
+        }
     }
-    return m_printer && m_printer->print(document, parent);
+    if (m_printer)
+        return m_printer->print(document, parent);
+    if (m_failureAlert)
+        m_failureAlert(parent, m_failure);
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "DocumentPrinter.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The print dialog of the print library (PlatformPrint), which is loaded at the first print: a
@@ -14,12 +15,17 @@ public:
     explicit LoadedDocumentPrinter(QString library);
     ~LoadedDocumentPrinter() override;
 
-    // False, with a warning, when the print library cannot be loaded.
+    // False when the print library cannot be loaded: the failure alert says why, at every print.
     bool print(const QTextDocument& document, QWidget* parent) override;
+
+    using FailureAlert = std::function<void(QWidget* parent, const QString& reason)>;
+    void setFailureAlert(FailureAlert alert) { m_failureAlert = std::move(alert); }
 
 private:
     QString m_library;
     bool m_tried = false;
+    QString m_failure;
+    FailureAlert m_failureAlert;
     std::unique_ptr<DocumentPrinter> m_printer;
 };
 

@@ -150,6 +150,8 @@ TEST(DocumentPrinterTest, ThePrinterLoadedAtTheFirstPrintFailsWithoutItsLibrary)
     for (const QString& library : {home + QStringLiteral("/missing/libPlatformPrint.so"), notALibrary.fileName(), anotherLibrary,
                                    QString()}) {
         LoadedDocumentPrinter printer(library);
+        QStringList alerts;
+        printer.setFailureAlert([&](QWidget*, const QString& reason) { alerts << reason; });
         bool sawDialog = false;
         QTimer::singleShot(0, [&] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -161,6 +163,12 @@ TEST(DocumentPrinterTest, ThePrinterLoadedAtTheFirstPrintFailsWithoutItsLibrary)
         EXPECT_FALSE(printer.print(document, nullptr)) << "tried once: " << library.toStdString();
         QCoreApplication::processEvents();
         EXPECT_FALSE(sawDialog) << library.toStdString();
+        // Each print the user asks for is answered, with the reason.
+        ASSERT_EQ(alerts.size(), 2) << library.toStdString();
+        EXPECT_EQ(alerts[0], alerts[1]);
+        EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("The print library could not be loaded ("))) << alerts[0].toStdString();
+        if (!library.isEmpty())
+            EXPECT_TRUE(alerts[0].contains(QFileInfo(library).fileName())) << alerts[0].toStdString();
     }
 }
 
