@@ -2,6 +2,7 @@
 // dpkg-deb -x (prefix /usr) and `cmake --install` into a DESTDIR (the configured prefix). Both are
 // made once by the fixture InstallTrees.cmake before these tests run.
 
+#include "MappedFiles.h"
 #include "SessionBusDaemon.h"
 
 #include <QDir>
@@ -493,21 +494,6 @@ QStringList visibleWindowsOf(const QString& display, qint64 pid)
     return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// The files a running process has mapped: its executable, libraries and loaded plug-ins.
-QSet<QString> mappedFiles(qint64 pid)
-{
-    QSet<QString> files;
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    if (!maps.open(QIODevice::ReadOnly))
-        return files;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype slash = line.indexOf(" /");
-        if (slash > 0)
-            files.insert(QString::fromUtf8(line.mid(slash + 1)));
-    }
-    return files;
-}
-
 struct Start
 {
     const char* name;
@@ -567,7 +553,7 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
             const QString path = QFileInfo(suite + QLatin1Char('/') + plugIn).canonicalFilePath();
             (void)QTest::qWaitFor([&] { return mappedFiles(program.processId()).contains(path); }, 10000);
         }
-        const QSet<QString> mapped = mappedFiles(program.processId());
+        const QStringList mapped = mappedFiles(program.processId());
         for (const QString& plugIn : start.plugIns)
             EXPECT_TRUE(mapped.contains(QFileInfo(suite + QLatin1Char('/') + plugIn).canonicalFilePath())) << plugIn.toStdString();
         bool suiteLibraryLoaded = false;

@@ -1,3 +1,4 @@
+#include "MappedFiles.h"
 #include "SessionBusDaemon.h"
 
 #include <QFile>
@@ -7,20 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {};
-    QStringList files;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype slash = line.indexOf('/');
-        if (slash >= 0)
-            files.append(QFileInfo(QString::fromLocal8Bit(line.mid(slash))).fileName());
-    }
-    return files;
-}
 
 // Tallyo loads Qt's print support at its first print, not at its start: once the keypad has been
 // drawn (its settings are then written), neither the print library nor Qt's is mapped.
@@ -39,7 +26,7 @@ TEST(PrintSupportLoadingTest, TallyoStartsWithoutThePrintLibraries)
         << tallyo.readAllStandardError().toStdString();
 
     const QStringList mapped = mappedFiles(tallyo.processId());
-    EXPECT_TRUE(mapped.contains(QStringLiteral("libPlatformUi.so"))) << mapped.join(' ').toStdString();
+    EXPECT_FALSE(mapped.filter(QStringLiteral("/libPlatformUi.so")).isEmpty()) << mapped.join(' ').toStdString();
     for (const QStringList& printing : {mapped.filter(QStringLiteral("libPlatformPrint")),
                                         mapped.filter(QStringLiteral("libQt6PrintSupport"))})
         EXPECT_TRUE(printing.isEmpty()) << printing.join(' ').toStdString();

@@ -1,4 +1,5 @@
 #include "AudioService.h"
+#include "MappedFiles.h"
 #include "PulseServer.h"
 #include "SessionBusDaemon.h"
 #include "WarningCollector.h"
@@ -13,20 +14,6 @@
 namespace {
 
 // The files a process has mapped: its executable, libraries and loaded plug-ins.
-QStringList mappedFiles(const QString& pid = QStringLiteral("self"))
-{
-    QStringList files;
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    if (!maps.open(QIODevice::ReadOnly))
-        return files;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype slash = line.indexOf(" /");
-        if (slash > 0 && !files.contains(QString::fromUtf8(line.mid(slash + 1))))
-            files << QString::fromUtf8(line.mid(slash + 1));
-    }
-    return files;
-}
-
 QStringList soundLibraries(const QStringList& files)
 {
     QStringList found;
