@@ -13,6 +13,7 @@
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
 #include "BoundedFile.h"
+#include "DocumentPanels.h"
 #include "KavelApplication.h"
 #include "KavelArchiving.h"
 #include "KavelDocument.h"
@@ -75,6 +76,19 @@ void watchForFirstPaint()
 {
     qApp->installEventFilter(new FirstPaint(qApp));
 }
+
+// The bench runs unattended: a document's alert is printed, and no panel waits for anyone.
+class PrintedPanels final : public DocumentPanels
+{
+public:
+    std::optional<QString> chooseSavePath(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToOpen(QWidget*, const QStringList&) override { return std::nullopt; }
+    void alert(QWidget*, const QString& title, const QString& message) override
+    {
+        std::fprintf(stderr, "dock_open_bench: %s: %s\n", qPrintable(title), qPrintable(message));
+    }
+    Review reviewChanges(QWidget*, const QString&) override { return Review::DontSave; }
+};
 
 class Host final : public KavelDocumentHost
 {
@@ -307,6 +321,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    DocumentPanels::install(std::make_unique<PrintedPanels>());
     if (argc > 2 && std::strcmp(argv[1], "--save-reopen") == 0) {
         // Only the save and reopen of a written dock, to profile them.
         qputenv("HOME", QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()));
