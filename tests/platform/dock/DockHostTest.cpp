@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <functional>
 #include <signal.h>
 
 namespace {
@@ -52,6 +53,21 @@ QAction* actionNamed(const QMenu& menu, const QString& text)
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+// Once the menu the next click pops up is open: what it shows, and a click on the item of that
+// title; whenOpen runs first, while the menu is up.
+void chooseInNextPopup(QStringList* shown, const QString& title, std::function<void()> whenOpen = {})
+{
+    QTimer::singleShot(0, [shown, title, whenOpen] {
+        if (whenOpen)
+            whenOpen();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        *shown = titlesOf(*menu);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actionNamed(*menu, title)).center());
+    });
 }
 
 // What a user sees of the strip and what the docklings answer through it.
@@ -172,14 +188,7 @@ TEST_F(DockHostTest, RightClickShowsTheMenuAndTheChosenItemReachesTheDockling)
     start({kDockling});
     ASSERT_EQ(started, 1);
     QStringList shown;
-    QTimer::singleShot(0, [&shown] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        shown = titlesOf(*menu);
-        QAction* checked = actionNamed(*menu, "Checked Item");
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(checked).center());
-    });
+    chooseInNextPopup(&shown, QStringLiteral("Checked Item"));
     QTest::mouseClick(host->tileAt(0), Qt::RightButton, {}, QPoint(64, 64));
 
     EXPECT_TRUE(shown.contains("Checked Item")) << shown.join('|').toStdString();
@@ -353,15 +362,8 @@ TEST_F(DockHostTest, ATileClickedBeforeItsDocklingLoadedStartsTheDocklingsUpToIt
     ASSERT_FALSE(isLoaded(kTwin));
     QStringList shown;
     bool bothLoaded = false;
-    QTimer::singleShot(0, [&] {
-        bothLoaded = isLoaded(kDockling) && isLoaded(kTwin);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        shown = titlesOf(*menu);
-        QAction* checked = actionNamed(*menu, "Checked Item");
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(checked).center());
-    });
+    chooseInNextPopup(&shown, QStringLiteral("Checked Item"),
+                      [&] { bothLoaded = isLoaded(kDockling) && isLoaded(kTwin); });
     QTest::mouseClick(host->tileAt(1), Qt::RightButton, {}, QPoint(64, 64));
 
     EXPECT_TRUE(bothLoaded) << "the docklings before it start first, in order";
