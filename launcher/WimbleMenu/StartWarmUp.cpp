@@ -5,10 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformtheme.h>
-
-#include <cstring>
 
 namespace {
 
@@ -16,18 +13,10 @@ std::mutex activeMutex;
 StartWarmUp* active = nullptr;
 std::once_flag preRoutineAdded;
 
-// The desktop theme is reached through Qt's private headers, so only in the Qt this was built
-// with; elsewhere the main thread does it all on its own, as before.
-QPlatformTheme* desktopTheme()
-{
-    static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
-    return builtForThisQt ? QGuiApplicationPrivate::platformTheme() : nullptr;
-}
-
 void lookUpWarningIcon()
 {
     // Without an icon theme the style draws its own warning icon and looks nothing up.
-    const QPlatformTheme* theme = desktopTheme();
+    const QPlatformTheme* theme = StartWarmUps::desktopTheme();
     if (!theme
         || (theme->themeHint(QPlatformTheme::SystemIconThemeName).toString().isEmpty()
             && theme->themeHint(QPlatformTheme::SystemIconFallbackThemeName).toString().isEmpty()))
@@ -38,7 +27,7 @@ void lookUpWarningIcon()
 void loadImagePlugins()
 {
     // Only buttons with icons read an image file at the alert.
-    const QPlatformTheme* theme = desktopTheme();
+    const QPlatformTheme* theme = StartWarmUps::desktopTheme();
     if (!theme || !theme->themeHint(QPlatformTheme::DialogButtonBoxButtonsHaveIcons).toBool())
         return;
     StartWarmUps::loadImagePlugins();

@@ -17,12 +17,15 @@ void StartWarmUps::loadImagePlugins()
     QImageReader(&nothing, "png").canRead();
 }
 
-void StartWarmUps::askBusForTray()
+QPlatformTheme* StartWarmUps::desktopTheme()
 {
     static const bool builtForThisQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
-    if (!builtForThisQt)
-        return;
-    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+    return builtForThisQt ? QGuiApplicationPrivate::platformTheme() : nullptr;
+}
+
+void StartWarmUps::askBusForTray()
+{
+    QPlatformTheme* theme = desktopTheme();
     if (dynamic_cast<QGenericUnixTheme*>(theme) || dynamic_cast<QGnomeTheme*>(theme))
         std::unique_ptr<QPlatformSystemTrayIcon>(theme->createPlatformSystemTrayIcon());
 }

@@ -3,7 +3,13 @@
 // Work a program's start can hand to a thread of its own (a std::jthread, joined when it goes):
 // Qt keeps each result process-wide, so the main thread's own question later gets the same
 // answer at once.
+class QPlatformTheme;
+
 namespace StartWarmUps {
+
+// Qt's desktop theme, reached through Qt's private headers, so only in the Qt this was built with;
+// nullptr elsewhere, where the main thread does its work on its own.
+QPlatformTheme* desktopTheme();
 
 // The image-format plug-ins: the first image Qt reads (a style's icon) loads every one of them
 // to ask each whether it reads that file. Once the application object exists.
