@@ -23,7 +23,9 @@ int main(int argc, char** argv)
     const std::jthread imagePlugins(StartWarmUps::loadImagePlugins);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
-    QApplication::setStyle(new LazyStandardIconStyle);
+    auto* style = new LazyStandardIconStyle;
+    QApplication::setStyle(style);
+    style->lookUpThemeAhead();
     SettingsAlert::install();
     runAfterFirstPaint(nullptr, &app, [&iconTheme] { iconTheme.release(); });
     fonts.wait();
