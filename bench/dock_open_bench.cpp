@@ -1,14 +1,16 @@
 // Times KavelDock opening a saved dock, from process start to the first paint of the dock's
 // window (offscreen, or on the X server of DISPLAY when started with QT_QPA_PLATFORM=xcb), beside
 // a bare Qt Widgets program started the same way, interleaved in one run, and prints medians, the
-// cost above the bare start per item, and the ratio. Docks of 1,000 items (5 tabs), 10,000 items
-// (50 tabs) and 100,000 items (500 tabs). Then, in this process, saving the 100,000-item dock and
-// opening it again.
+// cost above the bare start per item, the ratio and the child's peak memory. Docks of 1,000 items
+// (5 tabs), 10,000 items (50 tabs) and 100,000 items (500 tabs), and with --million one of
+// 1,000,000 items (5,000 tabs). Then, in this process, saving each dock and opening it again,
+// interleaved, with the cost per item at each size and the memory each step takes at its peak.
 //
-//   dock_open_bench [runs]      (5 runs each unless given)
-//   dock_open_bench --write-docks FOLDER   (only writes the docks, to profile one open:
+//   dock_open_bench [runs] [--million]     (5 runs each unless given)
+//   dock_open_bench --write-docks FOLDER [--million]  (only writes the docks, to profile one open:
 //                                           dock_open_bench --child FOLDER/Ten\ Thousand.kldock,
-//                                           or a save and reopen: --save-reopen FOLDER/…kldock)
+//                                           a save and reopen: --save-reopen FOLDER/…kldock,
+//                                           their memory in a fresh process: --memory FOLDER/…kldock)
 //
 // The child that opens the dock runs KavelDock's own start code inside a bundle that shares
 // KavelDock's plug-ins and resources, so it opens exactly what the program opens.
@@ -33,11 +35,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +51,37 @@ qint64 monotonicNanoseconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A field of /proc/self/status in kilobytes ("VmHWM", the peak resident memory; "VmRSS").
+long long statusKilobytes(const char* field)
+{
+    long long kilobytes = -1;
+    if (FILE* file = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, file)) {
+            if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+                kilobytes = std::atoll(line + length + 1);
+                break;
+            }
+        }
+        std::fclose(file);
+    }
+    return kilobytes;
+}
+
+
+std::string loadAverage()
+{
+    char text[64] = "?";
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        double one = 0, five = 0, fifteen = 0;
+        if (std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3)
+            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+        std::fclose(file);
+    }
+    return text;
 }
 
 // In the child: the time of the first paint of a dock window, then the program ends.
@@ -61,7 +96,8 @@ protected:
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window()->inherits("KavelSkinWindow")) {
             m_seen = true;
-            std::printf("shown %lld\n", static_cast<long long>(monotonicNanoseconds()));
+            const long long shown = monotonicNanoseconds();
+            std::printf("shown %lld %lld\n", shown, statusKilobytes("VmHWM"));
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
         }
@@ -157,8 +193,14 @@ QString& childPlatform()
     return platform;
 }
 
+struct Start
+{
+    double milliseconds = 0;
+    double peakMegabytes = 0; // resident at the first paint, when the child tells
+};
+
 // One start of a program in a child process; milliseconds to its first paint.
-std::optional<double> timeOneStart(const QString& program, const QStringList& arguments, const QString& home)
+std::optional<Start> timeOneStart(const QString& program, const QStringList& arguments, const QString& home)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -182,7 +224,11 @@ std::optional<double> timeOneStart(const QString& program, const QStringList& ar
         std::fprintf(stderr, "dock_open_bench: %s never painted its window\n", qPrintable(program));
         return std::nullopt;
     }
-    return double(output.mid(at + 6).trimmed().toLongLong() - started) / 1e6;
+    const QList<QByteArray> fields = output.mid(at + 6).trimmed().split(' ');
+    Start start;
+    start.milliseconds = double(fields.value(0).toLongLong() - started) / 1e6;
+    start.peakMegabytes = double(fields.value(1).toLongLong()) / 1024;
+    return start;
 }
 
 double median(std::vector<double> times)
@@ -202,36 +248,6 @@ void report(const char* title, const std::vector<double>& times)
 double milliseconds(qint64 from)
 {
     return double(monotonicNanoseconds() - from) / 1e6;
-}
-
-// Saving a dock and opening it again in this process, through the document as the program does.
-void saveAndReopen(const QString& path, int runs)
-{
-    std::vector<double> saves, reopens;
-    for (int i = 0; i < runs; ++i) {
-        Host host;
-        KavelDocument document(host);
-        if (!document.readFromFile(path))
-            return;
-        const QString copy = path + QStringLiteral(".again.kldock");
-        qint64 started = monotonicNanoseconds();
-        if (!document.saveToFile(copy, KavelDocument::kDocumentType))
-            return;
-        saves.push_back(milliseconds(started));
-        Host otherHost;
-        KavelDocument reopened(otherHost);
-        started = monotonicNanoseconds();
-        if (!reopened.readFromFile(copy))
-            return;
-        reopens.push_back(milliseconds(started));
-        QFile::remove(copy);
-    }
-    std::vector<double> both;
-    for (std::size_t i = 0; i < saves.size(); ++i)
-        both.push_back(saves[i] + reopens[i]);
-    report("save of the 100,000-item dock", saves);
-    report("reopen of the 100,000-item dock", reopens);
-    std::printf("save plus reopen of 100,000 items: median %.0f ms (goal <= 500)\n", median(both));
 }
 
 // One step of a save or a reopen: its wall time, the processor time this thread spent and the
@@ -271,6 +287,63 @@ struct Step
     }
 };
 
+struct Dock
+{
+    const char* title;
+    QString path;
+    int tabs;
+    int items;
+    std::vector<double> times, peaks;
+};
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+// Saving each dock and opening it again in this process, through the document as the program
+// does; the sizes interleaved, so that a change of load falls on all alike.
+bool saveAndReopen(const std::vector<Dock>& docks, int runs)
+{
+    struct Figures
+    {
+        Step save{"save", {}, {}, {}}, reopen{"reopen", {}, {}, {}};
+        std::vector<double> both;
+    };
+    std::vector<Figures> figures(docks.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t d = 0; d < docks.size(); ++d) {
+            Host host;
+            KavelDocument document(host);
+            if (!document.readFromFile(docks[d].path))
+                return false;
+            const QString copy = docks[d].path + QStringLiteral(".again.kldock");
+            Figures& f = figures[d];
+            if (!f.save.time([&] { return document.saveToFile(copy, KavelDocument::kDocumentType); }))
+                return false;
+            Host otherHost;
+            KavelDocument reopened(otherHost);
+            if (!f.reopen.time([&] { return reopened.readFromFile(copy); }))
+                return false;
+            f.both.push_back(f.save.wall.back() + f.reopen.wall.back());
+            QFile::remove(copy);
+        }
+    }
+    std::printf("save and reopen in this process (load %s):\n", loadAverage().c_str());
+    for (std::size_t d = 0; d < docks.size(); ++d) {
+        const Figures& f = figures[d];
+        const double items = docks[d].items;
+        std::printf("%s, file %.1f MB\n", docks[d].title, double(fileSize(docks[d].path)) / (1 << 20));
+        f.save.report();
+        f.reopen.report();
+        std::printf("  per item: save %.2f us, reopen %.2f us, both %.2f us\n", median(f.save.wall) * 1e3 / items,
+                    median(f.reopen.wall) * 1e3 / items, median(f.both) * 1e3 / items);
+        if (docks[d].items == 100000)
+            std::printf("  save plus reopen of 100,000 items: median %.0f ms (goal <= 500)\n", median(f.both));
+    }
+    return true;
+}
+
 // The steps of a save and a reopen one by one, to see where their time goes.
 void saveAndReopenSteps(const QString& path, int runs)
 {
@@ -289,7 +362,7 @@ void saveAndReopenSteps(const QString& path, int runs)
             return;
         std::optional<QByteArray> again;
         if (!read.time([&] {
-                again = BoundedFile::read(copy, qint64(1) << 30);
+                again = BoundedFile::read(copy, qint64(4) << 30);
                 return again.has_value();
             }))
             return;
@@ -299,8 +372,41 @@ void saveAndReopenSteps(const QString& path, int runs)
             return;
         QFile::remove(copy);
     }
+    std::printf("load %s\n", loadAverage().c_str());
     for (const Step* step : {&archive, &save, &read, &load})
         step->report();
+}
+
+// In a fresh process, the peak resident memory after an open, a save and a reopen of a dock
+// (freed memory stays with the process, so each peak is the most any step so far has held).
+int memorySteps(const QString& path)
+{
+    const double file = double(fileSize(path)) / (1 << 20);
+    const auto print = [file](const char* step) {
+        const double peak = double(statusKilobytes("VmHWM")) / 1024;
+        std::printf("  after %-8s peak resident %6.0f MB = %.2f x the file (%.0f MB)\n", step, peak, peak / file, file);
+    };
+    std::printf("memory of one open, save and reopen (load %s)\n", loadAverage().c_str());
+    print("start");
+    const QString copy = path + QStringLiteral(".again.kldock");
+    {
+        Host host;
+        KavelDocument document(host);
+        if (!document.readFromFile(path))
+            return 1;
+        print("open");
+        if (!document.saveToFile(copy, KavelDocument::kDocumentType))
+            return 1;
+        print("save");
+    }
+    Host host;
+    KavelDocument reopened(host);
+    const bool read = reopened.readFromFile(copy);
+    QFile::remove(copy);
+    if (!read)
+        return 1;
+    print("reopen");
+    return 0;
 }
 
 } // namespace
@@ -322,25 +428,36 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     DocumentPanels::install(std::make_unique<PrintedPanels>());
-    if (argc > 2 && std::strcmp(argv[1], "--save-reopen") == 0) {
-        // Only the save and reopen of a written dock, to profile them.
-        qputenv("HOME", QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath()));
+    if (argc > 2 && std::strcmp(argv[1], "--memory") == 0) {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        qputenv("HOME", QFile::encodeName(QFileInfo(path).absolutePath()));
         UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
         KavelArchiving::registerClasses();
-        saveAndReopen(QString::fromLocal8Bit(argv[2]), 5);
-        saveAndReopenSteps(QString::fromLocal8Bit(argv[2]), 5);
+        return memorySteps(path);
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--save-reopen") == 0) {
+        // Only the save and reopen of a written dock, to profile them.
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        qputenv("HOME", QFile::encodeName(QFileInfo(path).absolutePath()));
+        UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock.bench"));
+        KavelArchiving::registerClasses();
+        if (!saveAndReopen({{"the dock", path, 0, 1, {}, {}}}, 5))
+            return 1;
+        saveAndReopenSteps(path, 5);
         return 0;
     }
-    const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write-docks") == 0;
-    const int runs = writeOnly ? 0 : argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    QStringList arguments = app.arguments().mid(1);
+    const bool million = arguments.removeAll(QStringLiteral("--million")) > 0;
+    const bool writeOnly = arguments.size() > 1 && arguments[0] == QLatin1String("--write-docks");
+    const int runs = writeOnly ? 0 : !arguments.isEmpty() ? arguments[0].toInt() : 5;
     if (runs < 1 && !writeOnly) {
-        std::fprintf(stderr, "usage: dock_open_bench [runs] | --write-docks FOLDER\n");
+        std::fprintf(stderr, "usage: dock_open_bench [runs] [--million] | --write-docks FOLDER [--million]\n");
         return 2;
     }
     QTemporaryDir temporary;
     if (!temporary.isValid())
         return 1;
-    const QString folder = writeOnly ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : temporary.path();
+    const QString folder = writeOnly ? QDir(arguments[1]).absolutePath() : temporary.path();
     if (!QDir().mkpath(folder))
         return 1;
     qputenv("HOME", QFile::encodeName(folder));
@@ -349,18 +466,14 @@ int main(int argc, char** argv)
 
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_qt_start");
     const QString self = QCoreApplication::applicationFilePath();
-    struct Dock {
-        const char* title;
-        QString path;
-        int tabs;
-        int items;
-        std::vector<double> times;
-    };
     std::vector<Dock> docks = {
-        {"KavelDock, dock of 1,000 items", folder + QStringLiteral("/One Thousand.kldock"), 5, 1000, {}},
-        {"KavelDock, dock of 10,000 items", folder + QStringLiteral("/Ten Thousand.kldock"), 50, 10000, {}},
-        {"KavelDock, dock of 100,000 items", folder + QStringLiteral("/Hundred Thousand.kldock"), 500, 100000, {}},
+        {"KavelDock, dock of 1,000 items", folder + QStringLiteral("/One Thousand.kldock"), 5, 1000, {}, {}},
+        {"KavelDock, dock of 10,000 items", folder + QStringLiteral("/Ten Thousand.kldock"), 50, 10000, {}, {}},
+        {"KavelDock, dock of 100,000 items", folder + QStringLiteral("/Hundred Thousand.kldock"), 500, 100000, {}, {}},
     };
+    if (million)
+        docks.push_back({"KavelDock, dock of 1,000,000 items", folder + QStringLiteral("/One Million.kldock"), 5000,
+                         1000000, {}, {}});
     for (const Dock& dock : docks) {
         if (!writeDock(dock.path, folder + QStringLiteral("/files"), dock.tabs, 200)) {
             std::fprintf(stderr, "dock_open_bench: the docks could not be written\n");
@@ -372,20 +485,25 @@ int main(int argc, char** argv)
 
     // One start of each that is not counted, so the files are in the cache; then the starts
     // interleaved, so that a change of load on the machine falls on all alike.
+    const std::string loadBefore = loadAverage();
     timeOneStart(bare, {}, folder);
     for (const Dock& dock : docks)
         timeOneStart(self, {QStringLiteral("--child"), dock.path}, folder);
     std::vector<double> bareTimes;
     for (int i = 0; i < runs; ++i) {
-        if (const std::optional<double> time = timeOneStart(bare, {}, folder))
-            bareTimes.push_back(*time);
+        if (const std::optional<Start> start = timeOneStart(bare, {}, folder))
+            bareTimes.push_back(start->milliseconds);
         for (Dock& dock : docks) {
-            if (const std::optional<double> time = timeOneStart(self, {QStringLiteral("--child"), dock.path}, folder))
-                dock.times.push_back(*time);
+            if (const std::optional<Start> start = timeOneStart(self, {QStringLiteral("--child"), dock.path}, folder)) {
+                dock.times.push_back(start->milliseconds);
+                dock.peaks.push_back(start->peakMegabytes);
+            }
         }
     }
     if (bareTimes.empty())
         return 1;
+    std::printf("starts on %s, load %s before, %s after\n", qPrintable(childPlatform()), loadBefore.c_str(),
+                loadAverage().c_str());
     report("bare Qt Widgets program", bareTimes);
     const double bareMedian = median(bareTimes);
     for (const Dock& dock : docks) {
@@ -395,26 +513,33 @@ int main(int argc, char** argv)
     }
     std::printf("above the bare start, per item: ");
     for (const Dock& dock : docks)
-        std::printf("%d items %.1f us   ", dock.items, (median(dock.times) - bareMedian) * 1e3 / dock.items);
+        std::printf("%d items %.2f us   ", dock.items, (median(dock.times) - bareMedian) * 1e3 / dock.items);
+    std::printf("\n");
+    std::printf("peak memory at the first paint, beside the file: ");
+    for (const Dock& dock : docks)
+        std::printf("%d items %.0f MB (file %.0f MB)   ", dock.items, median(dock.peaks),
+                    double(fileSize(dock.path)) / (1 << 20));
     std::printf("\n");
     std::printf("ratio 10,000-item dock / bare program: %.2f\n", median(docks[1].times) / bareMedian);
     std::printf("100,000-item dock first window on %s: %.0f ms (goal <= 400)\n", qPrintable(childPlatform()),
                 median(docks[2].times));
     // The reading of each dock in this process, which has no start-up to hide behind: its cost
     // per item should stay the same from the smallest dock to the largest.
-    std::printf("reading the dock in this process, per item: ");
-    for (const Dock& dock : docks) {
-        Step reading{dock.title, {}, {}, {}};
-        for (int i = 0; i < runs; ++i) {
+    std::vector<Step> readings;
+    for (const Dock& dock : docks)
+        readings.push_back({dock.title, {}, {}, {}});
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t d = 0; d < docks.size(); ++d) {
             Host host;
             KavelDocument document(host);
-            if (!reading.time([&] { return document.readFromFile(dock.path); }))
+            if (!readings[d].time([&] { return document.readFromFile(docks[d].path); }))
                 return 1;
         }
-        std::printf("%d items %.2f us (processor %.2f us)   ", dock.items, median(reading.wall) * 1e3 / dock.items,
-                    median(reading.cpu) * 1e3 / dock.items);
     }
+    std::printf("reading the dock in this process, per item (load %s): ", loadAverage().c_str());
+    for (std::size_t d = 0; d < docks.size(); ++d)
+        std::printf("%d items %.2f us (processor %.2f us)   ", docks[d].items, median(readings[d].wall) * 1e3 / docks[d].items,
+                    median(readings[d].cpu) * 1e3 / docks[d].items);
     std::printf("\n");
-    saveAndReopen(docks[2].path, runs);
-    return 0;
+    return saveAndReopen(docks, runs) ? 0 : 1;
 }

@@ -26,20 +26,25 @@ int run(int argc, char** argv)
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
+    // Image plug-ins, file types and the icon theme get ready while KavelDock looks for a
+    // running copy and reads its docks.
+    KavelStartWarmup warmup;
     QApplication::setApplicationName(QStringLiteral("KavelDock"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
     SettingsAlert::install();
     KavelArchiving::registerClasses();
-    // Image plug-ins and file types get ready while KavelDock looks for a running copy
-    // and reads its docks.
-    const KavelStartWarmup warmup;
 
     KavelController controller;
     // Files handed over by the desktop ("Open with"): docks are opened, skins installed, by the
     // KavelDock already running when there is one.
     const QStringList files = app.arguments().mid(1);
-    if (controller.handOverToRunningInstance(files))
+    // The chooser's picture is read while the bus answers.
+    if (files.isEmpty())
+        controller.readFirstSkinPictureAhead();
+    const bool handedOver = controller.handOverToRunningInstance(files);
+    warmup.waitForIconTheme();
+    if (handedOver)
         return 0;
     fonts.wait();
     controller.applicationDidFinishLaunching();

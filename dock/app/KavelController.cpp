@@ -330,6 +330,9 @@ bool KavelController::registerServicesProvider(const QString& serviceName)
             return false;
         }
     }
+    // Asked again at launch after the claim: the name is held already.
+    if (m_registeredService == serviceName)
+        return true;
     if (!bus.registerService(serviceName)) {
         qInfo().noquote() << "KavelDock: the add-link entry" << serviceName
                           << "is taken (is KavelDock running already?)";
@@ -397,6 +400,8 @@ bool KavelController::applicationOpenUntitledFile()
     }
     if (!opened)
         getNewSkinWindow();
+    else
+        m_pictureReadAhead = {};
     return true;
 }
 
@@ -583,6 +588,7 @@ void KavelController::showSkinOfSelectedRow()
     const QString noDescription = tr("No description is available for this skin");
     QString description = noDescription;
     QImage picture;
+    QImage shown;
     if (bundle) {
         // Resources are named after the bundle's file name (a skin in a sub-folder has a path
         // for its name).
@@ -590,12 +596,52 @@ void KavelController::showSkinOfSelectedRow()
         description = bundle->localizedString(QStringLiteral("Description"), noDescription, fileName);
         const QString picturePath = bundle->pathForResource(fileName, QStringLiteral("jpg"));
         if (!picturePath.isEmpty())
-            picture.load(picturePath);
+            picture = readPicture(picturePath, &shown);
     }
-    if (picture.isNull())
+    if (picture.isNull()) {
         picture = KavelResources::image(QStringLiteral("NoSkinImage.jpg"));
+        shown = QImage();
+    }
     chooser->setDescription(description);
-    chooser->setPicture(picture);
+    chooser->setPicture(picture, shown);
+}
+
+void KavelController::readFirstSkinPictureAhead()
+{
+    const QStringList names = m_skinManager->availableSkins();
+    if (names.isEmpty() || m_pictureReadAhead.valid())
+        return;
+    m_pictureReadAhead = std::async(std::launch::async, &KavelController::readSkinPicture,
+                                    m_skinManager->skinPath(names.first()));
+}
+
+KavelController::SkinPicture KavelController::readSkinPicture(const QString& bundlePath)
+{
+    // What showSkinOfSelectedRow reads from the bundle, short of its code, which loads on the
+    // main thread only.
+    SkinPicture result;
+    const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(bundlePath);
+    if (!bundle)
+        return result;
+    const QString fileName = QFileInfo(bundle->bundlePath()).completeBaseName();
+    bundle->localizedString(QStringLiteral("Description"), QString(), fileName);
+    result.path = bundle->pathForResource(fileName, QStringLiteral("jpg"));
+    if (!result.path.isEmpty() && result.picture.load(result.path))
+        result.shown = KavelSkinChooser::shownPicture(result.picture);
+    return result;
+}
+
+QImage KavelController::readPicture(const QString& path, QImage* shown)
+{
+    if (m_pictureReadAhead.valid()) {
+        SkinPicture ahead = m_pictureReadAhead.get();
+        if (ahead.path == path && !ahead.picture.isNull()) {
+            *shown = ahead.shown;
+            return ahead.picture;
+        }
+    }
+    *shown = QImage();
+    return QImage(path);
 }
 
 void KavelController::getNewSkinWindow()

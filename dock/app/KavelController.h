@@ -3,12 +3,14 @@
 #include "KavelDocumentHost.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 class KavelAddLinkPanel;
@@ -49,6 +51,10 @@ public:
     // ~/Library/KavelDock and its folders "Skins", "SkinsInstalled", "Icons", "Backgrounds", "Sounds".
     static QString libraryFolder();
     static QStringList libraryFolders();
+
+    // Reads the picture the skin chooser shows first (the first skin's) on another thread, for the
+    // chooser to take when it first shows that picture; a start calls it while it waits for the bus.
+    void readFirstSkinPictureAhead();
 
     // Creates the library folders, titles the tooltip item and offers the add-link entry.
     void applicationDidFinishLaunching();
@@ -123,6 +129,14 @@ public slots:
 private:
     void setUpActions();
     void showSkinOfSelectedRow();
+    struct SkinPicture
+    {
+        QString path;
+        QImage picture;
+        QImage shown; // as the chooser shows it
+    };
+    static SkinPicture readSkinPicture(const QString& bundlePath);
+    QImage readPicture(const QString& path, QImage* shown);
     void loadDockColumn();
     void loadTabColumn(int dockRow);
     void adoptDocument(KavelDocument* document);
@@ -147,4 +161,5 @@ private:
     QPointer<QWidget> m_help;
     bool m_recordedForQuit = false;
     bool m_terminating = false;
+    std::future<SkinPicture> m_pictureReadAhead;
 };

@@ -229,6 +229,11 @@ bool KavelDocument::writeRepresentation(AtomicFile& file, const QString&, QStrin
     encodeDocument(writer);
     QString why;
     if (writer.finish(&why)) {
+        // Not kept: a file this large would not open again.
+        if (writer.size() > kMaxFileSize) {
+            *error = tr("It is too large to be a document of this application.");
+            return false;
+        }
         m_lastFileSize = writer.size();
         return true;
     }

@@ -2,16 +2,28 @@
 
 #include "StartWarmUps.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMimeDatabase>
+#include <QStyle>
 
 KavelStartWarmup::KavelStartWarmup() : m_thread(&KavelStartWarmup::warm)
 {
+    if (QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons))
+        m_iconTheme = std::thread(&KavelStartWarmup::lookUpCancelIcon);
 }
 
 KavelStartWarmup::~KavelStartWarmup()
 {
+    waitForIconTheme();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void KavelStartWarmup::waitForIconTheme()
+{
+    if (m_iconTheme.joinable())
+        m_iconTheme.join();
 }
 
 void KavelStartWarmup::warm()
@@ -19,4 +31,10 @@ void KavelStartWarmup::warm()
     StartWarmUps::loadImagePlugins();
     // The MIME database is read on its first use.
     QMimeDatabase().mimeTypeForFile(QStringLiteral("warm.txt"), QMimeDatabase::MatchExtension);
+}
+
+void KavelStartWarmup::lookUpCancelIcon()
+{
+    // The name Qt's common style asks the theme for; Qt keeps the theme and what it found.
+    QIcon::fromTheme(QStringLiteral("dialog-cancel")).isNull();
 }

@@ -8,6 +8,7 @@
 #include "StartWarmUps.h"
 
 #include <QApplication>
+#include <QMimeDatabase>
 #include <QTextStream>
 
 #include <clocale>
@@ -21,9 +22,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The file dialog's first icon would load the image plug-ins on the main thread.
     const std::jthread imagePlugins(StartWarmUps::loadImagePlugins);
+    // Its list names each file's type, from the MIME database (thread-safe, read once per
+    // process) that it would otherwise load on the main thread; it opens on desktop entries.
+    const std::jthread mimeTypes([] {
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("start.desktop"), QMimeDatabase::MatchExtension).comment();
+    });
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
-    QApplication::setStyle(new LazyStandardIconStyle);
+    auto* style = new LazyStandardIconStyle;
+    QApplication::setStyle(style);
+    style->lookUpThemeAhead();
     SettingsAlert::install();
     runAfterFirstPaint(nullptr, &app, [&iconTheme] { iconTheme.release(); });
     fonts.wait();

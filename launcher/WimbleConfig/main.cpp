@@ -4,6 +4,7 @@
 #include "FontConfigurationLoader.h"
 #include "ItemCollection.h"
 #include "ItemFileReadAhead.h"
+#include "ItemOutlineModel.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
 #include "StartWarmUps.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
     // theme looked up, the pictures decoded): the outline asks the cache for it at its first paint.
     if (items.isReading())
         FileIconCache::shared().iconForFile(QString());
+    // And the groups' icon, which the outline needs to measure its rows, if the reading goes on.
+    if (items.isReading())
+        ItemOutlineModel::makeFolderIconAhead();
 
     ConfigWindow window(ItemCollection::sharedItemCollection());
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &window, [&window] {

@@ -31,7 +31,10 @@ inline constexpr int kMaxClassNameLength = 64;
 // Objects inside objects; a dock needs about ten levels.
 inline constexpr int kMaxDepth = 64;
 inline constexpr quint32 kMaxCount = 1u << 20;
-inline constexpr quint32 kMaxLength = 64u << 20;
+// A length is checked against the bytes present before anything is made of it, so this cap
+// guards no allocation: it keeps a writer from making a value that no reader takes. A dock of a
+// million items is one value of about 460 MB.
+inline constexpr quint32 kMaxLength = 1u << 30;
 
 inline constexpr quint8 kNilTag = 0;
 inline constexpr quint8 kObjectTag = 1;

@@ -16,8 +16,10 @@
 
 namespace {
 
-// Dock files are small; this only keeps a wrong choice of file from filling memory.
-constexpr qint64 kMaxDocumentSize = 256 * 1024 * 1024;
+QString tooLargeToBeADocument()
+{
+    return DocumentBase::tr("It is too large to be a document of this application.");
+}
 
 QString quoted(const QString& name)
 {
@@ -237,9 +239,9 @@ bool DocumentBase::readFromFile(const QString& path)
     std::optional<QByteArray> data;
     if (type.isEmpty()) {
         reason = tr("Its type is not one this application opens.");
-    } else if (!(data = BoundedFile::read(path, kMaxDocumentSize, &error, &failure))) {
+    } else if (!(data = BoundedFile::read(path, kMaxFileSize, &error, &failure))) {
         if (failure == BoundedFile::Failure::TooLarge)
-            reason = tr("It is too large to be a document of this application.");
+            reason = tooLargeToBeADocument();
         else if (failure == BoundedFile::Failure::NotRegular)
             reason = QStringLiteral("It %1.").arg(error.mid(path.size() + 2));
         else
@@ -301,6 +303,10 @@ bool DocumentBase::writeRepresentation(AtomicFile& file, const QString& type, QS
     const std::optional<QByteArray> data = dataRepresentationOfType(type, error);
     if (!data)
         return false;
+    if (data->size() > kMaxFileSize) {
+        *error = tooLargeToBeADocument();
+        return false;
+    }
     if (!file.write(*data)) {
         *error = file.errorString();
         return false;

@@ -75,6 +75,11 @@ public:
     explicit DocumentBase(QObject* parent = nullptr);
     ~DocumentBase() override;
 
+    // The largest file read as a document, and so the largest one saved: room for one archived
+    // value of the largest size an archive takes (1 GB) and its frame. Reading one takes about
+    // three times its size in memory: its bytes and what is made of them.
+    static constexpr qint64 kMaxFileSize = (qint64(1) << 30) + (qint64(1) << 20);
+
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& path);
     QString fileType() const { return m_fileType; }

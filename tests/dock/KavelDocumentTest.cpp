@@ -14,7 +14,10 @@
 #include "TestEnvironment.h"
 #include "UserDefaults.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -619,6 +622,47 @@ TEST_F(KavelDocumentTest, FilesThatAreNotDockArchivesAreRefusedAndLeaveEverythin
         ASSERT_EQ(panels.fake->alerts.size(), 1);
         EXPECT_EQ(panels.fake->alerts[0].title, "Error");
         EXPECT_TRUE(panels.fake->alerts[0].message.contains(c.file)) << panels.fake->alerts[0].message.toStdString();
+    }
+}
+
+// A dock of a million items cut short: its window block claims 460 MB and the file ends long
+// before, once right after the block's start and once as a sparse file larger than 256 MB. Either
+// is read, refused with one alert, and the file and the document stay as they were.
+TEST_F(KavelDocumentTest, ATruncatedDockOfAMillionItemsIsRefusedAndLeftAsItIs)
+{
+    QuietLog quiet;
+    const QByteArray paths = ArchiveWriter::archive(QVariant(QVariantList{})).value();
+    const QByteArray window = ArchiveWriter::archive(ArchiveObjectPtr(KavelSkinData::create())).value();
+    const QByteArray whole = ArchiveWriter::archive(QVariantList{paths, window}).value();
+    // The window block is the last thing in the file, its length the four bytes before it.
+    char claimed[4];
+    qToLittleEndian(quint32(460) << 20, claimed);
+    const QByteArray cut = whole.left(whole.size() - window.size() - 4) + QByteArray(claimed, 4) + window;
+    struct Case
+    {
+        const char* file;
+        qint64 size;
+    };
+    const Case cases[] = {{"Cut.kldock", cut.size()}, {"Sparse.kldock", qint64(300) << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        panels.fake->alerts.clear();
+        writeFile(path(c.file), cut);
+        ASSERT_TRUE(QFile::resize(path(c.file), c.size));
+        const QDateTime modified = QFileInfo(path(c.file)).lastModified();
+        auto document = newDocument();
+        const KavelSkinDataPtr before = document->getWindowData();
+        EXPECT_FALSE(document->readFromFile(path(c.file)));
+        EXPECT_EQ(document->getWindowData(), before);
+        EXPECT_TRUE(document->fileName().isEmpty());
+        ASSERT_EQ(panels.fake->alerts.size(), 1);
+        const QString message = panels.fake->alerts[0].message;
+        EXPECT_TRUE(message.contains(c.file) && message.contains("not a valid dock file")) << message.toStdString();
+        QFile file(path(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.size(), c.size);
+        EXPECT_EQ(file.read(cut.size()), cut);
+        EXPECT_EQ(QFileInfo(path(c.file)).lastModified(), modified);
     }
 }
 

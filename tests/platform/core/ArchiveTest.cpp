@@ -1,3 +1,4 @@
+#include "ArchiveFormat.h"
 #include "ArchiveReader.h"
 #include "ArchiveRegistry.h"
 #include "ArchiveWriter.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QStringList>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,6 +48,31 @@ public:
         text = reader.decodeString();
         child = reader.decodeObjectOf<Sample>();
     }
+};
+
+// Where a writer hands its archive piece by piece: kept in memory, and refusing on demand.
+class MemorySink : public ArchiveWriter::Sink
+{
+public:
+    bool append(const char* data, qsizetype size) override
+    {
+        ++pieces;
+        bytes.append(data, size);
+        return pieces != refusePiece;
+    }
+    bool overwrite(qint64 offset, const char* data, qsizetype size) override
+    {
+        if (offset < 0 || offset + size > bytes.size())
+            return false;
+        ++fixes;
+        std::memcpy(bytes.data() + offset, data, size_t(size));
+        return !refuseFixes;
+    }
+    QByteArray bytes;
+    int pieces = 0;
+    int fixes = 0;
+    int refusePiece = -1;
+    bool refuseFixes = false;
 };
 
 class ArchiveTest : public ::testing::Test
@@ -411,6 +438,10 @@ TEST_F(ArchiveTest, DamagedHeadersCountsAndTextsAreRefused)
         {"huge array count", header + QByteArray("\x01@\x01\x05" "Array\xff\xff\xff\x7f", 13), "count of 2147483647"},
         {"array count beyond the data", header + QByteArray("\x01@\x01\x05" "Array\x05\x00\x00\x00\x01@\x00", 16), "count of 5"},
         {"huge string length", header + QByteArray("\x01@\x01\x06" "String\xff\xff\xff\xff", 14), "length of 4294967295"},
+        {"data length just past 64 MB with few bytes behind",
+         header + QByteArray("\x01@\x01\x04" "Data\x01\x00\x00\x04" "abc", 15), "length of 67108865"},
+        {"data length at the largest value with few bytes behind",
+         header + QByteArray("\x01@\x01\x04" "Data\x00\x00\x00\x40" "abc", 15), "length of 1073741824"},
         {"invalid UTF-8", header + QByteArray("\x01@\x01\x06" "String\x02\x00\x00\x00\xc3\x28", 16), "UTF-8"},
         {"Number holding a string code", header + QByteArray("\x01@\x01\x06" "Number\x01@\x00", 13), "Number"},
         {"dictionary with a nil key",
@@ -505,29 +536,6 @@ TEST_F(ArchiveTest, ArchivesBuiltInPlaceAsDataAreTheBytesOfArchivesWrittenApart)
 // that refuses a piece or a fix fails the writer.
 TEST_F(ArchiveTest, AnArchiveHandedOverInPiecesIsTheArchiveWrittenWhole)
 {
-    class MemorySink : public ArchiveWriter::Sink
-    {
-    public:
-        bool append(const char* data, qsizetype size) override
-        {
-            ++pieces;
-            bytes.append(data, size);
-            return pieces != refusePiece;
-        }
-        bool overwrite(qint64 offset, const char* data, qsizetype size) override
-        {
-            if (offset < 0 || offset + size > bytes.size())
-                return false;
-            ++fixes;
-            std::memcpy(bytes.data() + offset, data, size_t(size));
-            return !refuseFixes;
-        }
-        QByteArray bytes;
-        int pieces = 0;
-        int fixes = 0;
-        int refusePiece = -1;
-        bool refuseFixes = false;
-    };
     QList<std::shared_ptr<Sample>> samples;
     for (int i = 0; i < 50; ++i) {
         auto s = sample(i, QString("sample %1 ").arg(i).repeated(i % 7));
@@ -573,6 +581,80 @@ TEST_F(ArchiveTest, AnArchiveHandedOverInPiecesIsTheArchiveWrittenWhole)
             EXPECT_EQ(sink.fixes, 1);
         else
             EXPECT_EQ(sink.pieces, 3);
+    }
+}
+
+// A dock of a million items is one block of about 460 MB; the largest value is 1 GB. Only some of
+// its pages are ever touched here, so the gigabyte costs little memory.
+TEST_F(ArchiveTest, TheLargestValueRoundTripsAndOneByteMoreIsRefusedOnBothSides)
+{
+    constexpr qsizetype largest = ArchiveFormat::kMaxLength;
+    constexpr qsizetype step = qsizetype(64) << 20;
+    ArchiveWriter writer;
+    char* at = writer.encodeDataInPlace(largest);
+    ASSERT_NE(at, nullptr) << writer.errorString().toStdString();
+    for (qsizetype i = 0; i < largest; i += step)
+        at[i] = char('a' + i / step);
+    at[largest - 1] = 'z';
+    QString error;
+    const std::optional<QByteArray> bytes = writer.take(&error);
+    ASSERT_TRUE(bytes) << error.toStdString();
+    const std::optional<QVariant> back = ArchiveReader::unarchiveReferringToData(*bytes, {}, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    ASSERT_EQ(back->metaType().id(), QMetaType::QByteArray);
+    const QByteArray value = back->toByteArray();
+    ASSERT_EQ(value.size(), largest);
+    for (qsizetype i = 0; i < largest; i += step)
+        ASSERT_EQ(value.at(i), char('a' + i / step)) << i;
+    EXPECT_EQ(value.at(largest - 1), 'z');
+
+    ArchiveWriter over;
+    EXPECT_EQ(over.encodeDataInPlace(largest + 1), nullptr);
+    EXPECT_TRUE(over.errorString().contains("larger than an archive may hold")) << over.errorString().toStdString();
+    EXPECT_FALSE(ArchiveWriter::archive(QByteArray(largest + 1, Qt::Uninitialized), &error));
+    EXPECT_TRUE(error.contains("larger than an archive may hold")) << error.toStdString();
+
+    // A length one past the largest is refused even with every byte it claims behind it.
+    QByteArray claimed(17 + largest + 1, Qt::Uninitialized);
+    std::memcpy(claimed.data(), "SARC\x01\x01@\x01\x04" "Data", 13);
+    qToLittleEndian(quint32(largest + 1), claimed.data() + 13);
+    EXPECT_FALSE(ArchiveReader::unarchiveReferringToData(claimed, {}, &error));
+    EXPECT_TRUE(error.contains("length of 1073741825")) << error.toStdString();
+}
+
+// A block built in place that grows past 64 MB goes to the sink in pieces, its length fixed
+// afterwards, and reads back whole: what a dock of a million items is.
+TEST_F(ArchiveTest, ABlockOfMoreThan64MBIsHandedOverInPiecesAndReadsBack)
+{
+    const QString text(4 << 20, QChar(u'x'));
+    QVariantList samples;
+    for (int i = 0; i < 17; ++i)
+        samples.append(QVariant::fromValue(ArchiveObjectPtr(sample(i, text))));
+    MemorySink sink;
+    ArchiveWriter writer;
+    writer.setSink(&sink, 2 << 20);
+    ASSERT_TRUE(writer.beginArray(2));
+    writer.encodeArchiveData(QVariant(QStringList{"a"}));
+    writer.encodeArchiveData(samples);
+    writer.endArray();
+    QString error;
+    ASSERT_TRUE(writer.finish(&error)) << error.toStdString();
+    EXPECT_EQ(sink.fixes, 1);
+    EXPECT_GE(sink.pieces, 16); // one per sample at least: the block went out before its length was known
+
+    const std::optional<QVariant> back = ArchiveReader::unarchiveReferringToData(sink.bytes, {}, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    const QByteArray block = back->toList().value(1).toByteArray();
+    EXPECT_GT(block.size(), qsizetype(64) << 20);
+    const std::optional<QVariant> inner = ArchiveReader::unarchive(block, {"Sample"}, &error);
+    ASSERT_TRUE(inner) << error.toStdString();
+    const QVariantList list = inner->toList();
+    ASSERT_EQ(list.size(), 17);
+    for (int i = 0; i < 17; ++i) {
+        const auto s = std::dynamic_pointer_cast<Sample>(list[i].value<ArchiveObjectPtr>());
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->number, i);
+        EXPECT_TRUE(s->text == text);
     }
 }
 
