@@ -39,15 +39,17 @@ int run(int argc, char** argv)
     // Files handed over by the desktop ("Open with"): docks are opened, skins installed, by the
     // KavelDock already running when there is one.
     const QStringList files = app.arguments().mid(1);
-    // The chooser's picture is read while the bus answers.
-    if (files.isEmpty())
+    // What the skin chooser needs and no text does is done while Qt's fonts get ready.
+    if (files.isEmpty() && controller.startShowsSkinChooser()) {
         controller.readFirstSkinPictureAhead();
-    const bool handedOver = controller.handOverToRunningInstance(files);
-    warmup.waitForIconTheme();
-    if (handedOver)
+        controller.loadFirstSkin();
+    }
+    if (controller.handOverToRunningInstance(files))
         return 0;
     fonts.wait();
     controller.applicationDidFinishLaunching();
+    // Windows and their icons are made from here on.
+    warmup.waitForIconTheme();
 
     for (const QString& file : files)
         controller.openDocumentWithContentsOfFile(file, true);

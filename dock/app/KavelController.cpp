@@ -13,6 +13,7 @@
 #include "KavelServiceProvider.h"
 #include "KavelSkinChooser.h"
 #include "LibraryPaths.h"
+#include "PropertyList.h"
 #include "SkinController.h"
 #include "UserDefaults.h"
 
@@ -39,6 +40,8 @@
 #include <QtDebug>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -604,6 +607,28 @@ void KavelController::showSkinOfSelectedRow()
     }
     chooser->setDescription(description);
     chooser->setPicture(picture, shown);
+}
+
+bool KavelController::startShowsSkinChooser() const
+{
+    // A look at the settings file as it is: UserDefaults sets a damaged one aside, which only the
+    // KavelDock that goes on running may do.
+    const std::optional<QVariant> settings =
+        PropertyList::read(LibraryPaths::preferences() + QLatin1Char('/') + UserDefaults::applicationDomain()
+                           + QLatin1String(".plist"));
+    if (!settings)
+        return true;
+    const QVariantMap docs = settings->toMap().value(kDocsToOpen).toMap();
+    return std::none_of(docs.keyBegin(), docs.keyEnd(), [](const QString& path) { return QFileInfo(path).isFile(); });
+}
+
+void KavelController::loadFirstSkin()
+{
+    const QStringList names = m_skinManager->availableSkins();
+    if (names.isEmpty())
+        return;
+    if (const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(m_skinManager->skinPath(names.first())))
+        bundle->load();
 }
 
 void KavelController::readFirstSkinPictureAhead()

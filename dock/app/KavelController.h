@@ -52,8 +52,13 @@ public:
     static QString libraryFolder();
     static QStringList libraryFolders();
 
-    // Reads the picture the skin chooser shows first (the first skin's) on another thread, for the
-    // chooser to take when it first shows that picture; a start calls it while it waits for the bus.
+    // What a start does for the skin chooser while the bus connects, before it knows whether it is
+    // the one KavelDock: whether applicationOpenUntitledFile will likely show the chooser (no dock
+    // to reopen is there), without reading the settings through UserDefaults; the code of the skin
+    // the chooser shows first, loaded; and that skin's picture, read on another thread for the
+    // chooser to take when it first shows it.
+    bool startShowsSkinChooser() const;
+    void loadFirstSkin();
     void readFirstSkinPictureAhead();
 
     // Creates the library folders, titles the tooltip item and offers the add-link entry.

@@ -3,6 +3,7 @@
 #include "StartWarmUps.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStyle>
@@ -28,6 +29,8 @@ void KavelStartWarmup::waitForIconTheme()
 
 void KavelStartWarmup::warm()
 {
+    // The session bus connection is made once for the process; the claim then only asks for the name.
+    QDBusConnection::sessionBus();
     StartWarmUps::loadImagePlugins();
     // The MIME database is read on its first use.
     QMimeDatabase().mimeTypeForFile(QStringLiteral("warm.txt"), QMimeDatabase::MatchExtension);

@@ -389,6 +389,50 @@ TEST_F(KavelControllerTest, TheFirstPictureReadAheadShowsAsThePictureReadAtOnce)
     }
 }
 
+// Before it knows whether it is the one KavelDock, a start guesses from the settings file whether
+// the chooser comes first, and leaves the file as it is, even a damaged one.
+TEST_F(KavelControllerTest, AStartGuessesTheChooserWithoutTouchingTheSettings)
+{
+    const QString settings = home + "/Library/Preferences/" + UserDefaults::applicationDomain() + ".plist";
+    const QString kept = home + "/Docks/Kept.kldock";
+    QDir().mkpath(home + "/Docks");
+    QFile dock(kept);
+    ASSERT_TRUE(dock.open(QIODevice::WriteOnly));
+    dock.close();
+    struct Case
+    {
+        const char* name;
+        QByteArray file; // empty: no settings file
+        bool chooser;
+    };
+    const auto docs = [](const QString& path) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>KLDocsToOpen</key><dict><key>"
+               + path.toUtf8() + "</key><string>nope</string></dict></dict></plist>\n";
+    };
+    const Case cases[] = {
+        {"no settings", {}, true},
+        {"a dock to reopen", docs(kept), false},
+        {"only a dock that is gone", docs(home + "/Gone.kldock"), true},
+        {"damaged settings", "<?xml version=\"1.0\"?><plist><dict><key>KLDocsTo", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home + "/Library/Preferences").removeRecursively();
+        if (!c.file.isEmpty()) {
+            QDir().mkpath(QFileInfo(settings).path());
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        EXPECT_EQ(controller->startShowsSkinChooser(), c.chooser);
+        const QStringList left = QDir(home + "/Library/Preferences").entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, c.file.isEmpty() ? QStringList() : QStringList{QFileInfo(settings).fileName()});
+        QFile file(settings);
+        if (!c.file.isEmpty() && file.open(QIODevice::ReadOnly))
+            EXPECT_EQ(file.readAll(), c.file);
+    }
+}
+
 // With docks to reopen no chooser shows at the start, and the picture read for it is dropped: the
 // chooser shown later reads the picture as it is then.
 TEST_F(KavelControllerTest, APictureReadAheadForAChooserThatDidNotShowIsNotShownLater)

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     KavelController controller(std::make_shared<KLSkinManager>(arguments.at(2)));
     if (warmup) {
         controller.readFirstSkinPictureAhead();
+        controller.loadFirstSkin();
         warmup->waitForIconTheme();
     }
     controller.applicationOpenUntitledFile();
