@@ -5,6 +5,7 @@
 #include "ItemCollection.h"
 #include "ItemFileReadAhead.h"
 #include "ItemOutlineModel.h"
+#include "LargePageHeap.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
 #include "StartWarmUps.h"
@@ -12,16 +13,29 @@
 #include <QApplication>
 #include <QtDebug>
 #include <QDir>
+#include <QFileInfo>
 
 #include <clocale>
 #include <optional>
 #include <thread>
 
+namespace {
+
+// About five hundred items.
+constexpr qint64 kLongItemFile = 128 * 1024;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // A long item list fills megabytes of fresh heap (its items, the outline's rows), a page fault
+    // per 4 KB unless the heap grows in large pages; a short one only pays for the large pages.
+    const QString itemFile = ItemCollection::dataPath();
+    if (QFileInfo(itemFile).size() >= kLongItemFile)
+        LargePageHeap::enable();
     FontConfigurationLoader fonts;
     // A long item list takes as long to read as the application object takes to make.
-    ItemFileReadAhead items(ItemCollection::dataPath());
+    ItemFileReadAhead items(itemFile);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
