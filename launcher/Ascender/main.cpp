@@ -8,6 +8,7 @@
 #include "StartWarmUps.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMimeDatabase>
 #include <QTextStream>
 
@@ -22,9 +23,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The file dialog's first icon would load the image plug-ins on the main thread.
     const std::jthread imagePlugins(StartWarmUps::loadImagePlugins);
-    // Its list names each file's type, from the MIME database (thread-safe, read once per
-    // process) that it would otherwise load on the main thread; it opens on desktop entries.
-    const std::jthread mimeTypes([] {
+    // Ahead, on a thread of their own, in the order the dialog first waits on them: Qt's
+    // accessibility bridge connects to the session bus (and waits on it) when the dialog's first
+    // button gets its text; the file list names each file's type from the MIME database
+    // (thread-safe, read once per process); the dialog opens on desktop entries.
+    const std::jthread warmUps([] {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QDBusConnection::sessionBus();
         QMimeDatabase().mimeTypeForFile(QStringLiteral("start.desktop"), QMimeDatabase::MatchExtension).comment();
     });
     std::setlocale(LC_NUMERIC, "C");
