@@ -26,23 +26,30 @@ int run(int argc, char** argv)
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
+    // Image plug-ins, file types and the icon theme get ready while KavelDock looks for a
+    // running copy and reads its docks.
+    KavelStartWarmup warmup;
     QApplication::setApplicationName(QStringLiteral("KavelDock"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.KavelDock"));
     SettingsAlert::install();
     KavelArchiving::registerClasses();
-    // Image plug-ins and file types get ready while KavelDock looks for a running copy
-    // and reads its docks.
-    const KavelStartWarmup warmup;
 
     KavelController controller;
     // Files handed over by the desktop ("Open with"): docks are opened, skins installed, by the
     // KavelDock already running when there is one.
     const QStringList files = app.arguments().mid(1);
+    // What the skin chooser needs and no text does is done while Qt's fonts get ready.
+    if (files.isEmpty() && controller.startShowsSkinChooser()) {
+        controller.readFirstSkinPictureAhead();
+        controller.loadFirstSkin();
+    }
     if (controller.handOverToRunningInstance(files))
         return 0;
     fonts.wait();
     controller.applicationDidFinishLaunching();
+    // Windows and their icons are made from here on.
+    warmup.waitForIconTheme();
 
     for (const QString& file : files)
         controller.openDocumentWithContentsOfFile(file, true);

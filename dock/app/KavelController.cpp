@@ -13,6 +13,7 @@
 #include "KavelServiceProvider.h"
 #include "KavelSkinChooser.h"
 #include "LibraryPaths.h"
+#include "PropertyList.h"
 #include "SkinController.h"
 #include "UserDefaults.h"
 
@@ -39,6 +40,8 @@
 #include <QtDebug>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -330,6 +333,9 @@ bool KavelController::registerServicesProvider(const QString& serviceName)
             return false;
         }
     }
+    // Asked again at launch after the claim: the name is held already.
+    if (m_registeredService == serviceName)
+        return true;
     if (!bus.registerService(serviceName)) {
         qInfo().noquote() << "KavelDock: the add-link entry" << serviceName
                           << "is taken (is KavelDock running already?)";
@@ -397,6 +403,8 @@ bool KavelController::applicationOpenUntitledFile()
     }
     if (!opened)
         getNewSkinWindow();
+    else
+        m_pictureReadAhead = {};
     return true;
 }
 
@@ -583,6 +591,7 @@ void KavelController::showSkinOfSelectedRow()
     const QString noDescription = tr("No description is available for this skin");
     QString description = noDescription;
     QImage picture;
+    QImage shown;
     if (bundle) {
         // Resources are named after the bundle's file name (a skin in a sub-folder has a path
         // for its name).
@@ -590,12 +599,74 @@ void KavelController::showSkinOfSelectedRow()
         description = bundle->localizedString(QStringLiteral("Description"), noDescription, fileName);
         const QString picturePath = bundle->pathForResource(fileName, QStringLiteral("jpg"));
         if (!picturePath.isEmpty())
-            picture.load(picturePath);
+            picture = readPicture(picturePath, &shown);
     }
-    if (picture.isNull())
+    if (picture.isNull()) {
         picture = KavelResources::image(QStringLiteral("NoSkinImage.jpg"));
+        shown = QImage();
+    }
     chooser->setDescription(description);
-    chooser->setPicture(picture);
+    chooser->setPicture(picture, shown);
+}
+
+bool KavelController::startShowsSkinChooser() const
+{
+    // A look at the settings file as it is: UserDefaults sets a damaged one aside, which only the
+    // KavelDock that goes on running may do.
+    const std::optional<QVariant> settings =
+        PropertyList::read(LibraryPaths::preferences() + QLatin1Char('/') + UserDefaults::applicationDomain()
+                           + QLatin1String(".plist"));
+    if (!settings)
+        return true;
+    const QVariantMap docs = settings->toMap().value(kDocsToOpen).toMap();
+    return std::none_of(docs.keyBegin(), docs.keyEnd(), [](const QString& path) { return QFileInfo(path).isFile(); });
+}
+
+void KavelController::loadFirstSkin()
+{
+    const QStringList names = m_skinManager->availableSkins();
+    if (names.isEmpty())
+        return;
+    if (const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(m_skinManager->skinPath(names.first())))
+        bundle->load();
+}
+
+void KavelController::readFirstSkinPictureAhead()
+{
+    const QStringList names = m_skinManager->availableSkins();
+    if (names.isEmpty() || m_pictureReadAhead.valid())
+        return;
+    m_pictureReadAhead = std::async(std::launch::async, &KavelController::readSkinPicture,
+                                    m_skinManager->skinPath(names.first()));
+}
+
+KavelController::SkinPicture KavelController::readSkinPicture(const QString& bundlePath)
+{
+    // What showSkinOfSelectedRow reads from the bundle, short of its code, which loads on the
+    // main thread only.
+    SkinPicture result;
+    const std::shared_ptr<Bundle> bundle = Bundle::bundleWithPath(bundlePath);
+    if (!bundle)
+        return result;
+    const QString fileName = QFileInfo(bundle->bundlePath()).completeBaseName();
+    bundle->localizedString(QStringLiteral("Description"), QString(), fileName);
+    result.path = bundle->pathForResource(fileName, QStringLiteral("jpg"));
+    if (!result.path.isEmpty() && result.picture.load(result.path))
+        result.shown = KavelSkinChooser::shownPicture(result.picture);
+    return result;
+}
+
+QImage KavelController::readPicture(const QString& path, QImage* shown)
+{
+    if (m_pictureReadAhead.valid()) {
+        SkinPicture ahead = m_pictureReadAhead.get();
+        if (ahead.path == path && !ahead.picture.isNull()) {
+            *shown = ahead.shown;
+            return ahead.picture;
+        }
+    }
+    *shown = QImage();
+    return QImage(path);
 }
 
 void KavelController::getNewSkinWindow()

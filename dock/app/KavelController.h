@@ -3,12 +3,14 @@
 #include "KavelDocumentHost.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 
 class KavelAddLinkPanel;
@@ -49,6 +51,15 @@ public:
     // ~/Library/KavelDock and its folders "Skins", "SkinsInstalled", "Icons", "Backgrounds", "Sounds".
     static QString libraryFolder();
     static QStringList libraryFolders();
+
+    // What a start does for the skin chooser while the bus connects, before it knows whether it is
+    // the one KavelDock: whether applicationOpenUntitledFile will likely show the chooser (no dock
+    // to reopen is there), without reading the settings through UserDefaults; the code of the skin
+    // the chooser shows first, loaded; and that skin's picture, read on another thread for the
+    // chooser to take when it first shows it.
+    bool startShowsSkinChooser() const;
+    void loadFirstSkin();
+    void readFirstSkinPictureAhead();
 
     // Creates the library folders, titles the tooltip item and offers the add-link entry.
     void applicationDidFinishLaunching();
@@ -123,6 +134,14 @@ public slots:
 private:
     void setUpActions();
     void showSkinOfSelectedRow();
+    struct SkinPicture
+    {
+        QString path;
+        QImage picture;
+        QImage shown; // as the chooser shows it
+    };
+    static SkinPicture readSkinPicture(const QString& bundlePath);
+    QImage readPicture(const QString& path, QImage* shown);
     void loadDockColumn();
     void loadTabColumn(int dockRow);
     void adoptDocument(KavelDocument* document);
@@ -147,4 +166,5 @@ private:
     QPointer<QWidget> m_help;
     bool m_recordedForQuit = false;
     bool m_terminating = false;
+    std::future<SkinPicture> m_pictureReadAhead;
 };

@@ -102,13 +102,23 @@ QString KavelSkinChooser::description() const
     return m_description->toPlainText();
 }
 
-void KavelSkinChooser::setPicture(const QImage& picture)
+void KavelSkinChooser::setPicture(const QImage& picture, const QImage& shown)
 {
     m_picture = picture;
     if (picture.isNull()) {
         m_pictureLabel->clear();
         return;
     }
+    // On a display of fewer colours the pixmap is made from the picture before it is scaled.
+    if (!shown.isNull() && QPixmap::defaultDepth() >= 24) {
+        m_pictureLabel->setPixmap(QPixmap::fromImage(shown));
+        return;
+    }
     m_pictureLabel->setPixmap(QPixmap::fromImage(picture).scaled(m_pictureLabel->size(), Qt::KeepAspectRatio,
                                                                  Qt::SmoothTransformation));
+}
+
+QImage KavelSkinChooser::shownPicture(const QImage& picture)
+{
+    return picture.scaled(QSize(kPictureWidth, kPictureHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

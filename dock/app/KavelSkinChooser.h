@@ -27,7 +27,10 @@ public:
 
     void setDescription(const QString& text);
     QString description() const;
-    void setPicture(const QImage& picture);
+    // shown, when not null, is shownPicture(picture), made ahead.
+    void setPicture(const QImage& picture, const QImage& shown = QImage());
+    // The picture as the chooser shows it, scaled into its frame; any thread.
+    static QImage shownPicture(const QImage& picture);
     QImage picture() const { return m_picture; }
 
     QListWidget* list() const { return m_list; }

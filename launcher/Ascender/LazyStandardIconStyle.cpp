@@ -2,6 +2,128 @@
 
 #include "LazyStandardIcon.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QtGui/private/qgenericunixthemes_p.h>
+#include <QtGui/private/qguiapplication_p.h>
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Qt's own pictures for the icons the file dialog measures before its first paint (its rows and
+// its side bar ask each icon's size), as Qt's Fusion style makes them where the icon theme has none
+// of the names it looks them up by first. Taken from the Qt this was built with.
+struct Unthemed
+{
+    QStyle::StandardPixmap which;
+    std::initializer_list<const char*> themeNames;
+    std::initializer_list<int> sizes;
+    bool openState; // a picture for the open (On) state beside each closed one
+};
+const Unthemed kUnthemed[] = {
+    {QStyle::SP_DirIcon, {"folder"}, {16, 32, 128}, true},
+    {QStyle::SP_DirHomeIcon, {"user-home"}, {16, 32, 128}, true},
+    {QStyle::SP_FileIcon, {"text-x-generic"}, {16, 32, 128}, false},
+    {QStyle::SP_DriveHDIcon, {"drive-harddisk", "hdd_unmount"}, {16}, false},
+    {QStyle::SP_ComputerIcon, {"system", "computer"}, {16}, false},
+};
+
+QList<const char*> tableNames()
+{
+    QList<const char*> names;
+    for (const Unthemed& icon : kUnthemed)
+        for (const char* name : icon.themeNames)
+            names.append(name);
+    return names;
+}
+
+std::vector<char> lookUp(const QList<const char*>& names)
+{
+    std::vector<char> themed;
+    for (const char* name : names)
+        themed.push_back(!QIcon::fromTheme(QString::fromLatin1(name)).isNull());
+    return themed;
+}
+
+bool builtForThisQt()
+{
+    static const bool same = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+    return same;
+}
+
+// An icon of the very sizes, modes and states the style's icon has where the theme gives none.
+QIcon unthemedSizes(const Unthemed& icon)
+{
+    QIcon sizes;
+    for (const int size : icon.sizes) {
+        sizes.addPixmap(QPixmap(size, size), QIcon::Normal, QIcon::Off);
+        if (icon.openState)
+            sizes.addPixmap(QPixmap(size, size), QIcon::Normal, QIcon::On);
+    }
+    return sizes;
+}
+
+} // namespace
+
+LazyStandardIconStyle::~LazyStandardIconStyle()
+{
+    if (m_lookUp.joinable())
+        m_lookUp.join();
+}
+
+void LazyStandardIconStyle::lookUpThemeAhead()
+{
+    if (m_lookUp.joinable() || !m_themed.empty() || !builtForThisQt())
+        return;
+    // Only Qt's own desktop themes are known to make their theme icons safely off the main thread.
+    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+    if (!dynamic_cast<QGenericUnixTheme*>(theme) && !dynamic_cast<QGnomeTheme*>(theme))
+        return;
+    // Asked here so that Qt settles the theme's name and folders before the thread reads them.
+    if (QIcon::themeName().isEmpty() || QIcon::themeSearchPaths().isEmpty())
+        return;
+    QIcon::fallbackSearchPaths();
+    m_themedIn = QIcon::themeName();
+    m_lookUp = std::thread([this] { m_themed = lookUp(tableNames()); });
+    qApp->installEventFilter(this);
+}
+
+void LazyStandardIconStyle::waitForTheLookUp() const
+{
+    if (m_lookUp.joinable())
+        m_lookUp.join();
+}
+
+bool LazyStandardIconStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        waitForTheLookUp();
+        qApp->removeEventFilter(this);
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+bool LazyStandardIconStyle::themeHasNames(int entry) const
+{
+    waitForTheLookUp();
+    // Looked up again if the desktop's icon theme changed since.
+    if (m_themed.empty() || m_themedIn != QIcon::themeName()) {
+        m_themedIn = QIcon::themeName();
+        m_themed = lookUp(tableNames());
+    }
+    int first = 0;
+    for (int i = 0; i < entry; ++i)
+        first += int(kUnthemed[i].themeNames.size());
+    for (int i = 0; i < int(kUnthemed[entry].themeNames.size()); ++i)
+        if (m_themed[first + i])
+            return true;
+    return false;
+}
+
 bool LazyStandardIconStyle::isDeferred(StandardPixmap icon)
 {
     switch (icon) {
@@ -53,7 +175,29 @@ bool LazyStandardIconStyle::isDeferred(StandardPixmap icon)
 QIcon LazyStandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {
     // An icon asked for with an option depends on it; the option is not kept.
-    if (option || !isDeferred(icon))
+    if (option || !isDeferred(icon)) {
+        waitForTheLookUp();
         return QProxyStyle::standardIcon(icon, option, widget);
-    return LazyStandardIcon::make(baseStyle(), icon, widget, LazyStandardIcon::Emptiness::NeverEmpty);
+    }
+    const QStyle* base = baseStyle();
+    const QPointer<const LazyStandardIconStyle> self(this);
+    int entry = 0;
+    while (entry < int(std::size(kUnthemed)) && kUnthemed[entry].which != icon)
+        ++entry;
+    const bool fusion = std::strcmp(base->metaObject()->className(), "QFusionStyle") == 0;
+    return LazyStandardIcon::make(base, icon, widget, LazyStandardIcon::Emptiness::NeverEmpty, [self, entry, fusion] {
+        if (!self)
+            return QIcon();
+        self->waitForTheLookUp();
+        if (entry == int(std::size(kUnthemed)) || !fusion || !builtForThisQt() || qGuiApp->devicePixelRatio() != 1.0
+            || self->themeHasNames(entry))
+            return QIcon();
+        return unthemedSizes(kUnthemed[entry]);
+    });
+}
+
+QPixmap LazyStandardIconStyle::standardPixmap(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    waitForTheLookUp();
+    return QProxyStyle::standardPixmap(icon, option, widget);
 }

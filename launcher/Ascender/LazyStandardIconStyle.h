@@ -2,20 +2,47 @@
 
 #include <QProxyStyle>
 
+#include <thread>
+#include <vector>
+
 // The application's style, as it is, except that the standard icons the file dialog and the alert
 // use are read only when first drawn or measured. Qt reads every size of such an icon from its
 // files (or looks it up in the icon theme) as soon as the icon is made, and the file dialog makes
 // dozens before its first paint, most of them never drawn and the others only at one size.
+// Where the icon theme has none of the names Qt looks a folder, file, drive or computer icon up by,
+// measuring that icon does not read it either: the file dialog measures several before it shows.
 class LazyStandardIconStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
     using QProxyStyle::QProxyStyle;
+    ~LazyStandardIconStyle() override;
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    QPixmap standardPixmap(StandardPixmap icon, const QStyleOption* option = nullptr,
+                           const QWidget* widget = nullptr) const override;
 
     // The icons made lazily: those the style always has a picture for, so that whether the icon
     // is empty is known without reading it.
     static bool isDeferred(StandardPixmap icon);
+
+    // Once this is the application's style: looks those names up in the icon theme on a thread of
+    // its own (building the theme takes a few milliseconds) while the first window is built. Only
+    // with Qt's own desktop themes and in the Qt this was built with; elsewhere the first
+    // measurement looks them up itself. Every use of the theme by this style, and the first window
+    // shown, wait for the thread.
+    void lookUpThemeAhead();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whether the theme has one of the names of that entry of the table; looked up at first use.
+    bool themeHasNames(int entry) const;
+    void waitForTheLookUp() const;
+
+    mutable std::thread m_lookUp;
+    mutable std::vector<char> m_themed; // per name of the table; empty until looked up
+    mutable QString m_themedIn;         // the icon theme they were looked up in
 };

@@ -8,6 +8,8 @@
 #include "StartWarmUps.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QMimeDatabase>
 #include <QTextStream>
 
 #include <clocale>
@@ -21,9 +23,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The file dialog's first icon would load the image plug-ins on the main thread.
     const std::jthread imagePlugins(StartWarmUps::loadImagePlugins);
+    // Ahead, on a thread of their own, in the order the dialog first waits on them: Qt's
+    // accessibility bridge connects to the session bus (and waits on it) when the dialog's first
+    // button gets its text; the file list names each file's type from the MIME database
+    // (thread-safe, read once per process); the dialog opens on desktop entries.
+    const std::jthread warmUps([] {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QDBusConnection::sessionBus();
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("start.desktop"), QMimeDatabase::MatchExtension).comment();
+    });
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
-    QApplication::setStyle(new LazyStandardIconStyle);
+    auto* style = new LazyStandardIconStyle;
+    QApplication::setStyle(style);
+    style->lookUpThemeAhead();
     SettingsAlert::install();
     runAfterFirstPaint(nullptr, &app, [&iconTheme] { iconTheme.release(); });
     fonts.wait();

@@ -4,12 +4,45 @@
 #include "WimbleConstants.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStyle>
+#include <QPointer>
 #include <QUrl>
 
+#include <utility>
+
 using namespace Wimble;
+
+namespace {
+
+struct AheadIcon
+{
+    QPointer<QStyle> style;
+    QIcon icon;
+};
+
+std::optional<AheadIcon>& folderIconAhead()
+{
+    static std::optional<AheadIcon> ahead;
+    return ahead;
+}
+
+} // namespace
+
+QIcon ItemOutlineModel::makeFolderIconAhead()
+{
+    static const bool released = [] {
+        // Pixmaps go before the application that made them.
+        qAddPostRoutine([] { folderIconAhead().reset(); });
+        return true;
+    }();
+    Q_UNUSED(released);
+    QStyle* style = QApplication::style();
+    folderIconAhead() = AheadIcon{style, style->standardIcon(QStyle::SP_DirIcon)};
+    return folderIconAhead()->icon;
+}
 
 ItemOutlineModel::ItemOutlineModel(ItemCollection& collection, QObject* parent)
     : QAbstractItemModel(parent), m_collection(collection)
@@ -19,8 +52,11 @@ ItemOutlineModel::ItemOutlineModel(ItemCollection& collection, QObject* parent)
 const QIcon& ItemOutlineModel::folderIcon() const
 {
     // Made when first drawn: an empty outline needs no icon theme and no image plug-in.
-    if (!m_folderIcon)
-        m_folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    if (!m_folderIcon) {
+        const std::optional<AheadIcon> ahead = std::exchange(folderIconAhead(), std::nullopt);
+        QStyle* style = QApplication::style();
+        m_folderIcon = ahead && ahead->style == style ? ahead->icon : style->standardIcon(QStyle::SP_DirIcon);
+    }
     return *m_folderIcon;
 }
 

@@ -21,6 +21,10 @@ public:
 
     explicit ItemOutlineModel(ItemCollection& collection, QObject* parent = nullptr);
 
+    // Makes the groups' icon now, for the first outline to take (a start makes it while the item
+    // file is still being read). Taken only while the application's style is the one that made it.
+    static QIcon makeFolderIconAhead();
+
     ItemCollection& collection() { return m_collection; }
     WimbleItem* itemAt(const QModelIndex& index) const;
     WimbleItem::Ptr sharedItemAt(const QModelIndex& index) const;

@@ -29,27 +29,47 @@ bool isItemDictionary(const QVariant& value, QString* reason)
             *reason = QObject::tr("an entry is not a dictionary");
         return false;
     }
+    // One walk over the entries finds the keys: a long item file has tens of thousands of entries,
+    // and a look-up per key would compare the keys again for each.
     const QVariantMap item = value.toMap();
-    if (!isString(item.value(ITEM_NAME)) || !isString(item.value(ITEM_TYPE))) {
+    const QVariant* name = nullptr;
+    const QVariant* type = nullptr;
+    const QVariant* path = nullptr;
+    const QVariant* represented = nullptr;
+    const QVariant* members = nullptr;
+    for (auto entry = item.cbegin(); entry != item.cend(); ++entry) {
+        const QString& key = entry.key();
+        if (key == ITEM_NAME)
+            name = &entry.value();
+        else if (key == ITEM_TYPE)
+            type = &entry.value();
+        else if (key == ITEM_PATH)
+            path = &entry.value();
+        else if (key == ITEM_PATH_WE_REPRESENT)
+            represented = &entry.value();
+        else if (key == ITEM_MEMBERS)
+            members = &entry.value();
+    }
+    if (!name || !isString(*name) || !type || !isString(*type)) {
         if (reason)
             *reason = QObject::tr("an entry has no name or no type");
         return false;
     }
-    for (const QString& key : {ITEM_PATH, ITEM_PATH_WE_REPRESENT}) {
-        if (item.contains(key) && !isString(item.value(key))) {
+    const std::pair<const QString&, const QVariant*> texts[] = {{ITEM_PATH, path}, {ITEM_PATH_WE_REPRESENT, represented}};
+    for (const auto& [key, text] : texts) {
+        if (text && !isString(*text)) {
             if (reason)
                 *reason = QObject::tr("an entry's %1 is not text").arg(key);
             return false;
         }
     }
-    if (item.contains(ITEM_MEMBERS)) {
-        const QVariant members = item.value(ITEM_MEMBERS);
-        if (members.typeId() != QMetaType::QVariantList) {
+    if (members) {
+        if (members->typeId() != QMetaType::QVariantList) {
             if (reason)
                 *reason = QObject::tr("an entry's members are not a list");
             return false;
         }
-        const QVariantList list = members.toList();
+        const QVariantList list = members->toList();
         for (const QVariant& member : list) {
             if (!isItemDictionary(member, reason))
                 return false;

@@ -16,8 +16,8 @@ class LazyStandardIconEngine final : public QIconEngine
 {
 public:
     LazyStandardIconEngine(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
-                           LazyStandardIcon::Emptiness emptiness)
-        : m_style(style), m_which(which), m_widget(widget), m_emptiness(emptiness)
+                           LazyStandardIcon::Emptiness emptiness, std::function<QIcon()> sizes)
+        : m_style(style), m_which(which), m_widget(widget), m_emptiness(emptiness), m_sizes(std::move(sizes))
     {
     }
 
@@ -28,6 +28,8 @@ public:
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
+        if (QIconEngine* standIn = sizesStandIn())
+            return standIn->actualSize(size, mode, state);
         QIconEngine* real = engine();
         return real ? real->actualSize(size, mode, state) : QSize();
     }
@@ -43,6 +45,8 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
+        if (QIconEngine* standIn = sizesStandIn())
+            return standIn->availableSizes(mode, state);
         QIconEngine* real = engine();
         return real ? real->availableSizes(mode, state) : QList<QSize>();
     }
@@ -91,8 +95,9 @@ public:
     }
     QIconEngine* clone() const override
     {
-        auto* copy = new LazyStandardIconEngine(m_style, m_which, m_widget, m_emptiness);
+        auto* copy = new LazyStandardIconEngine(m_style, m_which, m_widget, m_emptiness, m_sizes);
         copy->m_icon = m_icon;
+        copy->m_standIn = m_standIn;
         return copy;
     }
 
@@ -101,10 +106,22 @@ private:
     QIconEngine* engine() const
     {
         if (!m_icon) {
+            if (m_sizes && !m_standIn)
+                m_standIn = m_sizes();
             const QStyle* style = m_style ? m_style.data() : QApplication::style();
             m_icon = style->standardIcon(m_which, nullptr, m_widget);
         }
         const QIcon::DataPtr data = m_icon->data_ptr();
+        return data ? data->engine : nullptr;
+    }
+    // The icon of the same sizes, while the style's icon is not read and one can be had.
+    QIconEngine* sizesStandIn()
+    {
+        if (m_icon || !m_sizes)
+            return nullptr;
+        if (!m_standIn)
+            m_standIn = m_sizes();
+        const QIcon::DataPtr data = m_standIn->data_ptr();
         return data ? data->engine : nullptr;
     }
     // The same, no longer shared with a copy this engine was cloned from or into.
@@ -119,7 +136,9 @@ private:
     QStyle::StandardPixmap m_which;
     QPointer<const QWidget> m_widget;
     LazyStandardIcon::Emptiness m_emptiness;
+    std::function<QIcon()> m_sizes;
     mutable std::optional<QIcon> m_icon;
+    mutable std::optional<QIcon> m_standIn;
 };
 
 } // namespace
@@ -127,5 +146,11 @@ private:
 QIcon LazyStandardIcon::make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
                              Emptiness emptiness)
 {
-    return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness));
+    return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness, {}));
+}
+
+QIcon LazyStandardIcon::make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
+                             Emptiness emptiness, std::function<QIcon()> sizes)
+{
+    return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness, std::move(sizes)));
 }

@@ -309,6 +309,156 @@ TEST_F(KavelControllerTest, TheChooserShowsTheSelectedSkinAndMakesTheDock)
     EXPECT_FALSE(chooser->isVisible());
 }
 
+// A start reads the chooser's first picture on another thread while the bus answers. The chooser
+// that takes it is, pixel for pixel, the one that reads the picture itself, before and after
+// the selection moves.
+TEST_F(KavelControllerTest, TheFirstPictureReadAheadShowsAsThePictureReadAtOnce)
+{
+    QImage tall(173, 301, QImage::Format_RGB32);
+    for (int y = 0; y < tall.height(); ++y) {
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgb(x * 255 / tall.width(), y * 255 / tall.height(), (x * y) % 256));
+    }
+    struct Case
+    {
+        const char* name;
+        QString picture; // of the first skin; empty: none
+        QString principalClass;
+    };
+    const QString tallFile = home + "/tall.jpg";
+    ASSERT_TRUE(tall.save(tallFile));
+    const Case cases[] = {
+        {"a skin's own picture", SUITE_TEST_DATA "/../../../dock/skins/quillon/Resources/Quillon.jpg", "TestSkinController"},
+        {"a picture taller than the frame", tallFile, "TestSkinController"},
+        {"no picture", {}, "TestSkinController"},
+        {"a first skin that is refused", tallFile, "PlainWindowController"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString first = makeSkinBundle(folder.path() + "/Skins", "Amber", c.principalClass);
+        const QString second = makeSkinBundle(folder.path() + "/Skins", "Birch", "TestSkinController");
+        if (!c.picture.isEmpty())
+            ASSERT_TRUE(QFile::copy(c.picture, first + "/Contents/Resources/Amber.jpg"));
+        ASSERT_TRUE(QFile::copy(tallFile, second + "/Contents/Resources/Birch.jpg"));
+        PropertyList::write(QVariantMap{{"Description", "Warm wood."}}, first + "/Contents/Resources/Amber.strings");
+
+        struct Seen
+        {
+            int row;
+            QString description;
+            QImage picture;
+            QImage window;
+        };
+        // The chooser at the start, on the second skin and on the first again.
+        const auto run = [&folder](bool readAhead) {
+            KavelController controller(std::make_shared<KLSkinManager>(folder.path()));
+            if (readAhead)
+                controller.readFirstSkinPictureAhead();
+            controller.applicationOpenUntitledFile();
+            KavelSkinChooser* chooser = controller.skinChooser();
+            std::vector<Seen> seen;
+            if (!QTest::qWaitForWindowExposed(chooser))
+                return seen;
+            for (const int key : {0, int(Qt::Key_Down), int(Qt::Key_Up)}) {
+                if (key)
+                    QTest::keyClick(chooser->list(), Qt::Key(key));
+                seen.push_back({chooser->selectedRow(), chooser->description(), chooser->picture(), chooser->grab().toImage()});
+            }
+            return seen;
+        };
+        const std::vector<Seen> eager = run(false);
+        const std::vector<Seen> ahead = run(true);
+        ASSERT_EQ(eager.size(), 3u);
+        ASSERT_EQ(ahead.size(), 3u);
+        for (size_t moment = 0; moment < 3; ++moment) {
+            SCOPED_TRACE(moment);
+            EXPECT_EQ(ahead[moment].row, eager[moment].row);
+            EXPECT_EQ(ahead[moment].description, eager[moment].description);
+            EXPECT_EQ(ahead[moment].picture, eager[moment].picture);
+            EXPECT_EQ(ahead[moment].window, eager[moment].window);
+        }
+        EXPECT_EQ(eager[0].row, 0);
+        EXPECT_EQ(eager[1].row, 1);
+        EXPECT_EQ(eager[0].description, QString(c.principalClass == "TestSkinController" ? "Warm wood." : "No description is available for this skin"));
+        if (c.picture.isEmpty() || c.principalClass != "TestSkinController")
+            EXPECT_EQ(eager[0].picture, KavelResources::image("NoSkinImage.jpg"));
+        else
+            EXPECT_EQ(eager[0].picture, QImage(c.picture));
+        EXPECT_EQ(eager[1].picture, QImage(tallFile));
+    }
+}
+
+// Before it knows whether it is the one KavelDock, a start guesses from the settings file whether
+// the chooser comes first, and leaves the file as it is, even a damaged one.
+TEST_F(KavelControllerTest, AStartGuessesTheChooserWithoutTouchingTheSettings)
+{
+    const QString settings = home + "/Library/Preferences/" + UserDefaults::applicationDomain() + ".plist";
+    const QString kept = home + "/Docks/Kept.kldock";
+    QDir().mkpath(home + "/Docks");
+    QFile dock(kept);
+    ASSERT_TRUE(dock.open(QIODevice::WriteOnly));
+    dock.close();
+    struct Case
+    {
+        const char* name;
+        QByteArray file; // empty: no settings file
+        bool chooser;
+    };
+    const auto docs = [](const QString& path) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>KLDocsToOpen</key><dict><key>"
+               + path.toUtf8() + "</key><string>nope</string></dict></dict></plist>\n";
+    };
+    const Case cases[] = {
+        {"no settings", {}, true},
+        {"a dock to reopen", docs(kept), false},
+        {"only a dock that is gone", docs(home + "/Gone.kldock"), true},
+        {"damaged settings", "<?xml version=\"1.0\"?><plist><dict><key>KLDocsTo", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home + "/Library/Preferences").removeRecursively();
+        if (!c.file.isEmpty()) {
+            QDir().mkpath(QFileInfo(settings).path());
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        EXPECT_EQ(controller->startShowsSkinChooser(), c.chooser);
+        const QStringList left = QDir(home + "/Library/Preferences").entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, c.file.isEmpty() ? QStringList() : QStringList{QFileInfo(settings).fileName()});
+        QFile file(settings);
+        if (!c.file.isEmpty() && file.open(QIODevice::ReadOnly))
+            EXPECT_EQ(file.readAll(), c.file);
+    }
+}
+
+// With docks to reopen no chooser shows at the start, and the picture read for it is dropped: the
+// chooser shown later reads the picture as it is then.
+TEST_F(KavelControllerTest, APictureReadAheadForAChooserThatDidNotShowIsNotShownLater)
+{
+    const QString picture = builtIn + "/KLStandard.klskin/Contents/Resources/KLStandard.jpg";
+    QImage before(64, 40, QImage::Format_RGB32);
+    before.fill(Qt::darkGreen);
+    ASSERT_TRUE(before.save(picture));
+    const QString kept = home + "/Docks/Kept.kldock";
+    savedDock(kept)->close();
+    QCoreApplication::processEvents();
+    UserDefaults::standard().setObject("KLDocsToOpen", QVariantMap{{kept, "nope"}});
+
+    controller->readFirstSkinPictureAhead();
+    controller->applicationOpenUntitledFile();
+    ASSERT_EQ(controller->documents().size(), 1);
+    QImage after(80, 50, QImage::Format_RGB32);
+    after.fill(Qt::darkRed);
+    ASSERT_TRUE(after.save(picture));
+
+    controller->newDocument();
+    ASSERT_TRUE(controller->skinChooser()->isVisible());
+    EXPECT_EQ(controller->skinChooser()->picture(), QImage(picture));
+    EXPECT_EQ(controller->skinChooser()->picture().size(), QSize(80, 50));
+}
+
 TEST_F(KavelControllerTest, WithNoSkinTheChooserMakesNoDock)
 {
     QTemporaryDir empty;

@@ -52,3 +52,14 @@ add_dependencies(dock_tests KavelDock)
 
 # The skins' engines: quote store, balloon timeline, drawer and strip arithmetic.
 suite_engine_test_area(dock_skins_engine_tests dock/skins QuillonQuotes KLDrawerGeometry)
+
+# Starts as KavelDock does up to its skin chooser, with and without the start's warm-up. It hosts
+# the real skins, as KavelDock does.
+add_executable(kavel_chooser_probe ${CMAKE_CURRENT_SOURCE_DIR}/dock/ChooserStartProbe/ChooserStartProbe.cpp)
+target_link_libraries(kavel_chooser_probe PRIVATE KavelDockCore Qt6::Test)
+set_target_properties(kavel_chooser_probe PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(dock_tests kavel_chooser_probe)
+target_include_directories(dock_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/programs)
+target_compile_definitions(dock_tests PRIVATE KAVEL_CHOOSER_PROBE="$<TARGET_FILE:kavel_chooser_probe>"
+  KAVEL_PLUGINS="${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns"
+  KAVEL_RESOURCES="${CMAKE_SOURCE_DIR}/dock/app/Resources")

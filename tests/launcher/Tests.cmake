@@ -5,6 +5,7 @@ suite_engine_test_area(launcher_model_tests launcher/model LauncherModel Qt6::Te
 suite_test_area(launcher_tests launcher/ui WimbleConfigUi WimbleTrayUi AscenderCore)
 target_include_directories(launcher_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/launcher/model)
 add_dependencies(launcher_tests ascender-open)
+target_link_libraries(launcher_tests PRIVATE Qt6::WidgetsPrivate)
 target_compile_definitions(launcher_tests PRIVATE
   ASCENDER_HELPER="$<TARGET_FILE:ascender-open>")
 

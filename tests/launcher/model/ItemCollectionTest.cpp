@@ -146,16 +146,32 @@ TEST_F(ItemCollectionTest, AFileNotOfTheLauncherShapeIsSetAsideAndAnEmptyLaunche
     {
         const char* what;
         QByteArray bytes;
+        const char* reason; // told in the report
     };
     auto xml = [](const QVariant& root) { return *PropertyList::toXml(root); };
+    const QVariantMap document{{ITEM_NAME, "x"}, {ITEM_TYPE, "Document"}};
+    const auto with = [&document](const QString& key, const QVariant& value) {
+        QVariantMap item = document;
+        item.insert(key, value);
+        return QVariantList{item};
+    };
     const Case cases[] = {
-        {"not a property list", QByteArray("\x00\x01garbage", 9)},
-        {"a dictionary at the root", xml(QVariantMap{{ITEM_NAME, "x"}})},
-        {"a string among the items", xml(QVariantList{app("A", "/A.app"), QStringLiteral("oops")})},
-        {"an item without a type", xml(QVariantList{QVariantMap{{ITEM_NAME, "x"}}})},
-        {"a path that is a number", xml(QVariantList{QVariantMap{{ITEM_NAME, "x"}, {ITEM_TYPE, "Document"}, {ITEM_PATH, 7}}})},
-        {"members that are not a list", xml(QVariantList{QVariantMap{{ITEM_NAME, "g"}, {ITEM_TYPE, "Group"}, {ITEM_MEMBERS, "x"}}})},
-        {"a bad member deep down", xml(QVariantList{group("g", {group("h", {QVariantMap{{ITEM_TYPE, "Document"}}})})})},
+        {"not a property list", QByteArray("\x00\x01garbage", 9), ""},
+        {"a dictionary at the root", xml(QVariantMap{{ITEM_NAME, "x"}}), "not a list of items"},
+        {"a string among the items", xml(QVariantList{app("A", "/A.app"), QStringLiteral("oops")}), "not a dictionary"},
+        {"an item without a type", xml(QVariantList{QVariantMap{{ITEM_NAME, "x"}}}), "no name or no type"},
+        {"an item without a name", xml(QVariantList{QVariantMap{{ITEM_TYPE, "Document"}, {ITEM_PATH, "/x"}}}), "no name or no type"},
+        {"a name that is a number", xml(with(ITEM_NAME, 3)), "no name or no type"},
+        {"a path that is a number", xml(with(ITEM_PATH, 7)), "ITEM_PATH is not text"},
+        {"a represented folder that is a list", xml(with(ITEM_PATH_WE_REPRESENT, QVariantList{})),
+         "ITEM_PATH_WE_REPRESENT is not text"},
+        {"a path and a folder both wrong: the path is told", xml(QVariantList{QVariantMap{{ITEM_NAME, "x"}, {ITEM_TYPE, "Document"},
+                                                                               {ITEM_PATH_WE_REPRESENT, 8}, {ITEM_PATH, 7}}}),
+         "ITEM_PATH is not text"},
+        {"members that are not a list", xml(QVariantList{QVariantMap{{ITEM_NAME, "g"}, {ITEM_TYPE, "Group"}, {ITEM_MEMBERS, "x"}}}),
+         "members are not a list"},
+        {"a bad member deep down", xml(QVariantList{group("g", {group("h", {QVariantMap{{ITEM_TYPE, "Document"}}})})}),
+         "no name or no type"},
     };
     for (const Case& c : cases) {
         TestEnvironment::freshHome();
@@ -168,8 +184,15 @@ TEST_F(ItemCollectionTest, AFileNotOfTheLauncherShapeIsSetAsideAndAnEmptyLaunche
         ASSERT_EQ(kept.size(), 1) << c.what;
         EXPECT_EQ(TestEnvironment::readFile(QFileInfo(ItemCollection::dataPath()).absolutePath() + '/' + kept.first()), c.bytes)
             << "the user's bytes are kept: " << c.what;
-        EXPECT_EQ(reports.size(), 1) << c.what;
+        ASSERT_EQ(reports.size(), 1) << c.what;
+        EXPECT_TRUE(reports.first().contains(QLatin1String(c.reason))) << c.what << ": " << reports.first().toStdString();
     }
+
+    // Keys the launcher does not know are carried along, not refused.
+    TestEnvironment::freshHome();
+    writeBytes(ItemCollection::dataPath(), xml(with(QStringLiteral("SOMETHING_ELSE"), 5)));
+    EXPECT_EQ(ItemCollection().totalItemCount(), 1);
+    EXPECT_TRUE(damagedCopies(ItemCollection::dataPath()).isEmpty());
 
     // The empty launcher works on: a save writes a sound file beside the kept one.
     TestEnvironment::freshHome();

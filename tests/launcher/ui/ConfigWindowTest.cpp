@@ -3,6 +3,7 @@
 #include "ConfigWindow.h"
 #include "DragPasteboard.h"
 #include "FileIconCache.h"
+#include "ItemOutlineModel.h"
 #include "LauncherTestFiles.h"
 #include "StartWarmUps.h"
 #include "TestEnvironment.h"
@@ -404,16 +405,20 @@ TEST_F(ConfigWindowTest, TheOutlineDrawsTheIconsItAlwaysDrew)
 
 TEST_F(ConfigWindowTest, TheOutlineLooksTheSameWhenItsIconsWereMadeAhead)
 {
-    // At start, with a long list, the image plug-ins load on a second thread and the file icon is
-    // made before the window; the settled outline must be the one made without that.
+    // At start, with a long list, the image plug-ins load on a second thread and the file icon and
+    // the groups' icon are made before the window; the settled outline must be the one made
+    // without that.
     QVariantList items{doc("missing", home + "/gone.txt"), doc("text", file("notes.txt", "words")),
                        app("Tool", folder("Tool.app")), group("Tools", {doc("a", home + "/a.txt")}),
                        workset("Set", {})};
     for (int i = 0; i < 40; ++i)
         items.append(doc(QStringLiteral("doc %1").arg(i), home + QStringLiteral("/doc%1.txt").arg(i)));
     writeItems(items);
-    const auto settled = [this] {
+    const auto settled = [this](const QIcon& folderAhead) {
         open();
+        if (!folderAhead.isNull())
+            EXPECT_EQ(row(3).data(Qt::DecorationRole).value<QIcon>().cacheKey(), folderAhead.cacheKey())
+                << "the group shows the icon made ahead";
         window->outline()->expand(row(3));
         QTest::qWait(50);
         const QImage picture = window->grab().toImage();
@@ -422,13 +427,15 @@ TEST_F(ConfigWindowTest, TheOutlineLooksTheSameWhenItsIconsWereMadeAhead)
         return picture;
     };
     FileIconCache::shared().clear();
+    QIcon folderAhead;
     {
         const std::jthread plugins(StartWarmUps::loadImagePlugins);
         FileIconCache::shared().iconForFile(QString());
+        folderAhead = ItemOutlineModel::makeFolderIconAhead();
     }
-    const QImage ahead = settled();
+    const QImage ahead = settled(folderAhead);
     FileIconCache::shared().clear();
-    const QImage asBefore = settled();
+    const QImage asBefore = settled(QIcon());
     EXPECT_FALSE(ahead.isNull());
     EXPECT_EQ(ahead, asBefore);
 }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QtWidgets/private/qfusionstyle_p.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,7 +94,8 @@ public:
     static inline const QColor kBack{255, 0, 255};
     static inline const QColor kFolder{0, 160, 160};
 
-    TemporaryIconTheme()
+    // keep: which of the theme's names it holds (all unless given).
+    explicit TemporaryIconTheme(std::function<bool(const char* name)> keep = {})
         : m_paths(QIcon::themeSearchPaths()), m_name(QIcon::themeName())
     {
         const QString theme = m_folder.filePath(QStringLiteral("Quince"));
@@ -116,6 +118,8 @@ public:
             {"folder-open", QColor(40, 250, 40), false}, {"dialog-warning", QColor(250, 200, 0), true},
         };
         for (const auto& icon : icons) {
+            if (keep && !keep(icon.name))
+                continue;
             for (const int size : {16, 32}) {
                 if (size == 32 && !icon.large)
                     continue;
@@ -273,6 +277,23 @@ private:
     QHash<int, int>* m_asked;
 };
 
+// Qt's Fusion itself, counting the icons asked of it (not a proxy: the lazy style vouches for the
+// sizes of Fusion's own icons only).
+class CountingFusion : public QFusionStyle
+{
+public:
+    explicit CountingFusion(QHash<int, int>* asked) : m_asked(asked) {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        ++(*m_asked)[icon];
+        return QFusionStyle::standardIcon(icon, option, widget);
+    }
+
+private:
+    QHash<int, int>* m_asked;
+};
+
 TEST(LazyStandardIconStyle, AnIconIsReadOnceWhenFirstMeasuredOrDrawnAndNeverForBeingCopiedOrTested)
 {
     QHash<int, int> asked;
@@ -356,7 +377,12 @@ struct DrawnDialog
     QImage shown;
     QImage doubled;
     int toolIconsAskedBeforeShown = -1; // of the base style, by the tool and Cancel buttons
+    int listIconsAskedBeforeShown = -1;  // by the rows, the side bar and the folder list
 };
+
+// The icons the dialog measures before it shows: those of its rows, side bar and folder list.
+const QStyle::StandardPixmap kMeasuredBeforeShown[] = {QStyle::SP_DirIcon, QStyle::SP_DirHomeIcon, QStyle::SP_FileIcon,
+                                                       QStyle::SP_DriveHDIcon, QStyle::SP_ComputerIcon};
 
 DrawnDialog settledOpenDialog(QStyle* style, const QString& folder, const QHash<int, int>* asked = nullptr)
 {
@@ -371,6 +397,11 @@ DrawnDialog settledOpenDialog(QStyle* style, const QString& folder, const QHash<
                                               + asked->value(QStyle::SP_FileDialogDetailedView)
                                               + asked->value(QStyle::SP_FileDialogListView)
                                               + asked->value(QStyle::SP_DialogCancelButton);
+        if (asked) {
+            drawn.listIconsAskedBeforeShown = 0;
+            for (const QStyle::StandardPixmap which : kMeasuredBeforeShown)
+                drawn.listIconsAskedBeforeShown += asked->value(which);
+        }
         auto* model = dialog.findChild<QFileSystemModel*>();
         EXPECT_NE(model, nullptr);
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
@@ -496,6 +527,51 @@ TEST_F(LazyStandardIconDialog, TheOpenDialogIsDrawnPixelForPixelAsWithTheBaseSty
     EXPECT_TRUE(hasColour(m_lastDrawn.shown, TemporaryIconTheme::kFolder)) << "the theme's folders are drawn";
     EXPECT_TRUE(hasColour(m_lastDrawn.doubled, TemporaryIconTheme::kFolder));
     EXPECT_TRUE(hasColour(m_lastDrawn.shown, QColor(250, 40, 40))) << "the theme's icon on the Cancel button";
+}
+
+// Over Qt's own Fusion, the icons the dialog measures before it shows are not read for that where
+// the icon theme has none of their names; where it has them, they are read as before (their sizes
+// are the theme's). Either way the settled dialog is Qt's, pixel for pixel, as shown and at 2x.
+TEST_F(LazyStandardIconDialog, TheIconsMeasuredBeforeTheDialogShowsAreReadOnlyWhereTheThemeHasThem)
+{
+    const auto listName = [](const char* name) {
+        const QByteArray n(name);
+        return n == "folder" || n == "user-home" || n == "text-x-generic" || n == "drive-harddisk" || n == "computer";
+    };
+    const struct
+    {
+        const char* what;
+        std::function<bool(const char*)> keep; // the theme's names; no theme when empty
+        bool read;
+    } cases[] = {
+        {"no icon theme", {}, false},
+        {"a theme without the list's names", [&](const char* name) { return !listName(name); }, false},
+        {"a theme with all of them", [](const char*) { return true; }, true},
+        {"a theme with the folder only", [](const char* name) { return QByteArray(name) == "folder"; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<TemporaryIconTheme> theme;
+        if (c.keep)
+            theme.emplace(c.keep);
+        QHash<int, int> asked;
+        const DrawnDialog eager = settledOpenDialog(platformStyle(), m_folder.path());
+        auto* lazyStyle = new LazyStandardIconStyle(new CountingFusion(&asked));
+        lazyStyle->lookUpThemeAhead();
+        const DrawnDialog lazy = settledOpenDialog(lazyStyle, m_folder.path(), &asked);
+        ASSERT_FALSE(eager.shown.isNull());
+        if (c.read)
+            EXPECT_GT(lazy.listIconsAskedBeforeShown, 0);
+        else
+            EXPECT_EQ(lazy.listIconsAskedBeforeShown, 0);
+        EXPECT_GT(asked.value(QStyle::SP_DirHomeIcon), 0) << "the side bar's home folder is drawn";
+        EXPECT_TRUE(lazy.shown == eager.shown) << "the dialog as shown differs";
+        EXPECT_TRUE(lazy.doubled == eager.doubled) << "the dialog at twice the pixels differs";
+        if (lazy.shown != eager.shown) {
+            eager.shown.save(QDir::temp().filePath("measured-icons-eager.png"));
+            lazy.shown.save(QDir::temp().filePath("measured-icons-lazy.png"));
+        }
+    }
 }
 
 } // namespace

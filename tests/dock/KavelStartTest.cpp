@@ -1,0 +1,118 @@
+#include "PrivateDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProbeRun
+{
+    int exitCode = -1;
+    QString output;
+    QImage picture;
+};
+
+ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& base, bool warmUp)
+{
+    QTemporaryDir out;
+    QProcess child;
+    QProcessEnvironment environment = base;
+    environment.insert("DISPLAY", display.name());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    child.setProcessEnvironment(environment);
+    const QString picture = out.filePath("chooser.png");
+    QStringList arguments{picture, KAVEL_PLUGINS, KAVEL_RESOURCES};
+    if (warmUp)
+        arguments.append("--warm-up");
+    child.start(QStringLiteral(KAVEL_CHOOSER_PROBE), arguments);
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput()), QImage(picture)};
+}
+
+// An icon theme of its own in <data>/icons/hicolor with a cancel icon at two sizes, so the
+// chooser's Cancel button shows the theme's icon.
+void makeIconTheme(const QString& data)
+{
+    const QString theme = data + "/icons/hicolor";
+    QDir().mkpath(theme);
+    QFile index(theme + "/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/actions,32x32/actions\n\n"
+                "[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n\n"
+                "[32x32/actions]\nSize=32\nContext=Actions\nType=Fixed\n");
+    index.close();
+    for (const int side : {16, 32}) {
+        const QString file = QStringLiteral("%1/%2x%2/actions/dialog-cancel.png").arg(theme).arg(side);
+        QDir().mkpath(QFileInfo(file).path());
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setBrush(side == 16 ? Qt::darkMagenta : Qt::magenta);
+        painter.drawEllipse(1, 1, side - 3, side - 3);
+        painter.end();
+        ASSERT_TRUE(image.save(file));
+    }
+}
+
+} // namespace
+
+// KavelDock's start looks the Cancel icon up in the icon theme and reads the first skin's picture
+// on other threads; Qt keeps the theme it built. The chooser the main thread then makes is, pixel
+// for pixel, the one made without them: with the system's icon theme, with none, and with one
+// that has the icon, at 1x and 2x.
+TEST(KavelStart, TheWarmedUpChooserIsTheOneMadeAtOnce)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    QTemporaryDir work;
+    const QString none = work.filePath("none");
+    const QString made = work.filePath("made");
+    QDir().mkpath(none);
+    makeIconTheme(made);
+
+    struct Case
+    {
+        const char* name;
+        QString dataFolders;
+        const char* scale;
+    };
+    const Case cases[] = {
+        {"system theme, 1x", "/usr/local/share:/usr/share", "1"},
+        {"system theme, 2x", "/usr/local/share:/usr/share", "2"},
+        {"no theme, 1x", none, "1"},
+        {"theme with the icon, 1x", made, "1"},
+        {"theme with the icon, 2x", made, "2"},
+    };
+    QImage fromMadeTheme, fromNoTheme;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_DATA_HOME", home.filePath("data"));
+        environment.insert("XDG_DATA_DIRS", c.dataFolders);
+        environment.insert("QT_SCALE_FACTOR", c.scale);
+        const ProbeRun eager = probe(display, environment, false);
+        const ProbeRun warm = probe(display, environment, true);
+        ASSERT_EQ(eager.exitCode, 0) << eager.output.toStdString();
+        ASSERT_EQ(warm.exitCode, 0) << warm.output.toStdString();
+        EXPECT_TRUE(eager.output.contains("icons 1\n")) << "dialog buttons carry icons on this display";
+        EXPECT_TRUE(eager.output.contains("cancel icon some")) << eager.output.toStdString();
+        EXPECT_TRUE(eager.output.contains(QStringLiteral("scale %1\n").arg(c.scale))) << eager.output.toStdString();
+        EXPECT_EQ(warm.output, eager.output);
+        ASSERT_FALSE(eager.picture.isNull());
+        EXPECT_EQ(warm.picture, eager.picture);
+        if (c.dataFolders == made && QByteArray(c.scale) == "1")
+            fromMadeTheme = eager.picture;
+        if (c.dataFolders == none)
+            fromNoTheme = eager.picture;
+    }
+    EXPECT_NE(fromMadeTheme, fromNoTheme) << "the made theme's icon is the one shown";
+}
