@@ -11,6 +11,11 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace PropertyList::Readers {
 
@@ -76,10 +81,54 @@ constexpr quint64 notPlain(quint64 word)
     return (word & kHighBits) | bytesBelow(word, 0x20) | bytesEqual(word, '<') | bytesEqual(word, '&') | bytesEqual(word, '>');
 }
 
+// Past the plain text at p: to the first byte that is not, or to where too few bytes are left to
+// look at several at once (the caller goes on byte by byte).
+const char* skipPlain(const char* p, const char* const end)
+{
+#if defined(__SSE2__)
+    const __m128i controls = _mm_set1_epi8(0x20), less = _mm_set1_epi8('<'), ampersand = _mm_set1_epi8('&'),
+                  greater = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A signed comparison: bytes from 0x80 up are below 0x20 too.
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, controls), _mm_cmpeq_epi8(bytes, less)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), _mm_cmpeq_epi8(bytes, greater)));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(marks)))
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if (const quint64 marks = notPlain(word))
+                return p + std::countr_zero(marks) / 8;
+            p += 8;
+        }
+    }
+    return p;
+}
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    constexpr quint64 spaces = (1ULL << ' ') | (1ULL << '\n') | (1ULL << '\t') | (1ULL << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((spaces >> byte) & 1) != 0;
 }
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+constexpr qint64 daysSinceEpoch(int year, int month, int day)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+static_assert(daysSinceEpoch(1970, 1, 1) == 0 && daysSinceEpoch(2001, 1, 1) * 86400 == 978307200
+              && daysSinceEpoch(2000, 3, 1) == 11017 && daysSinceEpoch(1933, 1, 1) == -13514);
 
 bool isDigit(char c)
 {
@@ -189,7 +238,7 @@ private:
         for (;;) {
             while (m_p != m_end && isSpace(*m_p))
                 ++m_p;
-            if (!take("<!--"))
+            if (m_end - m_p < 4 || m_p[1] != '!' || !take("<!--"))
                 return true;
             if (!comment())
                 return false;
@@ -267,20 +316,11 @@ private:
         const char* const start = m_p;
         const char* run = start;
         bool decoded = false;
+        m_ascii = true;
         while (m_p != m_end) {
-            if constexpr (std::endian::native == std::endian::little) {
-                while (m_end - m_p >= 8) {
-                    quint64 word;
-                    std::memcpy(&word, m_p, sizeof word);
-                    if (const quint64 marks = notPlain(word)) {
-                        m_p += std::countr_zero(marks) / 8;
-                        break;
-                    }
-                    m_p += 8;
-                }
-                if (m_p == m_end)
-                    break;
-            }
+            m_p = skipPlain(m_p, m_end);
+            if (m_p == m_end)
+                break;
             switch (kTextClasses[static_cast<unsigned char>(*m_p)]) {
             case Plain:
                 ++m_p;
@@ -294,6 +334,7 @@ private:
                 }
                 return true;
             case NonAscii:
+                m_ascii = false;
                 if (!utf8())
                     return false;
                 continue;
@@ -303,6 +344,7 @@ private:
                     decoded = true;
                 }
                 m_scratch.append(run, size_t(m_p - run));
+                m_ascii = false;
                 if (!entity())
                     return false;
                 run = m_p;
@@ -394,17 +436,30 @@ private:
     {
         const bool inInput = std::greater_equal<>()(bytes.data(), m_start) && std::less_equal<>()(bytes.data(), m_end);
         if (!inInput)
-            return QString::fromUtf8(bytes.data(), bytes.size());
-        quint32 hash = 2166136261u ^ quint32(bytes.size());
-        for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 16); ++i)
-            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
-        CachedText& entry = cache[hash % cache.size()];
+            return fromText(bytes);
+        // The first and last eight bytes (or all, if fewer) and the length pick the slot.
+        quint64 head = 0, tail = 0;
+        const size_t size = size_t(bytes.size());
+        if (size >= 8) {
+            std::memcpy(&head, bytes.data(), 8);
+            std::memcpy(&tail, bytes.data() + size - 8, 8);
+        } else {
+            std::memcpy(&head, bytes.data(), size);
+        }
+        const quint64 mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ size) * 0xFF51AFD7ED558CCDULL;
+        CachedText& entry = cache[(mixed >> 58) % cache.size()];
         if (entry.bytes.size() == bytes.size() && entry.bytes.data()
             && std::memcmp(entry.bytes.data(), bytes.data(), size_t(bytes.size())) == 0)
             return entry.text;
         entry.bytes = bytes;
-        entry.text = QString::fromUtf8(bytes.data(), bytes.size());
+        entry.text = fromText(bytes);
         return entry.text;
+    }
+
+    // Text just read by text(): ASCII without entities needs no decoding.
+    QString fromText(QByteArrayView bytes) const
+    {
+        return m_ascii && !bytes.isEmpty() ? QString::fromLatin1(bytes.data(), bytes.size()) : QString::fromUtf8(bytes.data(), bytes.size());
     }
 
     bool value(QVariant& out, int depth)
@@ -439,8 +494,7 @@ private:
             if (take("<string>")) {
                 if (!content(bytes, "</string>"))
                     return false;
-                out = QVariant(bytes.size() <= 16 ? shared(m_shortValues, bytes)
-                                                  : QString::fromUtf8(bytes.data(), bytes.size()));
+                out = QVariant(bytes.size() <= 16 ? shared(m_shortValues, bytes) : fromText(bytes));
                 return true;
             }
             if (take("<string/>")) {
@@ -483,12 +537,12 @@ private:
             // A lone "CF$UID" key is a keyed-archive reference to libplist.
             if (bytes.size() == 6 && std::memcmp(bytes.data(), "CF$UID", 6) == 0)
                 return false;
-            const QString key = shared(m_keys, bytes);
+            QString key = shared(m_keys, bytes);
             QVariant item;
             if (!skipMisc() || !value(item, depth + 1))
                 return false;
             const size_t before = map.size();
-            map.emplace_hint(map.cend(), key, std::move(item));
+            map.emplace_hint(map.cend(), std::move(key), std::move(item));
             // A repeated key: which one wins is the general reader's to say.
             if (map.size() == before)
                 return false;
@@ -499,7 +553,20 @@ private:
 
     bool array(QVariant& out, int depth)
     {
+        // Most arrays are short: their first items wait here, so that the list is allocated once
+        // at its size instead of grown item by item.
+        constexpr int kWaiting = 4;
+        QVariant waiting[kWaiting];
+        int count = 0;
         QVariantList list;
+        const auto moveWaiting = [&] {
+            if (count == 0)
+                return;
+            list.resize(count);
+            QVariant* const items = list.data();
+            for (int i = 0; i < count; ++i)
+                items[i] = std::move(waiting[i]);
+        };
         for (;;) {
             if (!skipMisc())
                 return false;
@@ -508,8 +575,16 @@ private:
             QVariant item;
             if (!value(item, depth + 1))
                 return false;
+            if (count < kWaiting) {
+                waiting[count++] = std::move(item);
+                continue;
+            }
+            if (list.isEmpty())
+                moveWaiting();
             list.append(std::move(item));
         }
+        if (list.isEmpty())
+            moveWaiting();
         out = QVariant(std::move(list));
         return true;
     }
@@ -597,7 +672,7 @@ private:
         const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
         if (year < 1933 || year > 2068 || hour > 23 || minute > 59 || second > 59 || !QDate::isValid(year, month, day))
             return false;
-        const qint64 seconds = QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC).toSecsSinceEpoch();
+        const qint64 seconds = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
         // The general reader keeps seconds since 2001 in 32 bits; stay clear of both ends.
         const qint64 since2001 = seconds - kPlistEpochSecs;
         if (since2001 <= -2147483648LL || since2001 >= 2147483647LL)
@@ -609,8 +684,10 @@ private:
     // Base64 in groups of four, spaces and line breaks anywhere, padding only at the very end.
     static bool data(QByteArrayView bytes, QVariant& out)
     {
-        QByteArray result("", 0);
-        result.reserve(bytes.size() / 4 * 3 + 3);
+        // At most three bytes for every four places; cut to size at the end.
+        QByteArray result(bytes.size() / 4 * 3 + 3, Qt::Uninitialized);
+        char* const first = result.data();
+        char* next = first;
         quint32 group = 0;
         int inGroup = 0;
         int padding = 0;
@@ -624,9 +701,9 @@ private:
                 ++padding;
                 group <<= 6;
                 if (++inGroup == 4) {
-                    result.append(char(group >> 16));
+                    *next++ = char(group >> 16);
                     if (padding == 1)
-                        result.append(char(group >> 8));
+                        *next++ = char(group >> 8);
                     group = 0;
                     inGroup = 0;
                 }
@@ -637,15 +714,16 @@ private:
                 return false;
             group = (group << 6) | quint32(value);
             if (++inGroup == 4) {
-                result.append(char(group >> 16));
-                result.append(char(group >> 8));
-                result.append(char(group));
+                *next++ = char(group >> 16);
+                *next++ = char(group >> 8);
+                *next++ = char(group);
                 group = 0;
                 inGroup = 0;
             }
         }
         if (inGroup != 0)
             return false;
+        result.truncate(next - first);
         out = QVariant(result);
         return true;
     }
@@ -654,6 +732,7 @@ private:
     const char* m_p;
     const char* const m_end;
     qint64 m_elements = 0;
+    bool m_ascii = true;
     std::string m_scratch;
     TextCache m_keys;
     TextCache m_shortValues;

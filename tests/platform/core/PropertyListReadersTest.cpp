@@ -211,6 +211,106 @@ TEST(PropertyListReaders, TrickyInputsReadAsTheGeneralReaderReadsThem)
     }
 }
 
+// Text is scanned many bytes at a time: every width around those steps, with each kind of byte
+// that ends, changes or refuses a plain run at every place in it, in strings and in keys.
+TEST(PropertyListReaders, EveryByteOfTextAtEveryPlaceReadsAsTheGeneralReaderReadsIt)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    } inserts[] = {
+        {"entity", "&amp;", true},         {"reference", "&#233;", true},  {"two-byte UTF-8", "\xc3\xa9", true},
+        {"three-byte UTF-8", "\xe2\x82\xac", true}, {"four-byte UTF-8", "\xf0\x9f\x98\x80", true},
+        {"tab", "\t", true},              {"line feed", "\n", true},     {"DEL", "\x7f", true},
+        {"space", " ", true},              {"greater-than", ">", false},   {"control", "\x01", false},
+        {"carriage return", "\r", false}, {"cut UTF-8", "\xe2\x82", false}, {"lone ampersand", "&", false},
+    };
+    int checked = 0;
+    for (const auto& insert : inserts) {
+        for (int width = 0; width <= 40; ++width) {
+            for (int at = 0; at <= width; ++at) {
+                QByteArray text(width, 'a');
+                text.insert(at, insert.bytes);
+                for (const bool key : {false, true}) {
+                    const QByteArray body = key ? "<dict><key>" + text + "</key><string>" + text + "</string></dict>"
+                                                : "<array><string>" + text + "</string><string>b</string></array>";
+                    SCOPED_TRACE(std::string(insert.name) + " at " + std::to_string(at) + " of " + std::to_string(width)
+                                 + (key ? " in a key" : " in a string"));
+                    bool taken = false;
+                    ASSERT_TRUE(readersAgree(written(body), &taken));
+                    ASSERT_EQ(taken, insert.taken);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+// Arrays of every length around the few items held back before the list is made, nested in
+// each other, and empty ones between.
+TEST(PropertyListReaders, ArraysOfEveryShortLengthReadAsTheGeneralReaderReadsThem)
+{
+    const QByteArray items[] = {"<integer>1</integer>", "<string>two</string>", "<array/>", "<dict><key>k</key><true/></dict>",
+                                "<array></array>", "<real>0.5</real>", "<data>YQ==</data>", "<false/>", "<string/>"};
+    for (int length = 0; length <= 12; ++length) {
+        QByteArray flat = "<array>";
+        for (int i = 0; i < length; ++i)
+            flat += "\n\t" + items[i % std::size(items)];
+        flat += "\n</array>";
+        const QByteArray nestedArrays = "<array>" + flat + flat.repeated(length % 3) + "<array>" + flat + "</array></array>";
+        for (const QByteArray& body : {flat, nestedArrays}) {
+            SCOPED_TRACE(body.constData());
+            bool taken = false;
+            ASSERT_TRUE(readersAgree(written(body), &taken));
+            EXPECT_TRUE(taken);
+            const std::optional<QVariant> read = PropertyList::Readers::commonXml(written(flat));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->toList().size(), length);
+        }
+    }
+}
+
+// A small file of every kind, cut after every byte: each prefix gets the general reader's
+// answer.
+TEST(PropertyListReaders, AFileCutAtEveryByteReadsAsTheGeneralReaderReadsIt)
+{
+    const QByteArray file = written(
+        "<dict>\n\t<key>a long key of more than sixteen bytes</key>\n\t<array>\n\t\t<string>Report 12 (draft) &amp; "
+        "r\xc3\xa9sum\xc3\xa9 \xf0\x9f\x98\x80 of more than thirty-two bytes</string>\n\t\t<integer>-12</integer>"
+        "<real>0.5</real><true/><false/><date>2004-11-29T21:33:09Z</date>\n\t\t<data>\n\t\tAAECAwQF\n\t\t</data>"
+        "<dict/><array/><string></string><string/>\n\t</array>\n\t<!-- a comment -->\n\t<key>b</key>"
+        "<string>&#x1F600;&lt;</string>\n</dict>");
+    ASSERT_TRUE(PropertyList::Readers::commonXml(file));
+    for (qsizetype size = 0; size <= file.size(); ++size) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(readersAgree(file.left(size)));
+    }
+}
+
+// Keys alike in length and at both ends, which share a place in the reader's cache of keys.
+TEST(PropertyListReaders, KeysAlikeAtBothEndsStayApart)
+{
+    QByteArray body = "<array>";
+    for (int round = 0; round < 3; ++round) {
+        body += "<dict>";
+        for (char c = 'a'; c <= 'z'; ++c)
+            body += "<key>ITEM_LONG_" + QByteArray(1, c) + "_NAME_TAIL</key><integer>" + QByteArray::number(c) + "</integer>";
+        for (char c = 'a'; c <= 'z'; ++c)
+            body += "<key>" + QByteArray(1, c) + "</key><string>" + QByteArray(1 + (c + round) % 5, c) + "</string>";
+        body += "</dict>";
+    }
+    body += "</array>";
+    bool taken = false;
+    ASSERT_TRUE(readersAgree(written(body), &taken));
+    EXPECT_TRUE(taken);
+    const QVariantMap first = PropertyList::Readers::commonXml(written(body))->toList().first().toMap();
+    EXPECT_EQ(first.size(), 52);
+    EXPECT_EQ(first.value(QStringLiteral("ITEM_LONG_q_NAME_TAIL")).toLongLong(), 'q');
+}
+
 // Random trees, as the writer writes them and then damaged at random.
 class TreeMaker
 {
