@@ -9,6 +9,7 @@
 #include "KavelDocumentHost.h"
 #include "KavelPanels.h"
 #include "KavelWindowData.h"
+#include "LargePageHeap.h"
 #include "NotificationCenter.h"
 #include "PluginLoader.h"
 #include "SkinController.h"
@@ -31,6 +32,10 @@ const QString kAutoSave = QStringLiteral("KLAutoSave");
 const QString kSaveTimeCheck = QStringLiteral("KLSaveTimeCheck");
 const QString kInstalled = QStringLiteral("KLInstalled");
 const QString kThisFormat = QStringLiteral("Obsolete");
+
+// Above this the items need more heap than the program reserves at its start.
+constexpr qsizetype kLargeBlock = qsizetype(32) << 20;
+constexpr qint64 kLargestReserve = qint64(1) << 30;
 
 QString notADockFile()
 {
@@ -291,6 +296,10 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
             return refuse(QStringLiteral("a block of its root array is not data"), notADockFile());
     }
 
+    // The items of a dock of hundreds of thousands fill more fresh heap than the program's own
+    // reserve: grown ahead in large pages, that is a page fault per 2 MB instead of per 4 KB.
+    if (const qsizetype block = blocks.at(1).toByteArray().size(); block > kLargeBlock)
+        LargePageHeap::enable(std::size_t(std::min<qint64>(2 * qint64(block), kLargestReserve)));
     const ArchiveObjectPtr object = ArchiveReader::unarchiveObjectOf<ArchiveObject>(
         blocks.at(1).toByteArray(), KavelArchiving::allowedClasses() + KavelFirstFormat::classNames(), &why);
     if (!object)

@@ -87,6 +87,7 @@ void LazyStandardIconStyle::lookUpThemeAhead()
     if (QIcon::themeName().isEmpty() || QIcon::themeSearchPaths().isEmpty())
         return;
     QIcon::fallbackSearchPaths();
+    m_themedIn = QIcon::themeName();
     m_lookUp = std::thread([this] { m_themed = lookUp(tableNames()); });
     qApp->installEventFilter(this);
 }
@@ -109,8 +110,11 @@ bool LazyStandardIconStyle::eventFilter(QObject* watched, QEvent* event)
 bool LazyStandardIconStyle::themeHasNames(int entry) const
 {
     waitForTheLookUp();
-    if (m_themed.empty())
+    // Looked up again if the desktop's icon theme changed since.
+    if (m_themed.empty() || m_themedIn != QIcon::themeName()) {
+        m_themedIn = QIcon::themeName();
         m_themed = lookUp(tableNames());
+    }
     int first = 0;
     for (int i = 0; i < entry; ++i)
         first += int(kUnthemed[i].themeNames.size());

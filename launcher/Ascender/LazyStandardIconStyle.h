@@ -44,4 +44,5 @@ private:
 
     mutable std::thread m_lookUp;
     mutable std::vector<char> m_themed; // per name of the table; empty until looked up
+    mutable QString m_themedIn;         // the icon theme they were looked up in
 };

@@ -5,6 +5,7 @@
 #include "ItemCollection.h"
 #include "ItemFileReadAhead.h"
 #include "ItemOutlineModel.h"
+#include "LargePageHeap.h"
 #include "SettingsAlert.h"
 #include "SingleInstance.h"
 #include "StartWarmUps.h"
@@ -12,16 +13,30 @@
 #include <QApplication>
 #include <QtDebug>
 #include <QDir>
+#include <QFileInfo>
 
 #include <clocale>
 #include <optional>
 #include <thread>
 
+namespace {
+
+// About five hundred items.
+constexpr qint64 kLongItemFile = 128 * 1024;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // A long item list fills megabytes of fresh heap (its items, the outline's rows), a page fault
+    // per 4 KB unless the heap grows in large pages; a short one only pays for the large pages.
+    const QString itemFile = ItemCollection::dataPath();
+    const bool longList = QFileInfo(itemFile).size() >= kLongItemFile;
+    if (longList)
+        LargePageHeap::enable();
     FontConfigurationLoader fonts;
     // A long item list takes as long to read as the application object takes to make.
-    ItemFileReadAhead items(ItemCollection::dataPath());
+    ItemFileReadAhead items(itemFile);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
@@ -35,17 +50,17 @@ int main(int argc, char** argv)
     SingleInstance instance(QStringLiteral("org.desksuite.WimbleConfig"));
     instance.startClaim();
     fonts.wait();
+    // While the bus answers, the file icon the rows show first is made (the theme looked up, the
+    // pictures decoded; the outline asks the cache for it at its first paint), and for a long list
+    // the groups' icon, which the outline needs to measure its rows. Both only read.
+    if (items.mayHoldItems())
+        FileIconCache::shared().iconForFile(QString());
+    if (longList)
+        ItemOutlineModel::makeFolderIconAhead();
     if (!instance.claim() && instance.handOver({}))
         return 0;
     SettingsAlert::install();
     QDir().mkpath(ItemCollection::folderPath());
-    // While a long item list is still being read, the file icon its rows show first is made (the
-    // theme looked up, the pictures decoded): the outline asks the cache for it at its first paint.
-    if (items.isReading())
-        FileIconCache::shared().iconForFile(QString());
-    // And the groups' icon, which the outline needs to measure its rows, if the reading goes on.
-    if (items.isReading())
-        ItemOutlineModel::makeFolderIconAhead();
 
     ConfigWindow window(ItemCollection::sharedItemCollection());
     QObject::connect(&instance, &SingleInstance::filesHandedOver, &window, [&window] {

@@ -33,13 +33,26 @@ Reserve enable(std::size_t reserveBytes)
     // steps; it still gives back whatever lies free beyond one reserve at its top.
     if (mallopt(M_MMAP_THRESHOLD, kLargestHeapAllocation) != 1 || mallopt(M_TOP_PAD, int(reserveBytes)) != 1)
         return result;
-    // Asking for more than the free top of the heap makes it grow by the request and the pad.
+    // Asking for more than the free top of the heap makes it grow by the request and the pad. A
+    // top too large to ask for at once (larger requests get mappings of their own), as a second
+    // call finds it, is first taken in pieces.
+    constexpr int kMostPieces = 64;
+    void* pieces[kMostPieces];
+    int taken = 0;
+    while (taken < kMostPieces && mallinfo2().keepcost >= std::size_t(kLargestHeapAllocation) / 2) {
+        pieces[taken] = std::malloc(std::size_t(kLargestHeapAllocation) / 4);
+        if (!pieces[taken])
+            break;
+        ++taken;
+    }
     const std::size_t top = mallinfo2().keepcost;
     if (top < std::size_t(kLargestHeapAllocation) / 2) {
         // Kept in a volatile so the compiler cannot drop the pair.
         void* volatile grow = std::malloc(top + 4096);
         std::free(grow);
     }
+    for (int i = 0; i < taken; ++i)
+        std::free(pieces[i]);
     const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
     if (before == std::uintptr_t(-1) || after == std::uintptr_t(-1) || after <= before)
         return result;

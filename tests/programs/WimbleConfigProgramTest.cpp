@@ -79,4 +79,42 @@ TEST(WimbleConfigProgram, ADamagedItemFileIsSetAsideOnlyByTheCopyThatRuns)
     EXPECT_FALSE(QFile::exists(itemFolder(home) + QStringLiteral("/Wimble.plist")));
 }
 
+// A long list makes the program grow its heap in large pages: it starts, shows the list when a
+// second start hands over to it, and leaves the file as it was.
+TEST(WimbleConfigProgram, ALongItemListIsReadAndLeftAsItIs)
+{
+    SessionBusDaemon bus;
+    QString why;
+    ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+    QByteArray list("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n");
+    for (int i = 0; i < 3000; ++i)
+        list += QStringLiteral("<dict><key>ITEM_NAME</key><string>Report %1.txt</string><key>ITEM_PATH</key>"
+                               "<string>/home/someone/Documents/Report %1.txt</string><key>ITEM_TYPE</key>"
+                               "<string>Document</string></dict>\n")
+                    .arg(i)
+                    .toUtf8();
+    list += "</array>\n</plist>\n";
+    ASSERT_GT(list.size(), 256 * 1024) << "well above what counts as a long list";
+
+    QTemporaryDir home;
+    writeItemFile(home, list);
+    QProcess program;
+    program.setProcessEnvironment(bus.environment(home.path()));
+    program.start(kProgram, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasOwner(kService); }, 20000)) << program.readAllStandardError().toStdString();
+    QProcess second;
+    second.setProcessEnvironment(bus.environment(home.path()));
+    second.start(kProgram, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    stop(program);
+    EXPECT_EQ(QDir(itemFolder(home)).entryList(QDir::Files), QStringList{"Wimble.plist"});
+    QFile file(itemFolder(home) + QStringLiteral("/Wimble.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), list);
+}
+
 } // namespace

@@ -52,6 +52,21 @@ TEST(LargePageHeapTest, TheHeapGrowsByTheReserveAndStillServesEverySize)
         std::free(block);
 }
 
+// A second, larger reserve (a document of hundreds of megabytes) grows the heap again, though the
+// first left more free at its top than can be asked for at once.
+TEST(LargePageHeapTest, ALargerReserveLaterGrowsTheHeapAgain)
+{
+    ASSERT_GT(LargePageHeap::enable(std::size_t(48) << 20).bytes, 0u);
+    const LargePageHeap::Reserve larger = LargePageHeap::enable(std::size_t(256) << 20);
+    EXPECT_GE(larger.bytes, std::size_t(200) << 20);
+    if (larger.advised)
+        EXPECT_TRUE(heapHasHugePageAdvice());
+    void* block = std::malloc(std::size_t(1) << 20);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5a, std::size_t(1) << 20);
+    std::free(block);
+}
+
 TEST(LargePageHeapTest, NoReserveAsksForNothing)
 {
     const LargePageHeap::Reserve reserve = LargePageHeap::enable(0);
