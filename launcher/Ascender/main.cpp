@@ -8,12 +8,39 @@
 #include "StartWarmUps.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDBusConnection>
 #include <QMimeDatabase>
 #include <QTextStream>
 
 #include <clocale>
+#include <functional>
+#include <utility>
 #include <thread>
+
+namespace {
+
+// Runs a piece of work once, when the first widget shows.
+class OnFirstShow final : public QObject
+{
+public:
+    OnFirstShow(QCoreApplication* app, std::function<void()> work) : m_work(std::move(work)) { app->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_work) {
+            qApp->removeEventFilter(this);
+            std::exchange(m_work, {})();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,8 +48,11 @@ int main(int argc, char** argv)
     // The file dialog looks its first icons up in the icon theme, whose index is read meanwhile.
     IconThemeIndexLoader iconTheme;
     QApplication app(argc, argv);
-    // The file dialog's first icon would load the image plug-ins on the main thread.
-    const std::jthread imagePlugins(StartWarmUps::loadImagePlugins);
+    // The file dialog's first icons, read when first drawn, would load the image plug-ins on the
+    // main thread. Loaded once the dialog shows: while the dialog is built, loading them holds
+    // the dynamic loader's lock that the dialog's own threads need to start.
+    std::jthread imagePlugins;
+    const OnFirstShow pluginsWhenShown(&app, [&imagePlugins] { imagePlugins = std::jthread(StartWarmUps::loadImagePlugins); });
     // Ahead, on a thread of their own, in the order the dialog first waits on them: Qt's
     // accessibility bridge connects to the session bus (and waits on it) when the dialog's first
     // button gets its text; the file list names each file's type from the MIME database
