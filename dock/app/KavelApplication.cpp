@@ -26,8 +26,8 @@ int run(int argc, char** argv)
     // Qt adopts the user's locale; numbers are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(new DeferredIconStyle);
-    // Image plug-ins, file types and the icon theme get ready while KavelDock looks for a
-    // running copy and reads its docks.
+    // The bus connection, image plug-ins, file types and the icon theme get ready while KavelDock
+    // looks for a running copy and reads its docks.
     KavelStartWarmup warmup;
     QApplication::setApplicationName(QStringLiteral("KavelDock"));
     QApplication::setDesktopFileName(QStringLiteral("org.desksuite.KavelDock"));

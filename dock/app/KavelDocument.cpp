@@ -33,8 +33,8 @@ const QString kSaveTimeCheck = QStringLiteral("KLSaveTimeCheck");
 const QString kInstalled = QStringLiteral("KLInstalled");
 const QString kThisFormat = QStringLiteral("Obsolete");
 
-// Above this the items need more heap than the program reserves at its start.
-constexpr qsizetype kLargeBlock = qsizetype(32) << 20;
+// Below this (a few hundred thousand items) large pages gave no gain that could be measured.
+constexpr qsizetype kLargeBlock = qsizetype(128) << 20;
 constexpr qint64 kLargestReserve = qint64(1) << 30;
 
 QString notADockFile()
@@ -296,8 +296,8 @@ bool KavelDocument::loadDataRepresentation(const QByteArray& data, const QString
             return refuse(QStringLiteral("a block of its root array is not data"), notADockFile());
     }
 
-    // The items of a dock of hundreds of thousands fill more fresh heap than the program's own
-    // reserve: grown ahead in large pages, that is a page fault per 2 MB instead of per 4 KB.
+    // The items of a dock of a million fill most of a gigabyte of fresh heap: grown ahead in large
+    // pages, that is a page fault per 2 MB instead of per 4 KB, and fewer address-translation misses.
     if (const qsizetype block = blocks.at(1).toByteArray().size(); block > kLargeBlock)
         LargePageHeap::enable(std::size_t(std::min<qint64>(2 * qint64(block), kLargestReserve)));
     const ArchiveObjectPtr object = ArchiveReader::unarchiveObjectOf<ArchiveObject>(
