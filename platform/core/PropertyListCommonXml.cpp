@@ -459,7 +459,9 @@ private:
     // Text just read by text(): ASCII without entities needs no decoding.
     QString fromText(QByteArrayView bytes) const
     {
-        return m_ascii && !bytes.isEmpty() ? QString::fromLatin1(bytes.data(), bytes.size()) : QString::fromUtf8(bytes.data(), bytes.size());
+        if (m_ascii && !bytes.isEmpty())
+            return QString::fromLatin1(bytes.data(), bytes.size());
+        return QString::fromUtf8(bytes.data(), bytes.size());
     }
 
     bool value(QVariant& out, int depth)
