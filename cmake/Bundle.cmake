@@ -12,6 +12,12 @@ function(suite_app_bundle target)
     RUNTIME_OUTPUT_DIRECTORY ${contents}/Linux
     BUILD_RPATH "\$ORIGIN/../../../../lib"
     ENABLE_EXPORTS ON)
+  # Most of the dynamic loader's symbol look-ups at start are for the C and C++ runtimes and Qt, made
+  # by Qt and its plug-ins; the loader searches a program's libraries in the order they are named,
+  # so those come first instead of behind our own.
+  target_link_options(${target} PRIVATE "LINKER:--no-as-needed" -l:libc.so.6 -l:libstdc++.so.6
+                      $<TARGET_LINKER_FILE:Qt6::Core> $<TARGET_LINKER_FILE:Qt6::Gui>
+                      $<TARGET_LINKER_FILE:Qt6::Widgets> "LINKER:--as-needed")
   set(BUNDLE_NAME ${B_NAME})
   set(BUNDLE_EXECUTABLE ${B_NAME})
   set(BUNDLE_IDENTIFIER ${B_IDENTIFIER})
