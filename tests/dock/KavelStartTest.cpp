@@ -1,63 +1,27 @@
-#include "PrivateDisplay.h"
+#include "PictureProbe.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ProbeRun
+ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& environment, bool warmUp)
 {
-    int exitCode = -1;
-    QString output;
-    QImage picture;
-};
-
-ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& base, bool warmUp)
-{
-    QTemporaryDir out;
-    QProcess child;
-    QProcessEnvironment environment = base;
-    environment.insert("DISPLAY", display.name());
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    child.setProcessEnvironment(environment);
-    const QString picture = out.filePath("chooser.png");
-    QStringList arguments{picture, KAVEL_PLUGINS, KAVEL_RESOURCES};
+    QStringList arguments{KAVEL_PLUGINS, KAVEL_RESOURCES};
     if (warmUp)
         arguments.append("--warm-up");
-    child.start(QStringLiteral(KAVEL_CHOOSER_PROBE), arguments);
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput()), QImage(picture)};
+    return runPictureProbe(display, environment, QStringLiteral(KAVEL_CHOOSER_PROBE), arguments, false);
 }
 
-// An icon theme of its own in <data>/icons/hicolor with a cancel icon at two sizes, so the
-// chooser's Cancel button shows the theme's icon.
+// An icon theme of its own with a cancel icon at two sizes, so the chooser's Cancel button shows
+// the theme's icon.
 void makeIconTheme(const QString& data)
 {
-    const QString theme = data + "/icons/hicolor";
-    QDir().mkpath(theme);
-    QFile index(theme + "/index.theme");
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/actions,32x32/actions\n\n"
-                "[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n\n"
-                "[32x32/actions]\nSize=32\nContext=Actions\nType=Fixed\n");
-    index.close();
-    for (const int side : {16, 32}) {
-        const QString file = QStringLiteral("%1/%2x%2/actions/dialog-cancel.png").arg(theme).arg(side);
-        QDir().mkpath(QFileInfo(file).path());
-        QImage image(side, side, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setBrush(side == 16 ? Qt::darkMagenta : Qt::magenta);
-        painter.drawEllipse(1, 1, side - 3, side - 3);
-        painter.end();
-        ASSERT_TRUE(image.save(file));
-    }
+    writeHicolorTheme(data, {{"16x16/actions/dialog-cancel.png", 16, Qt::darkMagenta},
+                             {"32x32/actions/dialog-cancel.png", 32, Qt::magenta}});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "PrivateDisplay.h"
+#include "PictureProbe.h"
 #include "SessionBusDaemon.h"
 
 #include <QDir>
@@ -13,60 +13,22 @@
 
 namespace {
 
-struct ProbeRun {
-    int exitCode = -1;
-    QString output;
-    QImage picture;
-};
-
-// An icon theme of its own in <data>/icons/hicolor: a warning and an OK icon at two sizes each,
-// so the alert's icons come from the theme, at the size its scale asks for.
+// An icon theme of its own: a warning and an OK icon at two sizes each, so the alert's icons come
+// from the theme, at the size its scale asks for.
 void makeIconTheme(const QString& data)
 {
-    const QString theme = data + "/icons/hicolor";
-    QDir().mkpath(theme);
-    QFile index(theme + "/index.theme");
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=Hicolor\nDirectories=16x16/actions,32x32/actions,32x32/status,64x64/status\n\n"
-                "[16x16/actions]\nSize=16\nContext=Actions\nType=Fixed\n\n"
-                "[32x32/actions]\nSize=32\nContext=Actions\nType=Fixed\n\n"
-                "[32x32/status]\nSize=32\nContext=Status\nType=Fixed\n\n"
-                "[64x64/status]\nSize=64\nContext=Status\nType=Fixed\n");
-    index.close();
-    const auto draw = [&theme](const QString& file, int side, QColor colour) {
-        QDir().mkpath(QFileInfo(theme + "/" + file).path());
-        QImage image(side, side, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setBrush(colour);
-        painter.drawEllipse(1, 1, side - 3, side - 3);
-        painter.drawLine(0, side - 1, side - 1, 0);
-        painter.end();
-        ASSERT_TRUE(image.save(theme + "/" + file));
-    };
-    draw("16x16/actions/dialog-ok.png", 16, Qt::darkGreen);
-    draw("32x32/actions/dialog-ok.png", 32, Qt::green);
-    draw("32x32/status/dialog-warning.png", 32, QColor(230, 160, 0));
-    draw("64x64/status/dialog-warning.png", 64, Qt::red);
+    writeHicolorTheme(data, {{"16x16/actions/dialog-ok.png", 16, Qt::darkGreen},
+                             {"32x32/actions/dialog-ok.png", 32, Qt::green},
+                             {"32x32/status/dialog-warning.png", 32, QColor(230, 160, 0)},
+                             {"64x64/status/dialog-warning.png", 64, Qt::red}});
 }
 
-ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& base, bool warmUp)
+ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& environment, bool warmUp)
 {
-    QTemporaryDir out;
-    QProcess child;
-    QProcessEnvironment environment = base;
-    environment.insert("DISPLAY", display.name());
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    child.setProcessEnvironment(environment);
-    const QString picture = out.filePath("alert.png");
-    QStringList arguments{picture};
+    QStringList arguments;
     if (warmUp)
         arguments.append("--warm-up");
-    child.start(QStringLiteral(TRAY_ALERT_PROBE), arguments);
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError()),
-            QImage(picture)};
+    return runPictureProbe(display, environment, QStringLiteral(TRAY_ALERT_PROBE), arguments, true);
 }
 
 } // namespace
