@@ -236,7 +236,7 @@ bool KavelDocument::writeRepresentation(AtomicFile& file, const QString&, QStrin
     if (writer.finish(&why)) {
         // Not kept: a file this large would not open again.
         if (writer.size() > kMaxFileSize) {
-            *error = tr("It is too large to be a document of this application.");
+            *error = tooLargeToBeADocument();
             return false;
         }
         m_lastFileSize = writer.size();

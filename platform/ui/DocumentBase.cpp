@@ -16,11 +16,6 @@
 
 namespace {
 
-QString tooLargeToBeADocument()
-{
-    return DocumentBase::tr("It is too large to be a document of this application.");
-}
-
 QString quoted(const QString& name)
 {
     return QStringLiteral("\u201c%1\u201d").arg(name);
@@ -132,6 +127,11 @@ bool DocumentWindowController::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- DocumentBase ----
+
+QString DocumentBase::tooLargeToBeADocument()
+{
+    return tr("It is too large to be a document of this application.");
+}
 
 DocumentBase::DocumentBase(QObject* parent) : QObject(parent)
 {

@@ -79,6 +79,8 @@ public:
     // value of the largest size an archive takes (1 GB) and its frame. Reading one takes about
     // three times its size in memory: its bytes and what is made of them.
     static constexpr qint64 kMaxFileSize = (qint64(1) << 30) + (qint64(1) << 20);
+    // Why a file larger than that is neither opened nor saved, for the user.
+    static QString tooLargeToBeADocument();
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& path);
