@@ -144,12 +144,6 @@ private:
 } // namespace
 
 QIcon LazyStandardIcon::make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
-                             Emptiness emptiness)
-{
-    return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness, {}));
-}
-
-QIcon LazyStandardIcon::make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
                              Emptiness emptiness, std::function<QIcon()> sizes)
 {
     return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness, std::move(sizes)));

@@ -19,14 +19,11 @@ enum class Emptiness {
     NeverEmpty,      // the style has a picture for it, so testing does not read it
 };
 
-QIcon make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
-           Emptiness emptiness = Emptiness::AskTheStyle);
-
-// The same, where a size asked for before the icon is read is answered by the icon `sizes` gives:
+// With `sizes`, a size asked for before the icon is read is answered by the icon `sizes` gives:
 // one holding pictures of exactly the sizes, modes and states the style's icon holds, so measuring
 // a row does not read the icon. `sizes` is called once, before the first measurement or read; it
 // gives an empty icon when it cannot vouch for the sizes, and the icon is then read as before.
-QIcon make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget, Emptiness emptiness,
-           std::function<QIcon()> sizes);
+QIcon make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
+           Emptiness emptiness = Emptiness::AskTheStyle, std::function<QIcon()> sizes = {});
 
 } // namespace LazyStandardIcon
