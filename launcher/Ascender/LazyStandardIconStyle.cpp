@@ -6,9 +6,12 @@
 #include <QEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QWidget>
 #include <QtGui/private/qgenericunixthemes_p.h>
 #include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -49,6 +52,10 @@ std::vector<char> lookUp(const QList<const char*>& names)
     return themed;
 }
 
+// Set on the thread that looks the theme up and makes icons ahead: the style's own calls from
+// there must not wait for it.
+thread_local bool onLookUpThread = false;
+
 bool builtForThisQt()
 {
     static const bool same = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
@@ -71,11 +78,23 @@ QIcon unthemedSizes(const Unthemed& icon)
 
 LazyStandardIconStyle::~LazyStandardIconStyle()
 {
+    m_stop = true;
     if (m_lookUp.joinable())
         m_lookUp.join();
 }
 
-void LazyStandardIconStyle::lookUpThemeAhead()
+LazyStandardIconStyle::Setting LazyStandardIconStyle::currentSetting(const QStyle* base)
+{
+    return {base,
+            QIcon::themeName(),
+            QIcon::fallbackThemeName(),
+            QIcon::themeSearchPaths(),
+            QIcon::fallbackSearchPaths(),
+            QGuiApplication::layoutDirection(),
+            QGuiApplication::desktopSettingsAware()};
+}
+
+void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAhead)
 {
     if (m_lookUp.joinable() || !m_themed.empty() || !builtForThisQt())
         return;
@@ -88,19 +107,58 @@ void LazyStandardIconStyle::lookUpThemeAhead()
         return;
     QIcon::fallbackSearchPaths();
     m_themedIn = QIcon::themeName();
-    m_lookUp = std::thread([this] { m_themed = lookUp(tableNames()); });
+    // Fusion's icons are pictures read from files or the theme, the same on any thread; pixmaps
+    // may only be made off the main thread where the platform says so.
+    const QStyle* base = baseStyle();
+    QList<StandardPixmap> icons;
+    if (std::strcmp(base->metaObject()->className(), "QFusionStyle") == 0 && qGuiApp->devicePixelRatio() == 1.0
+        && QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::ThreadedPixmaps)) {
+        icons = makeAhead;
+        m_madeIn = currentSetting(base);
+    }
+    m_namesLookedUp = false;
+    m_lookUp = std::thread([this, base, icons] {
+        onLookUpThread = true;
+        std::vector<char> themed = lookUp(tableNames());
+        {
+            const std::lock_guard lock(m_namesMutex);
+            m_themed = std::move(themed);
+            m_namesLookedUp = true;
+        }
+        m_namesReady.notify_all();
+        for (const StandardPixmap icon : icons) {
+            if (m_stop)
+                break;
+            m_made.emplace_back(icon, base->standardIcon(icon, nullptr, nullptr));
+        }
+    });
     qApp->installEventFilter(this);
 }
 
 void LazyStandardIconStyle::waitForTheLookUp() const
 {
-    if (m_lookUp.joinable())
+    if (!onLookUpThread && m_lookUp.joinable())
         m_lookUp.join();
+}
+
+std::optional<QIcon> LazyStandardIconStyle::madeAhead(StandardPixmap icon, const QWidget* widget) const
+{
+    waitForTheLookUp();
+    const auto made = std::find_if(m_made.begin(), m_made.end(), [icon](const auto& m) { return m.first == icon; });
+    if (made == m_made.end() || (widget && widget->layoutDirection() != m_madeIn.direction)
+        || qGuiApp->devicePixelRatio() != 1.0 || currentSetting(m_madeIn.base) != m_madeIn)
+        return std::nullopt;
+    // A copy of its own, as the style would have made: Qt's icons change as they are asked.
+    QIcon copy = made->second;
+    copy.detach();
+    return copy;
 }
 
 bool LazyStandardIconStyle::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show) {
+    // Up to the first paint the main thread uses the icon theme only through this style, which
+    // waits for the thread; from then on anything may.
+    if (event->type() == QEvent::Paint) {
         waitForTheLookUp();
         qApp->removeEventFilter(this);
     }
@@ -109,9 +167,13 @@ bool LazyStandardIconStyle::eventFilter(QObject* watched, QEvent* event)
 
 bool LazyStandardIconStyle::themeHasNames(int entry) const
 {
-    waitForTheLookUp();
-    // Looked up again if the desktop's icon theme changed since.
-    if (m_themed.empty() || m_themedIn != QIcon::themeName()) {
+    if (m_lookUp.joinable()) {
+        // The thread may still be making icons: only its look-up is waited for, and the theme is
+        // not asked meanwhile.
+        std::unique_lock lock(m_namesMutex);
+        m_namesReady.wait(lock, [this] { return m_namesLookedUp; });
+    } else if (m_themed.empty() || m_themedIn != QIcon::themeName()) {
+        // Looked up again if the desktop's icon theme changed since.
         m_themedIn = QIcon::themeName();
         m_themed = lookUp(tableNames());
     }
@@ -185,15 +247,18 @@ QIcon LazyStandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOptio
     while (entry < int(std::size(kUnthemed)) && kUnthemed[entry].which != icon)
         ++entry;
     const bool fusion = std::strcmp(base->metaObject()->className(), "QFusionStyle") == 0;
-    return LazyStandardIcon::make(base, icon, widget, LazyStandardIcon::Emptiness::NeverEmpty, [self, entry, fusion] {
+    const auto sizes = [self, entry, fusion] {
         if (!self)
             return QIcon();
-        self->waitForTheLookUp();
         if (entry == int(std::size(kUnthemed)) || !fusion || !builtForThisQt() || qGuiApp->devicePixelRatio() != 1.0
             || self->themeHasNames(entry))
             return QIcon();
         return unthemedSizes(kUnthemed[entry]);
-    });
+    };
+    const auto ahead = [self, icon](const QWidget* widget) {
+        return self ? self->madeAhead(icon, widget) : std::nullopt;
+    };
+    return LazyStandardIcon::make(base, icon, widget, LazyStandardIcon::Emptiness::NeverEmpty, sizes, ahead);
 }
 
 QPixmap LazyStandardIconStyle::standardPixmap(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const

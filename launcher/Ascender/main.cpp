@@ -48,9 +48,10 @@ int main(int argc, char** argv)
     // The file dialog looks its first icons up in the icon theme, whose index is read meanwhile.
     IconThemeIndexLoader iconTheme;
     QApplication app(argc, argv);
-    // The file dialog's first icons, read when first drawn, would load the image plug-ins on the
-    // main thread. Loaded once the dialog shows: while the dialog is built, loading them holds
-    // the dynamic loader's lock that the dialog's own threads need to start.
+    // The file dialog's first icons, where the style cannot make them ahead on its thread, are
+    // read when first drawn and would load the image plug-ins on the main thread. Loaded once the
+    // dialog shows: while the dialog is built, loading them holds the dynamic loader's lock that
+    // the dialog's own threads need to start.
     std::jthread imagePlugins;
     const OnFirstShow pluginsWhenShown(&app, [&imagePlugins] { imagePlugins = std::jthread(StartWarmUps::loadImagePlugins); });
     // Ahead, on a thread of their own, in the order the dialog first waits on them: Qt's
@@ -66,7 +67,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ascender"));
     auto* style = new LazyStandardIconStyle;
     QApplication::setStyle(style);
-    style->lookUpThemeAhead();
+    // The icons the open dialog draws in its first frame, in the order it draws them.
+    style->lookUpThemeAhead({QStyle::SP_DirIcon, QStyle::SP_ArrowBack, QStyle::SP_ArrowForward,
+                             QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView,
+                             QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon, QStyle::SP_ComputerIcon,
+                             QStyle::SP_DirHomeIcon, QStyle::SP_DialogOpenButton, QStyle::SP_DialogCancelButton});
     SettingsAlert::install();
     runAfterFirstPaint(nullptr, &app, [&iconTheme] { iconTheme.release(); });
     fonts.wait();

@@ -16,8 +16,10 @@ class LazyStandardIconEngine final : public QIconEngine
 {
 public:
     LazyStandardIconEngine(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
-                           LazyStandardIcon::Emptiness emptiness, std::function<QIcon()> sizes)
-        : m_style(style), m_which(which), m_widget(widget), m_emptiness(emptiness), m_sizes(std::move(sizes))
+                           LazyStandardIcon::Emptiness emptiness, std::function<QIcon()> sizes,
+                           std::function<std::optional<QIcon>(const QWidget*)> madeAhead)
+        : m_style(style), m_which(which), m_widget(widget), m_emptiness(emptiness), m_sizes(std::move(sizes)),
+          m_madeAhead(std::move(madeAhead))
     {
     }
 
@@ -95,7 +97,7 @@ public:
     }
     QIconEngine* clone() const override
     {
-        auto* copy = new LazyStandardIconEngine(m_style, m_which, m_widget, m_emptiness, m_sizes);
+        auto* copy = new LazyStandardIconEngine(m_style, m_which, m_widget, m_emptiness, m_sizes, m_madeAhead);
         copy->m_icon = m_icon;
         copy->m_standIn = m_standIn;
         return copy;
@@ -108,8 +110,12 @@ private:
         if (!m_icon) {
             if (m_sizes && !m_standIn)
                 m_standIn = m_sizes();
-            const QStyle* style = m_style ? m_style.data() : QApplication::style();
-            m_icon = style->standardIcon(m_which, nullptr, m_widget);
+            if (m_madeAhead)
+                m_icon = m_madeAhead(m_widget);
+            if (!m_icon) {
+                const QStyle* style = m_style ? m_style.data() : QApplication::style();
+                m_icon = style->standardIcon(m_which, nullptr, m_widget);
+            }
         }
         const QIcon::DataPtr data = m_icon->data_ptr();
         return data ? data->engine : nullptr;
@@ -137,6 +143,7 @@ private:
     QPointer<const QWidget> m_widget;
     LazyStandardIcon::Emptiness m_emptiness;
     std::function<QIcon()> m_sizes;
+    std::function<std::optional<QIcon>(const QWidget*)> m_madeAhead;
     mutable std::optional<QIcon> m_icon;
     mutable std::optional<QIcon> m_standIn;
 };
@@ -144,7 +151,8 @@ private:
 } // namespace
 
 QIcon LazyStandardIcon::make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
-                             Emptiness emptiness, std::function<QIcon()> sizes)
+                             Emptiness emptiness, std::function<QIcon()> sizes,
+                             std::function<std::optional<QIcon>(const QWidget* widget)> madeAhead)
 {
-    return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness, std::move(sizes)));
+    return QIcon(new LazyStandardIconEngine(style, which, widget, emptiness, std::move(sizes), std::move(madeAhead)));
 }

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -23,7 +24,10 @@ enum class Emptiness {
 // one holding pictures of exactly the sizes, modes and states the style's icon holds, so measuring
 // a row does not read the icon. `sizes` is called once, before the first measurement or read; it
 // gives an empty icon when it cannot vouch for the sizes, and the icon is then read as before.
+// With `madeAhead`, the icon is first offered by it, once, when it is first read: the style's very
+// icon for `which` and `widget` made earlier (on another thread), or nothing, and the style is asked.
 QIcon make(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget,
-           Emptiness emptiness = Emptiness::AskTheStyle, std::function<QIcon()> sizes = {});
+           Emptiness emptiness = Emptiness::AskTheStyle, std::function<QIcon()> sizes = {},
+           std::function<std::optional<QIcon>(const QWidget* widget)> madeAhead = {});
 
 } // namespace LazyStandardIcon
