@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace {
 
@@ -98,9 +99,11 @@ void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAh
 {
     if (m_lookUp.joinable() || !m_themed.empty() || !builtForThisQt())
         return;
-    // Only Qt's own desktop themes are known to make their theme icons safely off the main thread.
+    // Only Qt's own desktop themes, and the offscreen platform's own, are known to make their
+    // theme icons safely off the main thread: each leaves them to Qt's icon loader.
     QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
-    if (!dynamic_cast<QGenericUnixTheme*>(theme) && !dynamic_cast<QGnomeTheme*>(theme))
+    if (!dynamic_cast<QGenericUnixTheme*>(theme) && !dynamic_cast<QGnomeTheme*>(theme)
+        && !(theme && std::strcmp(typeid(*theme).name(), "14OffscreenTheme") == 0))
         return;
     // Asked here so that Qt settles the theme's name and folders before the thread reads them.
     if (QIcon::themeName().isEmpty() || QIcon::themeSearchPaths().isEmpty())
@@ -232,6 +235,14 @@ bool LazyStandardIconStyle::isDeferred(StandardPixmap icon)
     case SP_MessageBoxQuestion: return true;
     default: return false;
     }
+}
+
+QList<QStyle::StandardPixmap> LazyStandardIconStyle::openDialogFirstIcons()
+{
+    return {SP_DirIcon,           SP_ArrowBack,          SP_ArrowForward,
+            SP_FileDialogToParent, SP_FileDialogNewFolder, SP_FileDialogListView,
+            SP_FileDialogDetailedView, SP_FileIcon,       SP_ComputerIcon,
+            SP_DirHomeIcon,       SP_DialogOpenButton,   SP_DialogCancelButton};
 }
 
 QIcon LazyStandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const

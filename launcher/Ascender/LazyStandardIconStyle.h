@@ -35,6 +35,8 @@ public:
     // The icons made lazily: those the style always has a picture for, so that whether the icon
     // is empty is known without reading it.
     static bool isDeferred(StandardPixmap icon);
+    // The icons Qt's open dialog draws in its first frame, in the order it draws them.
+    static QList<StandardPixmap> openDialogFirstIcons();
 
     // Once this is the application's style: looks those names up in the icon theme on a thread of
     // its own (building the theme takes a few milliseconds) while the first window is built. Only

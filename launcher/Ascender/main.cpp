@@ -67,11 +67,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ascender"));
     auto* style = new LazyStandardIconStyle;
     QApplication::setStyle(style);
-    // The icons the open dialog draws in its first frame, in the order it draws them.
-    style->lookUpThemeAhead({QStyle::SP_DirIcon, QStyle::SP_ArrowBack, QStyle::SP_ArrowForward,
-                             QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView,
-                             QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon, QStyle::SP_ComputerIcon,
-                             QStyle::SP_DirHomeIcon, QStyle::SP_DialogOpenButton, QStyle::SP_DialogCancelButton});
+    style->lookUpThemeAhead(LazyStandardIconStyle::openDialogFirstIcons());
     SettingsAlert::install();
     runAfterFirstPaint(nullptr, &app, [&iconTheme] { iconTheme.release(); });
     fonts.wait();

@@ -23,7 +23,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace LauncherTestFiles;
 
@@ -220,12 +222,63 @@ std::vector<std::pair<QByteArray, Probe>> probes()
     return out;
 }
 
+// The icons asked of a style, apart by the thread that asked: the main one or another.
+struct Asked
+{
+    std::mutex mutex;
+    QHash<int, int> onMain, elsewhere;
+    const std::thread::id main = std::this_thread::get_id();
+
+    void note(int icon)
+    {
+        const std::lock_guard lock(mutex);
+        ++(std::this_thread::get_id() == main ? onMain : elsewhere)[icon];
+    }
+    int mainAsked(int icon)
+    {
+        const std::lock_guard lock(mutex);
+        return onMain.value(icon);
+    }
+    int elsewhereAsked(int icon)
+    {
+        const std::lock_guard lock(mutex);
+        return elsewhere.value(icon);
+    }
+};
+
+// Qt's Fusion itself (the lazy style makes icons ahead over Fusion only), noting who asks it.
+class AskedFusion : public QFusionStyle
+{
+public:
+    explicit AskedFusion(Asked* asked) : m_asked(asked) {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        m_asked->note(icon);
+        return QFusionStyle::standardIcon(icon, option, widget);
+    }
+
+private:
+    Asked* m_asked;
+};
+
+QList<QStyle::StandardPixmap> allDeferred()
+{
+    QList<QStyle::StandardPixmap> all;
+    for (const Standard& standard : kDeferred)
+        all.append(standard.which);
+    return all;
+}
+
 // Every deferred icon, asked each way first (so each way is the one that reads it), against the
-// same icon made by the base style at once.
-void expectSameIconsAsTheBaseStyle()
+// same icon made by the base style at once. With `asked`, over Fusion with every icon made ahead
+// on the style's thread: none is then made on the main thread.
+void expectSameIconsAsTheBaseStyle(Asked* asked = nullptr)
 {
     const std::unique_ptr<QStyle> base(platformStyle());
-    const LazyStandardIconStyle lazy(platformStyle());
+    LazyStandardIconStyle lazy(asked ? new AskedFusion(asked) : platformStyle());
+    if (asked)
+        lazy.lookUpThemeAhead(allDeferred());
     const auto all = probes();
     for (const Standard& standard : kDeferred) {
         EXPECT_FALSE(base->standardIcon(standard.which).isNull()) << standard.name << ": the style has no picture for it";
@@ -241,6 +294,10 @@ void expectSameIconsAsTheBaseStyle()
         const QIcon deferred = lazy.standardIcon(standard.which);
         for (const auto& [what, probe] : all)
             EXPECT_EQ(probe(deferred), probe(eager)) << standard.name << ", " << what.constData() << " in a row";
+        if (asked) {
+            EXPECT_EQ(asked->elsewhereAsked(standard.which), 1) << standard.name << " is made once, ahead";
+            EXPECT_EQ(asked->mainAsked(standard.which), 0) << standard.name << " is made on the main thread";
+        }
     }
 }
 
@@ -259,6 +316,80 @@ TEST(LazyStandardIconStyle, EveryDeferredIconIsTheBaseStylesWithAnIconThemeThatH
         ASSERT_EQ(back.pixelColor(8, 3), TemporaryIconTheme::kBack);
     }
     expectSameIconsAsTheBaseStyle();
+}
+
+// Made ahead on the style's thread, each icon read is a copy of its own of the one made there: a
+// question that changes Qt's icon (as a picture asked at 48x24 does) changes that copy only.
+TEST(LazyStandardIconStyle, EveryIconMadeAheadIsTheBaseStylesAtEverySizeScaleModeAndState)
+{
+    for (const bool themed : {false, true}) {
+        SCOPED_TRACE(themed ? "with an icon theme that has some of them" : "with an icon theme that has none");
+        const TemporaryIconTheme theme(themed ? std::function<bool(const char*)>() : [](const char*) { return false; });
+        Asked asked;
+        expectSameIconsAsTheBaseStyle(&asked);
+    }
+}
+
+// An icon made ahead is handed over only in the setting it was made in: where the theme, the
+// direction or the style changed since, the icon is the style's as it is now.
+TEST(LazyStandardIconStyle, AnIconMadeAheadIsNotUsedOnceWhatItDependsOnChanged)
+{
+    const TemporaryIconTheme plain([](const char*) { return false; });
+    QWidget rightToLeft;
+    rightToLeft.setLayoutDirection(Qt::RightToLeft);
+    const struct
+    {
+        const char* what;
+        std::function<std::function<void()>()> change; // returns what undoes it
+        const QWidget* widget;
+        bool madeAnew = true; // Qt draws the same arrows for a right-to-left widget: either will do
+    } cases[] = {
+        {"an icon theme set since", [] {
+             auto theme = std::make_shared<TemporaryIconTheme>();
+             return std::function<void()>([theme]() mutable { theme.reset(); });
+         }, nullptr},
+        {"the application turned right to left", [] {
+             QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+             return std::function<void()>([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+         }, nullptr},
+        {"a right-to-left widget", [] { return std::function<void()>([] {}); }, &rightToLeft, false},
+    };
+    const QList<QStyle::StandardPixmap> made = allDeferred();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Asked asked;
+        LazyStandardIconStyle lazy(new AskedFusion(&asked));
+        lazy.lookUpThemeAhead(made);
+        // The first read waits for the thread, so that nothing changes while it makes icons.
+        lazy.standardIcon(QStyle::SP_TrashIcon).pixmap(16, 16);
+        const std::function<void()> undo = c.change();
+        const std::unique_ptr<QStyle> base(platformStyle());
+        for (const Standard& standard : kDeferred) {
+            const QIcon deferred = lazy.standardIcon(standard.which, nullptr, c.widget);
+            const QIcon eager = base->standardIcon(standard.which, nullptr, c.widget);
+            for (const QSize size : {QSize(16, 16), QSize(32, 32)})
+                EXPECT_EQ(imageBytes(deferred.pixmap(size).toImage()), imageBytes(eager.pixmap(size).toImage()))
+                    << standard.name << " at " << size.width();
+        }
+        EXPECT_EQ(asked.elsewhereAsked(QStyle::SP_ArrowBack), 1) << "made ahead";
+        if (c.madeAnew)
+            EXPECT_GT(asked.mainAsked(QStyle::SP_ArrowBack), 0) << "made anew on the main thread";
+        undo();
+    }
+}
+
+TEST(LazyStandardIconStyle, AStyleEndedWhileItsThreadMakesIconsLeavesItsIconsAsTheApplicationStylesOwn)
+{
+    const QImage expected = QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage();
+    for (int turn = 0; turn < 20; ++turn) {
+        auto lazy = std::make_unique<LazyStandardIconStyle>(platformStyle());
+        const QIcon icon = lazy->standardIcon(QStyle::SP_DirIcon);
+        lazy->lookUpThemeAhead(allDeferred());
+        if (turn % 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(turn));
+        lazy.reset();
+        EXPECT_EQ(imageBytes(icon.pixmap(16, 16).toImage()), imageBytes(expected)) << "turn " << turn;
+    }
 }
 
 // Counts how often each icon is asked of it.
@@ -527,6 +658,45 @@ TEST_F(LazyStandardIconDialog, TheOpenDialogIsDrawnPixelForPixelAsWithTheBaseSty
     EXPECT_TRUE(hasColour(m_lastDrawn.shown, TemporaryIconTheme::kFolder)) << "the theme's folders are drawn";
     EXPECT_TRUE(hasColour(m_lastDrawn.doubled, TemporaryIconTheme::kFolder));
     EXPECT_TRUE(hasColour(m_lastDrawn.shown, QColor(250, 40, 40))) << "the theme's icon on the Cancel button";
+}
+
+// Over Qt's own Fusion, the icons the dialog draws first are made ahead on the style's thread,
+// under any icon theme: the dialog is Qt's, pixel for pixel, as shown and at 2x, and none of those
+// icons is made on the main thread.
+TEST_F(LazyStandardIconDialog, TheOpenDialogWithItsFirstIconsMadeAheadIsDrawnPixelForPixelAsWithFusion)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const char*)> keep; // the theme's names
+    } cases[] = {
+        {"an icon theme with none of its names", [](const char*) { return false; }},
+        {"a theme with all of its names", [](const char*) { return true; }},
+        {"a theme with a few of them", [](const char* name) {
+             return QByteArray(name) == "folder" || QByteArray(name) == "go-previous" || QByteArray(name) == "computer";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TemporaryIconTheme theme(c.keep);
+        const DrawnDialog eager = settledOpenDialog(platformStyle(), m_folder.path());
+        Asked asked;
+        auto* lazyStyle = new LazyStandardIconStyle(new AskedFusion(&asked));
+        lazyStyle->lookUpThemeAhead(LazyStandardIconStyle::openDialogFirstIcons());
+        const DrawnDialog lazy = settledOpenDialog(lazyStyle, m_folder.path());
+        ASSERT_FALSE(eager.shown.isNull());
+        EXPECT_TRUE(lazy.shown == eager.shown) << "the dialog as shown differs";
+        EXPECT_TRUE(lazy.doubled == eager.doubled) << "the dialog at twice the pixels differs";
+        if (lazy.shown != eager.shown) {
+            eager.shown.save(QDir::temp().filePath("made-ahead-eager.png"));
+            lazy.shown.save(QDir::temp().filePath("made-ahead-lazy.png"));
+        }
+        EXPECT_EQ(hasColour(eager.shown, TemporaryIconTheme::kFolder), c.keep("folder")) << "the theme's folders";
+        for (const QStyle::StandardPixmap icon : LazyStandardIconStyle::openDialogFirstIcons()) {
+            EXPECT_EQ(asked.elsewhereAsked(icon), 1) << "icon " << icon << " is made ahead";
+            EXPECT_EQ(asked.mainAsked(icon), 0) << "icon " << icon << " is made on the main thread";
+        }
+    }
 }
 
 // Over Qt's own Fusion, the icons the dialog measures before it shows are not read for that where
