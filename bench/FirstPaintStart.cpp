@@ -50,10 +50,15 @@ std::optional<FirstPaintStart> timeFirstPaint(const QString& program, const QStr
     QFile result(out);
     if (!result.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QList<QByteArray> fields = result.readAll().trimmed().split(' ');
+    const QList<QByteArray> lines = result.readAll().split('\n');
+    const QList<QByteArray> fields = lines.value(0).split(' ');
     if (fields.size() < 4 || fields[0] != "shown")
         return std::nullopt;
-    return FirstPaintStart{double(fields[1].toLongLong() - started) / 1e6, QSize(fields[2].toInt(), fields[3].toInt())};
+    FirstPaintStart start{double(fields[1].toLongLong() - started) / 1e6, std::nullopt, QSize(fields[2].toInt(), fields[3].toInt())};
+    const QList<QByteArray> drawn = lines.value(1).split(' ');
+    if (drawn.size() == 2 && drawn[0] == "drawn")
+        start.drawnMilliseconds = double(drawn[1].toLongLong() - started) / 1e6;
+    return start;
 }
 
 void provideSessionBus(SessionBusDaemon& bus, const char* bench)

@@ -12,7 +12,8 @@
 // library is preloaded into it, notes the paint in the file `out` and ends the process.
 struct FirstPaintStart
 {
-    double milliseconds = 0;
+    double milliseconds = 0; // to the first paint event of the window: its first frame begins
+    std::optional<double> drawnMilliseconds; // to that frame drawn and handed to the display
     QSize size; // of the window painted
 };
 

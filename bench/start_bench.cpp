@@ -1,7 +1,8 @@
 // Every program of the suite with a window, from process start to the first paint of its first
 // window (offscreen, or on the display QT_QPA_PLATFORM names), each beside a bare Qt Widgets program showing a window of the same size,
 // interleaved in one run, with a fresh HOME for every start and with one HOME kept between
-// starts. Prints the medians and their ratios.
+// starts. Prints the medians and their ratios: to the first paint event, where the first frame
+// begins, and to that frame drawn and handed to the display, when the user sees the window.
 //
 //   start_bench [runs] [program...]   (7 runs each unless given; names keep only the programs
 //                                     whose name holds one of them)
@@ -35,7 +36,26 @@ struct Program {
     QStringList arguments;
     QSize size; // of its first window, learnt from a first start
     std::vector<double> fresh, kept, bareFresh, bareKept;
+    std::vector<double> drawnFresh, drawnKept, bareDrawnFresh, bareDrawnKept;
 };
+
+void printTable(const char* what, const std::vector<Program>& programs, int runs,
+                std::vector<double> Program::*fresh, std::vector<double> Program::*bareFresh,
+                std::vector<double> Program::*kept, std::vector<double> Program::*bareKept)
+{
+    std::printf("\n%s (%s), median of %d interleaved starts (load average %s)\n", what,
+                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")),
+                runs, qPrintable(loadAverage()));
+    std::printf("%-22s %11s %9s %9s %7s %9s %9s %7s\n", "program", "window", "fresh ms", "bare ms", "ratio",
+                "kept ms", "bare ms", "ratio");
+    for (const Program& program : programs) {
+        const double ours = median(program.*fresh), bare = median(program.*bareFresh);
+        const double oursKept = median(program.*kept), bareKeptMs = median(program.*bareKept);
+        std::printf("%-22s %5dx%-5d %9.1f %9.1f %7.2f %9.1f %9.1f %7.2f\n", qPrintable(program.name),
+                    program.size.width(), program.size.height(), ours, bare, bare > 0 ? ours / bare : 0.0, oursKept,
+                    bareKeptMs, bareKeptMs > 0 ? oursKept / bareKeptMs : 0.0);
+    }
+}
 
 } // namespace
 
@@ -75,10 +95,10 @@ int main(int argc, char** argv)
         const QString executable = bundle.filePath() + QStringLiteral("/Contents/Linux/") + name;
         const QStringList arguments = name == QLatin1String("dockhost") ? docklings : QStringList();
         if (QFileInfo(executable).isExecutable() && wanted(name))
-            programs.push_back({name, executable, arguments, {}, {}, {}, {}, {}});
+            programs.push_back({name, executable, arguments, {}, {}, {}, {}, {}, {}, {}, {}, {}});
     }
 
-    programs.push_back({QStringLiteral("bare Qt, one label"), bare, {QStringLiteral("--label")}, {}, {}, {}, {}, {}});
+    programs.push_back({QStringLiteral("bare Qt, one label"), bare, {QStringLiteral("--label")}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
 
     // A first start of each learns its window's size (and warms the file cache).
     const QString keptHome = work.filePath(QStringLiteral("kept"));
@@ -113,22 +133,17 @@ int main(int argc, char** argv)
                     continue;
                 (fresh ? program.bareFresh : program.bareKept).push_back(base->milliseconds);
                 (fresh ? program.fresh : program.kept).push_back(ours->milliseconds);
+                if (base->drawnMilliseconds && ours->drawnMilliseconds) {
+                    (fresh ? program.bareDrawnFresh : program.bareDrawnKept).push_back(*base->drawnMilliseconds);
+                    (fresh ? program.drawnFresh : program.drawnKept).push_back(*ours->drawnMilliseconds);
+                }
             }
         }
     }
 
-    std::printf("\nfirst paint (%s), median of %d interleaved starts (load average %s)\n",
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")),
-                runs, qPrintable(loadAverage()));
-    std::printf("%-22s %11s %9s %9s %7s %9s %9s %7s\n", "program", "window", "fresh ms", "bare ms", "ratio",
-                "kept ms", "bare ms", "ratio");
-    for (const Program& program : shown) {
-        const double fresh = median(program.fresh), bareFresh = median(program.bareFresh);
-        const double kept = median(program.kept), bareKept = median(program.bareKept);
-        std::printf("%-22s %5dx%-5d %9.1f %9.1f %7.2f %9.1f %9.1f %7.2f\n", qPrintable(program.name),
-                    program.size.width(), program.size.height(), fresh, bareFresh,
-                    bareFresh > 0 ? fresh / bareFresh : 0.0, kept, bareKept, bareKept > 0 ? kept / bareKept : 0.0);
-    }
+    printTable("first paint", shown, runs, &Program::fresh, &Program::bareFresh, &Program::kept, &Program::bareKept);
     std::printf("goal: every ratio <= 1.5 (Tallyo <= 1.25)\n");
+    printTable("first frame drawn", shown, runs, &Program::drawnFresh, &Program::bareDrawnFresh, &Program::drawnKept,
+               &Program::bareDrawnKept);
     return 0;
 }
