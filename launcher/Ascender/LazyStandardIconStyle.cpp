@@ -12,6 +12,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <typeinfo>
@@ -57,6 +58,13 @@ std::vector<char> lookUp(const QList<const char*>& names)
 // there must not wait for it.
 thread_local bool onLookUpThread = false;
 
+// The style whose thread may be running, and the thread that started it. A program ended by
+// exit() (as Qt ends it when the display goes away) destroys Qt's globals, which that thread may
+// be using: exit() first stops it and waits for it.
+std::mutex runningMutex;
+LazyStandardIconStyle* running = nullptr;
+std::thread::id runningOwner;
+
 bool builtForThisQt()
 {
     static const bool same = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
@@ -79,6 +87,11 @@ QIcon unthemedSizes(const Unthemed& icon)
 
 LazyStandardIconStyle::~LazyStandardIconStyle()
 {
+    {
+        const std::lock_guard lock(runningMutex);
+        if (running == this)
+            running = nullptr;
+    }
     m_stop = true;
     if (m_lookUp.joinable())
         m_lookUp.join();
@@ -93,6 +106,16 @@ LazyStandardIconStyle::Setting LazyStandardIconStyle::currentSetting(const QStyl
             QIcon::fallbackSearchPaths(),
             QGuiApplication::layoutDirection(),
             QGuiApplication::desktopSettingsAware()};
+}
+
+void LazyStandardIconStyle::endAtExit()
+{
+    const std::lock_guard lock(runningMutex);
+    if (!running || std::this_thread::get_id() != runningOwner)
+        return;
+    running->m_stop = true;
+    running->waitForTheLookUp();
+    running = nullptr;
 }
 
 void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAhead)
@@ -118,8 +141,14 @@ void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAh
         && QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::ThreadedPixmaps)) {
         icons = makeAhead;
         m_madeIn = currentSetting(base);
+        m_makesIcons = !icons.isEmpty();
     }
     m_namesLookedUp = false;
+    {
+        const std::lock_guard lock(runningMutex);
+        running = this;
+        runningOwner = std::this_thread::get_id();
+    }
     m_lookUp = std::thread([this, base, icons] {
         onLookUpThread = true;
         std::vector<char> themed = lookUp(tableNames());
@@ -129,10 +158,14 @@ void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAh
             m_namesLookedUp = true;
         }
         m_namesReady.notify_all();
+        // Registered again after each step, so that exit() runs it before it destroys the globals
+        // that step made first.
+        std::atexit(endAtExit);
         for (const StandardPixmap icon : icons) {
             if (m_stop)
                 break;
             m_made.emplace_back(icon, base->standardIcon(icon, nullptr, nullptr));
+            std::atexit(endAtExit);
         }
     });
     qApp->installEventFilter(this);

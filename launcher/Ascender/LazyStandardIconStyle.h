@@ -48,6 +48,8 @@ public:
     // that kind read later in the same setting (theme, direction, scale), which then read nothing.
     // Only where the platform can make pixmaps off the main thread and the base style is Fusion.
     void lookUpThemeAhead(const QList<StandardPixmap>& makeAhead = {});
+    // Whether the thread makes icons ahead (and so loads the image plug-ins).
+    bool makesIconsAhead() const { return m_makesIcons; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +71,7 @@ private:
     bool themeHasNames(int entry) const;
     void waitForTheLookUp() const;
     std::optional<QIcon> madeAhead(StandardPixmap icon, const QWidget* widget) const;
+    static void endAtExit();
 
     mutable std::thread m_lookUp;
     mutable std::mutex m_namesMutex;
@@ -77,6 +80,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::vector<std::pair<StandardPixmap, QIcon>> m_made; // by the thread; read once it is joined
     Setting m_madeIn;
+    bool m_makesIcons = false;
     mutable std::vector<char> m_themed; // per name of the table; empty until looked up
     mutable QString m_themedIn;         // the icon theme they were looked up in
 };

@@ -48,12 +48,16 @@ int main(int argc, char** argv)
     // The file dialog looks its first icons up in the icon theme, whose index is read meanwhile.
     IconThemeIndexLoader iconTheme;
     QApplication app(argc, argv);
-    // The file dialog's first icons, where the style cannot make them ahead on its thread, are
-    // read when first drawn and would load the image plug-ins on the main thread. Loaded once the
-    // dialog shows: while the dialog is built, loading them holds the dynamic loader's lock that
-    // the dialog's own threads need to start.
+    // The file dialog's first icons, where the style does not make them ahead on its thread (which
+    // loads the image plug-ins), are read when first drawn and would load the plug-ins on the main
+    // thread. Loaded once the dialog shows: while the dialog is built, loading them holds the
+    // dynamic loader's lock that the dialog's own threads need to start.
     std::jthread imagePlugins;
-    const OnFirstShow pluginsWhenShown(&app, [&imagePlugins] { imagePlugins = std::jthread(StartWarmUps::loadImagePlugins); });
+    LazyStandardIconStyle* style = nullptr;
+    const OnFirstShow pluginsWhenShown(&app, [&imagePlugins, &style] {
+        if (!style || !style->makesIconsAhead())
+            imagePlugins = std::jthread(StartWarmUps::loadImagePlugins);
+    });
     // Ahead, on a thread of their own, in the order the dialog first waits on them: Qt's
     // accessibility bridge connects to the session bus (and waits on it) when the dialog's first
     // button gets its text; the file list names each file's type from the MIME database
@@ -65,7 +69,7 @@ int main(int argc, char** argv)
     });
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ascender"));
-    auto* style = new LazyStandardIconStyle;
+    style = new LazyStandardIconStyle;
     QApplication::setStyle(style);
     style->lookUpThemeAhead(LazyStandardIconStyle::openDialogFirstIcons());
     SettingsAlert::install();

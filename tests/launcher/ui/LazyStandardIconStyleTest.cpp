@@ -372,8 +372,9 @@ TEST(LazyStandardIconStyle, AnIconMadeAheadIsNotUsedOnceWhatItDependsOnChanged)
                     << standard.name << " at " << size.width();
         }
         EXPECT_EQ(asked.elsewhereAsked(QStyle::SP_ArrowBack), 1) << "made ahead";
-        if (c.madeAnew)
+        if (c.madeAnew) {
             EXPECT_GT(asked.mainAsked(QStyle::SP_ArrowBack), 0) << "made anew on the main thread";
+        }
         undo();
     }
 }
@@ -389,6 +390,31 @@ TEST(LazyStandardIconStyle, AStyleEndedWhileItsThreadMakesIconsLeavesItsIconsAsT
             std::this_thread::sleep_for(std::chrono::milliseconds(turn));
         lazy.reset();
         EXPECT_EQ(imageBytes(icon.pixmap(16, 16).toImage()), imageBytes(expected)) << "turn " << turn;
+    }
+}
+
+// A program ended by exit() while the style's thread makes icons (as Qt ends it when the display
+// goes away, from its event loop) ends cleanly: exit() stops the thread before it destroys what
+// the thread is using.
+TEST(LazyStandardIconStyleDeathTest, ExitWhileTheThreadMakesIconsEndsTheProgramCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TemporaryIconTheme theme([](const char*) { return false; });
+    for (const int after : {0, 1, 2, 3, 4, 6, 8, 12}) {
+        EXPECT_EXIT(
+            {
+                Asked asked;
+                auto* lazy = new LazyStandardIconStyle(new AskedFusion(&asked));
+                const QList<QStyle::StandardPixmap> icons = allDeferred();
+                lazy->lookUpThemeAhead(icons);
+                // Once the first icon is made, as by the time the first window shows.
+                if (!QTest::qWaitFor([&] { return asked.elsewhereAsked(icons[1]) > 0; }, 10000))
+                    std::exit(4);
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                std::exit(3);
+            },
+            testing::ExitedWithCode(3), "")
+            << "exit " << after << " ms after the first icon";
     }
 }
 
