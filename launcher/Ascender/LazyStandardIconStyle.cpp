@@ -129,8 +129,7 @@ void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAh
         && !(theme && std::strcmp(typeid(*theme).name(), "14OffscreenTheme") == 0))
         return;
     // Asked here so that Qt settles the theme's name and folders before the thread reads them.
-    if (QIcon::themeName().isEmpty() || QIcon::themeSearchPaths().isEmpty())
-        return;
+    const bool themed = !QIcon::themeName().isEmpty() && !QIcon::themeSearchPaths().isEmpty();
     QIcon::fallbackSearchPaths();
     m_themedIn = QIcon::themeName();
     // Fusion's icons are pictures read from files or the theme, the same on any thread; pixmaps
@@ -143,6 +142,8 @@ void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAh
         m_madeIn = currentSetting(base);
         m_makesIcons = !icons.isEmpty();
     }
+    if (!themed && icons.isEmpty())
+        return;
     m_namesLookedUp = false;
     {
         const std::lock_guard lock(runningMutex);

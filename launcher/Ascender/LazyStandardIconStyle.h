@@ -40,8 +40,8 @@ public:
 
     // Once this is the application's style: looks those names up in the icon theme on a thread of
     // its own (building the theme takes a few milliseconds) while the first window is built. Only
-    // with Qt's own desktop themes and in the Qt this was built with; elsewhere the first
-    // measurement looks them up itself. Every use of the theme by this style, and the first paint,
+    // with Qt's own desktop themes (or the offscreen platform's) and in the Qt this was built with;
+    // elsewhere the first measurement looks them up itself. Every use of the theme by this style, and the first paint,
     // wait for the thread.
     // The same thread then makes `makeAhead`'s icons, in that order, as Qt's own Fusion style makes
     // them (reading every picture of every size): each is handed, as its own copy, to the icons of

@@ -322,9 +322,16 @@ TEST(LazyStandardIconStyle, EveryDeferredIconIsTheBaseStylesWithAnIconThemeThatH
 // question that changes Qt's icon (as a picture asked at 48x24 does) changes that copy only.
 TEST(LazyStandardIconStyle, EveryIconMadeAheadIsTheBaseStylesAtEverySizeScaleModeAndState)
 {
-    for (const bool themed : {false, true}) {
-        SCOPED_TRACE(themed ? "with an icon theme that has some of them" : "with an icon theme that has none");
-        const TemporaryIconTheme theme(themed ? std::function<bool(const char*)>() : [](const char*) { return false; });
+    enum class Theme { Platform, WithNone, WithSome };
+    for (const Theme which : {Theme::Platform, Theme::WithNone, Theme::WithSome}) {
+        SCOPED_TRACE(which == Theme::Platform ? "with the platform's icon theme"
+                     : which == Theme::WithNone ? "with an icon theme that has none of them"
+                                                : "with an icon theme that has some of them");
+        std::optional<TemporaryIconTheme> theme;
+        if (which == Theme::WithNone)
+            theme.emplace([](const char*) { return false; });
+        else if (which == Theme::WithSome)
+            theme.emplace();
         Asked asked;
         expectSameIconsAsTheBaseStyle(&asked);
     }
@@ -694,8 +701,9 @@ TEST_F(LazyStandardIconDialog, TheOpenDialogWithItsFirstIconsMadeAheadIsDrawnPix
     const struct
     {
         const char* what;
-        std::function<bool(const char*)> keep; // the theme's names
+        std::function<bool(const char*)> keep; // the theme's names; no theme of its own when empty
     } cases[] = {
+        {"the platform's icon theme", {}},
         {"an icon theme with none of its names", [](const char*) { return false; }},
         {"a theme with all of its names", [](const char*) { return true; }},
         {"a theme with a few of them", [](const char* name) {
@@ -704,7 +712,9 @@ TEST_F(LazyStandardIconDialog, TheOpenDialogWithItsFirstIconsMadeAheadIsDrawnPix
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const TemporaryIconTheme theme(c.keep);
+        std::optional<TemporaryIconTheme> theme;
+        if (c.keep)
+            theme.emplace(c.keep);
         const DrawnDialog eager = settledOpenDialog(platformStyle(), m_folder.path());
         Asked asked;
         auto* lazyStyle = new LazyStandardIconStyle(new AskedFusion(&asked));
@@ -717,7 +727,7 @@ TEST_F(LazyStandardIconDialog, TheOpenDialogWithItsFirstIconsMadeAheadIsDrawnPix
             eager.shown.save(QDir::temp().filePath("made-ahead-eager.png"));
             lazy.shown.save(QDir::temp().filePath("made-ahead-lazy.png"));
         }
-        EXPECT_EQ(hasColour(eager.shown, TemporaryIconTheme::kFolder), c.keep("folder")) << "the theme's folders";
+        EXPECT_EQ(hasColour(eager.shown, TemporaryIconTheme::kFolder), c.keep && c.keep("folder")) << "the theme's folders";
         for (const QStyle::StandardPixmap icon : LazyStandardIconStyle::openDialogFirstIcons()) {
             EXPECT_EQ(asked.elsewhereAsked(icon), 1) << "icon " << icon << " is made ahead";
             EXPECT_EQ(asked.mainAsked(icon), 0) << "icon " << icon << " is made on the main thread";
