@@ -152,10 +152,10 @@ void LazyStandardIconStyle::lookUpThemeAhead(const QList<StandardPixmap>& makeAh
     }
     m_lookUp = std::thread([this, base, icons] {
         onLookUpThread = true;
-        std::vector<char> themed = lookUp(tableNames());
+        std::vector<char> found = lookUp(tableNames());
         {
             const std::lock_guard lock(m_namesMutex);
-            m_themed = std::move(themed);
+            m_themed = std::move(found);
             m_namesLookedUp = true;
         }
         m_namesReady.notify_all();
