@@ -277,8 +277,12 @@ void expectSameIconsAsTheBaseStyle(Asked* asked = nullptr)
 {
     const std::unique_ptr<QStyle> base(platformStyle());
     LazyStandardIconStyle lazy(asked ? new AskedFusion(asked) : platformStyle());
-    if (asked)
+    if (asked) {
         lazy.lookUpThemeAhead(allDeferred());
+        // Until its thread is done, the icon theme is used only through the lazy style, as in
+        // the program up to its first paint: the first icon read waits for the thread.
+        lazy.standardIcon(QStyle::SP_TrashIcon).pixmap(16, 16);
+    }
     const auto all = probes();
     for (const Standard& standard : kDeferred) {
         EXPECT_FALSE(base->standardIcon(standard.which).isNull()) << standard.name << ": the style has no picture for it";
