@@ -47,6 +47,23 @@ QStringList substitutesOf(const QString& name)
     return *known.insert(name, defaults < 0 ? named : named.mid(0, defaults));
 }
 
+// Whether a family is installed under that very name (or as "Family [foundry]"), which is all a
+// font found for it can be called. Qt's own check also takes names fontconfig merely aliases, and
+// resolves them through fontconfig on every ask; the installed families stay as they are while
+// the program runs, so they are listed once.
+bool isInstalled(const QString& family)
+{
+    static QMutex lock;
+    static QStringList installed;
+    const QMutexLocker locked(&lock);
+    if (installed.isEmpty())
+        installed = QFontDatabase::families();
+    return std::any_of(installed.begin(), installed.end(), [&family](const QString& name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0
+               || (name.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive) && name.endsWith(QLatin1Char(']')));
+    });
+}
+
 // Helvetica's digits are 0.556 em wide; the drawings' scales are laid out for that.
 constexpr double kDigitAdvance = 0.556;
 
@@ -73,7 +90,7 @@ QFont findFont(const QString& name, int size)
         if (!candidates.contains(family, Qt::CaseInsensitive))
             candidates.append(family);
     for (const QString& family : candidates) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!isInstalled(family))
             continue;
         QFont font(family);
         font.setPixelSize(size);

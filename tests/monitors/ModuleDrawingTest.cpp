@@ -35,6 +35,13 @@ TEST(ModuleDrawing, ANameIsFoundThroughFontconfigsSubstitutes)
         EXPECT_FALSE(font.bold());
         EXPECT_EQ(font.pixelSize(), size);
     }
+    // The installed family itself, named in any case, is that family.
+    for (const QString& name : {substitute, substitute.toLower(), substitute.toUpper()}) {
+        SCOPED_TRACE(qPrintable(name));
+        const QFont font = ModuleDrawing::getFont(name, 14);
+        EXPECT_EQ(QFontInfo(font).family().section(QStringLiteral(" ["), 0, 0), substitute);
+        EXPECT_FALSE(font.bold());
+    }
 }
 
 // A family nobody has falls back to the bold system font, made to fit where Helvetica would:
