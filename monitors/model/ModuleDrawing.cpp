@@ -47,6 +47,13 @@ QStringList substitutesOf(const QString& name)
     return *known.insert(name, defaults < 0 ? named : named.mid(0, defaults));
 }
 
+// Whether Qt calls a family by that name: the name itself, or "Family [foundry]" where several
+// foundries make it.
+bool namesFamily(const QString& qtName, const QString& family)
+{
+    return qtName.compare(family, Qt::CaseInsensitive) == 0 || qtName.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive);
+}
+
 // Whether a family is installed under that very name (or as "Family [foundry]"), which is all a
 // font found for it can be called. Qt's own check also takes names fontconfig merely aliases, and
 // resolves them through fontconfig on every ask; the installed families stay as they are while
@@ -58,10 +65,7 @@ bool isInstalled(const QString& family)
     const QMutexLocker locked(&lock);
     if (installed.isEmpty())
         installed = QFontDatabase::families();
-    return std::any_of(installed.begin(), installed.end(), [&family](const QString& name) {
-        return name.compare(family, Qt::CaseInsensitive) == 0
-               || (name.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive) && name.endsWith(QLatin1Char(']')));
-    });
+    return std::any_of(installed.begin(), installed.end(), [&family](const QString& name) { return namesFamily(name, family); });
 }
 
 // Helvetica's digits are 0.556 em wide; the drawings' scales are laid out for that.
@@ -94,10 +98,7 @@ QFont findFont(const QString& name, int size)
             continue;
         QFont font(family);
         font.setPixelSize(size);
-        // Qt names a family several foundries make "Family [foundry]".
-        const QString found = QFontInfo(font).family();
-        if (found.compare(family, Qt::CaseInsensitive) == 0
-            || found.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive))
+        if (namesFamily(QFontInfo(font).family(), family))
             return font;
     }
     QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
