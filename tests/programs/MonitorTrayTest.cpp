@@ -39,9 +39,12 @@ TEST(MonitorTrayTest, EachMonitorShowsItsIconInTheTray)
         // The program's windows that are embedded in the tray, as "WIDTHxHEIGHT" each.
         const auto embedded = [&] {
             QStringList sizes;
-            for (const QByteArray& id : display.run("xdotool", {"search", "--onlyvisible", "--class", "^" + name + "$"}).split('\n')) {
-                const QString window = QString::fromLatin1(id.trimmed());
-                if (window.isEmpty() || !display.run("xprop", {"-id", window, "_XEMBED_INFO"}).contains("_XEMBED_INFO("))
+            // A window the tray reparents while xdotool walks the tree can be listed twice.
+            QStringList windows = QString::fromLatin1(display.run("xdotool", {"search", "--onlyvisible", "--class", "^" + name + "$"}))
+                                      .split('\n', Qt::SkipEmptyParts);
+            windows.removeDuplicates();
+            for (const QString& window : std::as_const(windows)) {
+                if (!display.run("xprop", {"-id", window, "_XEMBED_INFO"}).contains("_XEMBED_INFO("))
                     continue;
                 const QByteArray geometry = display.run("xdotool", {"getwindowgeometry", window});
                 const int at = geometry.indexOf("Geometry: ");
@@ -53,7 +56,7 @@ TEST(MonitorTrayTest, EachMonitorShowsItsIconInTheTray)
         QStringList icons;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !(icons = embedded()).isEmpty(); }, 60000))
             << process.readAllStandardError().toStdString();
-        ASSERT_EQ(icons.size(), 1);
+        ASSERT_EQ(icons.size(), 1) << icons.join(' ').toStdString();
         const QStringList sides = icons.first().split('x');
         ASSERT_EQ(sides.size(), 2) << icons.first().toStdString();
         EXPECT_EQ(sides[0], sides[1]);

@@ -39,9 +39,12 @@ public:
     int dialogsTitled(const QString& title) const
     {
         int count = 0;
-        for (const QByteArray& id : run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).split('\n')) {
-            if (!id.trimmed().isEmpty()
-                && run("xprop", {"-id", QString::fromLatin1(id.trimmed()), "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+        // A window reparented while xdotool walks the tree can be listed twice.
+        QStringList windows = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}))
+                                  .split('\n', Qt::SkipEmptyParts);
+        windows.removeDuplicates();
+        for (const QString& window : std::as_const(windows)) {
+            if (run("xprop", {"-id", window, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"))
                 ++count;
         }
         return count;
