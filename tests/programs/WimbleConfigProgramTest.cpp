@@ -33,6 +33,32 @@ void stop(QProcess& process)
     process.waitForFinished(5000);
 }
 
+// Starts the copy that goes on: it holds the service's name on the bus once it is up.
+testing::AssertionResult startRunningCopy(QProcess& program, const SessionBusDaemon& bus, const QTemporaryDir& home)
+{
+    program.setProcessEnvironment(bus.environment(home.path()));
+    program.start(kProgram, {});
+    if (!program.waitForStarted(10000))
+        return testing::AssertionFailure() << "the program did not start";
+    if (!QTest::qWaitFor([&] { return bus.hasOwner(kService); }, 20000))
+        return testing::AssertionFailure() << "no copy took the bus name: " << program.readAllStandardError().toStdString();
+    return testing::AssertionSuccess();
+}
+
+// Starts a second copy, which hands over to the one running and ends without an error.
+testing::AssertionResult secondCopyHandsOver(const SessionBusDaemon& bus, const QTemporaryDir& home)
+{
+    QProcess second;
+    second.setProcessEnvironment(bus.environment(home.path()));
+    second.start(kProgram, {});
+    if (!second.waitForFinished(20000))
+        return testing::AssertionFailure() << "the second copy did not end";
+    if (second.exitCode() != 0)
+        return testing::AssertionFailure() << "the second copy ended with " << second.exitCode() << ": "
+                                           << second.readAllStandardError().toStdString();
+    return testing::AssertionSuccess();
+}
+
 // The item file is read while the program starts, before it knows whether another copy runs:
 // only the copy that goes on may set a damaged file aside.
 TEST(WimbleConfigProgram, ADamagedItemFileIsSetAsideOnlyByTheCopyThatRuns)
@@ -44,18 +70,11 @@ TEST(WimbleConfigProgram, ADamagedItemFileIsSetAsideOnlyByTheCopyThatRuns)
 
     QTemporaryDir firstHome;
     QProcess first;
-    first.setProcessEnvironment(bus.environment(firstHome.path()));
-    first.start(kProgram, {});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasOwner(kService); }, 20000)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(startRunningCopy(first, bus, firstHome));
 
     QTemporaryDir home;
     writeItemFile(home, damaged);
-    QProcess second;
-    second.setProcessEnvironment(bus.environment(home.path()));
-    second.start(kProgram, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(secondCopyHandsOver(bus, home));
     EXPECT_EQ(QDir(itemFolder(home)).entryList(QDir::Files), QStringList{"Wimble.plist"});
     stop(first);
 
@@ -99,15 +118,8 @@ TEST(WimbleConfigProgram, ALongItemListIsReadAndLeftAsItIs)
     QTemporaryDir home;
     writeItemFile(home, list);
     QProcess program;
-    program.setProcessEnvironment(bus.environment(home.path()));
-    program.start(kProgram, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.hasOwner(kService); }, 20000)) << program.readAllStandardError().toStdString();
-    QProcess second;
-    second.setProcessEnvironment(bus.environment(home.path()));
-    second.start(kProgram, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(startRunningCopy(program, bus, home));
+    EXPECT_TRUE(secondCopyHandsOver(bus, home));
     QTest::qWait(500);
     EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
     stop(program);
