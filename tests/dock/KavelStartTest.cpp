@@ -16,14 +16,6 @@ ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& environ
     return runPictureProbe(display, environment, QStringLiteral(KAVEL_CHOOSER_PROBE), arguments, false);
 }
 
-// An icon theme of its own with a cancel icon at two sizes, so the chooser's Cancel button shows
-// the theme's icon.
-void makeIconTheme(const QString& data)
-{
-    writeHicolorTheme(data, {{"16x16/actions/dialog-cancel.png", 16, Qt::darkMagenta},
-                             {"32x32/actions/dialog-cancel.png", 32, Qt::magenta}});
-}
-
 } // namespace
 
 // KavelDock's start looks the Cancel icon up in the icon theme and reads the first skin's picture
@@ -35,11 +27,9 @@ TEST(KavelStart, TheWarmedUpChooserIsTheOneMadeAtOnce)
     PrivateDisplay display;
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb could not be started";
-    QTemporaryDir work;
-    const QString none = work.filePath("none");
-    const QString made = work.filePath("made");
-    QDir().mkpath(none);
-    makeIconTheme(made);
+    // The test's own theme has a cancel icon at two sizes, so the chooser's Cancel button shows its icon.
+    const IconThemeChoices themes({{"16x16/actions/dialog-cancel.png", 16, Qt::darkMagenta},
+                                   {"32x32/actions/dialog-cancel.png", 32, Qt::magenta}});
 
     struct Case
     {
@@ -48,11 +38,11 @@ TEST(KavelStart, TheWarmedUpChooserIsTheOneMadeAtOnce)
         const char* scale;
     };
     const Case cases[] = {
-        {"system theme, 1x", "/usr/local/share:/usr/share", "1"},
-        {"system theme, 2x", "/usr/local/share:/usr/share", "2"},
-        {"no theme, 1x", none, "1"},
-        {"theme with the icon, 1x", made, "1"},
-        {"theme with the icon, 2x", made, "2"},
+        {"system theme, 1x", themes.system, "1"},
+        {"system theme, 2x", themes.system, "2"},
+        {"no theme, 1x", themes.none, "1"},
+        {"theme with the icon, 1x", themes.made, "1"},
+        {"theme with the icon, 2x", themes.made, "2"},
     };
     QImage fromMadeTheme, fromNoTheme;
     for (const Case& c : cases) {
@@ -73,9 +63,9 @@ TEST(KavelStart, TheWarmedUpChooserIsTheOneMadeAtOnce)
         EXPECT_EQ(warm.output, eager.output);
         ASSERT_FALSE(eager.picture.isNull());
         EXPECT_EQ(warm.picture, eager.picture);
-        if (c.dataFolders == made && QByteArray(c.scale) == "1")
+        if (c.dataFolders == themes.made && QByteArray(c.scale) == "1")
             fromMadeTheme = eager.picture;
-        if (c.dataFolders == none)
+        if (c.dataFolders == themes.none)
             fromNoTheme = eager.picture;
     }
     EXPECT_NE(fromMadeTheme, fromNoTheme) << "the made theme's icon is the one shown";

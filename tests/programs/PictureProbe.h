@@ -85,3 +85,21 @@ inline void writeHicolorTheme(const QString& data, std::initializer_list<ThemeIc
         ASSERT_TRUE(image.save(file));
     }
 }
+
+// The icon themes a start test draws a program's window with, each a value for XDG_DATA_DIRS: the
+// system's, none at all, and one of the test's own holding `icons`.
+struct IconThemeChoices
+{
+    explicit IconThemeChoices(std::initializer_list<ThemeIcon> icons)
+        : none(work.filePath("none"))
+        , made(work.filePath("made"))
+    {
+        QDir().mkpath(none);
+        writeHicolorTheme(made, icons);
+    }
+
+    QTemporaryDir work;
+    const QString system = QStringLiteral("/usr/local/share:/usr/share");
+    const QString none;
+    const QString made;
+};

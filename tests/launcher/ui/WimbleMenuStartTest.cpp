@@ -13,16 +13,6 @@
 
 namespace {
 
-// An icon theme of its own: a warning and an OK icon at two sizes each, so the alert's icons come
-// from the theme, at the size its scale asks for.
-void makeIconTheme(const QString& data)
-{
-    writeHicolorTheme(data, {{"16x16/actions/dialog-ok.png", 16, Qt::darkGreen},
-                             {"32x32/actions/dialog-ok.png", 32, Qt::green},
-                             {"32x32/status/dialog-warning.png", 32, QColor(230, 160, 0)},
-                             {"64x64/status/dialog-warning.png", 64, Qt::red}});
-}
-
 ProbeRun probe(const PrivateDisplay& display, const QProcessEnvironment& environment, bool warmUp)
 {
     QStringList arguments;
@@ -42,11 +32,12 @@ TEST(WimbleMenuStart, TheWarmedUpAlertIsTheOneQtMakesAtOnce)
     PrivateDisplay display;
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb could not be started";
-    QTemporaryDir work;
-    const QString none = work.filePath("none");
-    const QString made = work.filePath("made");
-    QDir().mkpath(none);
-    makeIconTheme(made);
+    // The test's own theme has a warning and an OK icon at two sizes each, so the alert's icons come
+    // from it, at the size its scale asks for.
+    const IconThemeChoices themes({{"16x16/actions/dialog-ok.png", 16, Qt::darkGreen},
+                                   {"32x32/actions/dialog-ok.png", 32, Qt::green},
+                                   {"32x32/status/dialog-warning.png", 32, QColor(230, 160, 0)},
+                                   {"64x64/status/dialog-warning.png", 64, Qt::red}});
 
     struct Case {
         const char* name;
@@ -55,13 +46,13 @@ TEST(WimbleMenuStart, TheWarmedUpAlertIsTheOneQtMakesAtOnce)
         bool trayHost = false;
     };
     const Case cases[] = {
-        {"system theme, 1x", "/usr/local/share:/usr/share", "1"},
-        {"system theme, 2x", "/usr/local/share:/usr/share", "2"},
-        {"no theme, 1x", none, "1"},
-        {"no theme, 2x", none, "2"},
-        {"theme with the icons, 1x", made, "1"},
-        {"theme with the icons, 2x", made, "2"},
-        {"a StatusNotifierItem host on the bus", "/usr/local/share:/usr/share", "1", true},
+        {"system theme, 1x", themes.system, "1"},
+        {"system theme, 2x", themes.system, "2"},
+        {"no theme, 1x", themes.none, "1"},
+        {"no theme, 2x", themes.none, "2"},
+        {"theme with the icons, 1x", themes.made, "1"},
+        {"theme with the icons, 2x", themes.made, "2"},
+        {"a StatusNotifierItem host on the bus", themes.system, "1", true},
     };
     QImage fromMadeTheme, fromNoTheme;
     for (const Case& c : cases) {
@@ -99,9 +90,9 @@ TEST(WimbleMenuStart, TheWarmedUpAlertIsTheOneQtMakesAtOnce)
         if (QByteArray(c.scale) == "2") {
             EXPECT_TRUE(eager.output.contains(" at 2\n")) << eager.output.toStdString();
         }
-        if (c.dataFolders == made && QByteArray(c.scale) == "1")
+        if (c.dataFolders == themes.made && QByteArray(c.scale) == "1")
             fromMadeTheme = eager.picture;
-        if (c.dataFolders == none && QByteArray(c.scale) == "1")
+        if (c.dataFolders == themes.none && QByteArray(c.scale) == "1")
             fromNoTheme = eager.picture;
     }
     EXPECT_NE(fromMadeTheme, fromNoTheme) << "the made theme's icons are the ones shown";
