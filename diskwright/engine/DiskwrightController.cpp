@@ -773,7 +773,8 @@ void DiskwrightController::unmountAndCompress(bool folderRun)
         }
         incrementWait();
         setWaitInfo(isRwFormat(title) ? QStringLiteral("Formatting image as read/write…") : QStringLiteral("Compressing image…"));
-        if (!gz && !removeStaleCompanion(m_saveDir + QLatin1Char('/') + resultName)) {
+        // A .dmg.gz is opened as the .dmg beside it, which would take up this companion too.
+        if (!removeStaleCompanion(m_saveDir + QLatin1Char('/') + resultName)) {
             closeWaitSheet();
             alert(AlertKind::Critical, text(QStringLiteral("Could not compress disk image.")),
                   text(QStringLiteral("A leftover \u201c._%1\u201d in the save folder could not be removed.")).arg(resultName));

@@ -1,6 +1,7 @@
 // Licence agreements written into finished images, and mounting images with their licence prompt.
 #include "DiskwrightController.h"
 
+#include "AppleDouble.h"
 #include "ImageResources.h"
 #include "LicenceResources.h"
 #include "ToolRunner.h"
@@ -46,12 +47,14 @@ void DiskwrightController::writeAgreements(const QString& imagePath, bool flatte
 std::optional<QString> DiskwrightController::decompress(const QString& given)
 {
     QString path = given;
-    const QString image = path.chopped(3);
-    if (QFileInfo::exists(image) || QFileInfo(image).isSymLink()) {
+    auto present = [](const QString& p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
+    // The image is new, so a companion of its name is an earlier image's: its licence must not be
+    // adopted, and the file is not ours to remove.
+    auto taken = [&present](const QString& image) { return present(image) || present(AppleDouble::companionPath(image)); };
+    if (taken(path.chopped(3))) {
         const QString stem = path.chopped(7);
         int n = 1;
-        auto taken = [](const QString& p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
-        while (taken(stem + QStringLiteral(" %1.dmg").arg(n)) || taken(stem + QStringLiteral(" %1.dmg.gz").arg(n)))
+        while (taken(stem + QStringLiteral(" %1.dmg").arg(n)) || present(stem + QStringLiteral(" %1.dmg.gz").arg(n)))
             ++n;
         const QString moved = stem + QStringLiteral(" %1.dmg.gz").arg(n);
         // -n: a file that appeared meanwhile is never replaced.

@@ -1,5 +1,6 @@
 #include "HfsVolume.h"
 
+#include "HfsNameOrder.h"
 #include "MacRoman.h"
 
 #include <QDir>
@@ -267,36 +268,39 @@ std::optional<QString> nameProblem(const QString& name, int limit, bool volume)
     return std::nullopt;
 }
 
-// HFS does not tell upper from lower case; two names that differ only so would become one file.
-QString sameOnHfs(const QString& name)
+// Two names the catalog holds as one would become one file, the second copy replacing the first.
+QByteArray sameOnHfs(const QString& name)
 {
-    return MacRoman::decode(toHfsName(name)).toCaseFolded();
+    return HfsNameOrder::key(toHfsName(name));
 }
 
-QString folderProblem(const QString& folder, int depth, const QStringList& skipped = {})
+// within: the folder's path below the top, so a refusal names the item where the user finds it.
+QString folderProblem(const QString& folder, int depth, const QStringList& skipped = {}, const QString& within = QString())
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                                              QDir::Name);
-    QHash<QString, QString> seen;
+    QHash<QByteArray, QString> seen;
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         if (skipped.contains(name))
             continue;
+        const QString shown = within + name;
         if (const std::optional<QString> why = fileNameProblem(name))
-            return cannotStore(name, *why);
+            return cannotStore(shown, *why);
         if (entry.isSymLink())
-            return cannotStore(name, QStringLiteral("it is a symbolic link, which HFS cannot hold"));
+            return cannotStore(shown, QStringLiteral("it is a symbolic link, which HFS cannot hold"));
         if (!entry.isDir() && !entry.isFile())
-            return cannotStore(name, QStringLiteral("it is not a file or a folder"));
-        const QString key = sameOnHfs(name);
+            return cannotStore(shown, QStringLiteral("it is not a file or a folder"));
+        const QByteArray key = sameOnHfs(name);
         if (seen.contains(key))
-            return cannotStore(name, QStringLiteral("\u201c%1\u201d in the same folder has the same name there, as HFS does not tell upper from lower case")
-                                         .arg(seen.value(key)));
+            return cannotStore(shown, QStringLiteral("\u201c%1\u201d in the same folder has the same name there: HFS does not tell most "
+                                                     "capital letters from small ones, nor a no-break space from a space")
+                                          .arg(seen.value(key)));
         seen.insert(key, name);
         if (entry.isDir()) {
             if (depth >= kMaxDepth)
-                return cannotStore(name, QStringLiteral("folders are nested more than %1 deep").arg(kMaxDepth));
-            const QString inner = folderProblem(entry.filePath(), depth + 1);
+                return cannotStore(shown, QStringLiteral("folders are nested more than %1 deep").arg(kMaxDepth));
+            const QString inner = folderProblem(entry.filePath(), depth + 1, {}, shown + QLatin1Char('/'));
             if (!inner.isEmpty())
                 return inner;
         }

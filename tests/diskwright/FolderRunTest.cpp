@@ -103,13 +103,17 @@ TEST_F(FolderRun, AnItemTheVolumeCannotHoldIsNamedBeforeAnythingIsMade)
 {
     struct Case { const char* what; QString item; bool folder; QString shown; QString why; };
     const Case cases[] = {
-        {"character Mac OS Roman lacks", QStringLiteral("Inner/\u65e5\u672c.txt"), false, QStringLiteral("\u65e5\u672c.txt"),
+        {"character Mac OS Roman lacks", QStringLiteral("Inner/\u65e5\u672c.txt"), false, QStringLiteral("Inner/\u65e5\u672c.txt"),
          QStringLiteral("Mac OS Roman has no \u201c\u65e5\u201d (U+65E5)")},
         {"too long in Mac OS Roman", QStringLiteral("caf\u00e9-a-name-of-thirty-two-chars!"), false,
          QStringLiteral("caf\u00e9-a-name-of-thirty-two-chars!"), QStringLiteral("the name takes 32 bytes in Mac OS Roman, and HFS allows 31")},
         {"symbolic link", QStringLiteral("link"), false, QStringLiteral("link"), QStringLiteral("it is a symbolic link, which HFS cannot hold")},
         {"names equal but for case", QStringLiteral("README"), false, QStringLiteral("readme"),
-         QStringLiteral("\u201cREADME\u201d in the same folder has the same name there, as HFS does not tell upper from lower case")},
+         QStringLiteral("\u201cREADME\u201d in the same folder has the same name there: HFS does not tell most capital letters "
+                        "from small ones, nor a no-break space from a space")},
+        {"names equal but for a no-break space", QStringLiteral("Inner/a\u00a0b.txt"), false, QStringLiteral("Inner/a\u00a0b.txt"),
+         QStringLiteral("\u201ca b.txt\u201d in the same folder has the same name there: HFS does not tell most capital letters "
+                        "from small ones, nor a no-break space from a space")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +122,7 @@ TEST_F(FolderRun, AnItemTheVolumeCannotHoldIsNamedBeforeAnythingIsMade)
         QDir(folder).removeRecursively();
         QDir().mkpath(folder + QStringLiteral("/Inner"));
         write(folder + QStringLiteral("/readme"), 10);
+        write(folder + QStringLiteral("/Inner/a b.txt"), 10);
         if (c.item == QLatin1String("link"))
             ASSERT_TRUE(QFile::link(folder + QStringLiteral("/readme"), folder + QStringLiteral("/link")));
         else

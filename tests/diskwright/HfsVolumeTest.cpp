@@ -247,7 +247,7 @@ TEST_F(HfsVolumeTest, AFolderTheVolumeCannotHoldLeavesTheImageUntouched)
     writeFile(source + QStringLiteral("/aaa first.txt"), "copied first, were it copied");
     writeFile(source + QStringLiteral("/deep/\u0416.txt"), "Cyrillic");
     EXPECT_FALSE(HfsVolume::rebuild(image, QStringLiteral("Keep"), source, &error));
-    EXPECT_EQ(error, QStringLiteral("\u201c\u0416.txt\u201d cannot be stored on an HFS volume: Mac OS Roman has no \u201c\u0416\u201d (U+0416)"));
+    EXPECT_EQ(error, QStringLiteral("\u201cdeep/\u0416.txt\u201d cannot be stored on an HFS volume: Mac OS Roman has no \u201c\u0416\u201d (U+0416)"));
     EXPECT_EQ(readFile(image), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 1) << "no half-built volume left beside it";
 }

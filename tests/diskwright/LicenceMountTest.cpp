@@ -216,6 +216,32 @@ TEST_F(LicenceMount, GzippedImagesAreDecompressedToAFreeNameAndOtherFilesRefused
     EXPECT_TRUE(broken.exists());
 }
 
+// A .dmg.gz carries no licence; a companion left beside the .dmg it holds is an earlier image's.
+TEST_F(LicenceMount, AGzippedImageNeverTakesUpALeftoverCompanion)
+{
+    addAgreement(QStringLiteral("English"), QStringLiteral("An earlier image's licence."));
+    const QString licensed = finish(QStringLiteral("Earlier"), QStringLiteral(".img"), QStringLiteral("Earlier"));
+    const QString docs = home.path() + QStringLiteral("/Documents/");
+    finish(QStringLiteral("Fresh"), QStringLiteral(".dmg.gz"), QStringLiteral("Fresh"));
+    ASSERT_TRUE(QFileInfo::exists(docs + QStringLiteral("Fresh.dmg.gz")));
+    const QString leftover = docs + QStringLiteral("._Fresh.dmg");
+    ASSERT_TRUE(QFile::copy(AppleDouble::companionPath(licensed), leftover));
+    const QByteArray before = [&] {
+        QFile f(leftover);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    EXPECT_TRUE(controller->openFile(docs + QStringLiteral("Fresh.dmg.gz")));
+    EXPECT_EQ(prompts, 0) << controller->licenceText().toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(volume(QStringLiteral("Fresh")) + QStringLiteral("/inside.txt")));
+    // The image took a name of its own; the leftover is left as it was.
+    EXPECT_TRUE(QFileInfo::exists(docs + QStringLiteral("Fresh 1.dmg")));
+    QFile after(leftover);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
 TEST_F(LicenceMount, AnImageOpenedAtLaunchEndsTheApplicationUnlessSomethingWaits)
 {
     const QString plain = finish(QStringLiteral("Launch"), QStringLiteral(".dmg"), QStringLiteral("Launch"));

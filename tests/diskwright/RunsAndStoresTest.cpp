@@ -72,27 +72,50 @@ TEST_F(Runs, AnOpenRequestDuringARunIsRefusedWithAMessage)
     EXPECT_TRUE(ran(QStringLiteral("verify")));
 }
 
+// Whatever the format: a .dmg.gz is opened as the .dmg it holds, beside the same companion.
 TEST_F(Runs, ALeftoverCompanionOfTheNewImageGoesBeforeItIsWritten)
 {
-    const QString companion = path(QStringLiteral("Documents/._Fresh.dmg"));
-    {
-        QFile f(companion);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("an older image's licence");
+    struct Case { const char* format; const char* image; };
+    const Case cases[] = {{".dmg", "Fresh.dmg"}, {".dmg-RW", "Fresh.dmg"}, {".img", "Fresh.img"}, {".img-RW", "Fresh.img"}, {".dmg.gz", "Fresh.dmg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString companion = path(QStringLiteral("Documents/._") + QLatin1String(c.image));
+        {
+            QFile f(companion);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("an older image's licence");
+        }
+        createPending(QString::fromLatin1(c.format));
+        bool goneBeforeConvert = false;
+        steps.onCall = [&](const FakeSteps::Call& call) {
+            if (call.arguments.value(0) == QLatin1String("convert"))
+                goneBeforeConvert = !QFileInfo::exists(companion);
+        };
+        controller->unmountAndCompress(false);
+        EXPECT_TRUE(goneBeforeConvert);
+        EXPECT_FALSE(QFileInfo::exists(companion));
+        EXPECT_TRUE(alerts.isEmpty());
+        steps.onCall = nullptr;
     }
-    createPending();
-    bool goneBeforeConvert = false;
-    steps.onCall = [&](const FakeSteps::Call& call) {
-        if (call.arguments.value(0) == QLatin1String("convert"))
-            goneBeforeConvert = !QFileInfo::exists(companion);
-    };
+
+    // Beside an image that is there, the companion is that image's own: a .dmg.gz of the same
+    // name leaves it.
+    const QString existing = path(QStringLiteral("Documents/Fresh.dmg"));
+    const QString own = path(QStringLiteral("Documents/._Fresh.dmg"));
+    for (const QString& file : {existing, own}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    createPending(QStringLiteral(".dmg.gz"));
     controller->unmountAndCompress(false);
-    EXPECT_TRUE(goneBeforeConvert);
-    EXPECT_FALSE(QFileInfo::exists(companion));
     EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(own));
+    ASSERT_TRUE(QFile::remove(existing));
+    ASSERT_TRUE(QFile::remove(own));
 
     // One that cannot be removed stops the finishing before anything is written.
-    steps.onCall = nullptr;
+    const QString companion = path(QStringLiteral("Documents/._Fresh.dmg"));
     ASSERT_TRUE(QDir().mkpath(companion + QStringLiteral("/x")));
     clearRecords();
     createPending();
