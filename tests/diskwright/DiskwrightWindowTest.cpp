@@ -639,7 +639,7 @@ TEST_F(DiskwrightWindowTest, AFolderWithANameHfsCannotHoldIsNamedInTheWindowAndN
     window->createImageMenu()->trigger();
     auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(window.get()));
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("\u201c%1.jpg\u201d cannot be stored on an HFS volume: the name takes 36 bytes in "
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("\u201cDay one/%1.jpg\u201d cannot be stored on an HFS volume: the name takes 36 bytes in "
                                                        "Mac OS Roman, and HFS allows 31")
                                             .arg(QString(32, QLatin1Char('x'))));
     EXPECT_TRUE(watched.calls.isEmpty());
