@@ -3,6 +3,7 @@
 #include "KLButtonManager.h"
 #include "KLSkinManager.h"
 #include "QuillonWindowController.h"
+#include "QuoteFile.h"
 #include "QuoteManager.h"
 #include "Sheet.h"
 
@@ -121,6 +122,11 @@ QuillonPrefsController::QuillonPrefsController(QuillonWindowController* controll
     panelLayout->addLayout(panelForm);
     panelLayout->addWidget(panelButtons);
 
+    // Another dock's sheet, or another program, changed the quotes file: the table shows it.
+    connect(controller->getQuoteController()->quoteFile(), &QuoteFile::changed, this, [this] {
+        if (m_controller)
+            loadQuoteSetup();
+    });
     loadData();
 }
 
@@ -152,20 +158,25 @@ void QuillonPrefsController::open()
 
 void QuillonPrefsController::loadQuoteSetup()
 {
+    // Loading may write the quotes file, which tells this sheet again.
+    if (m_loadingQuotes)
+        return;
+    m_loadingQuotes = true;
     QuoteManager* store = m_controller->getQuoteController();
     const bool defaults = m_controller->useDefaultQuotes();
     m_defaults->setChecked(defaults);
     store->checkAndLoadQuotes();
-    const QList<QuoteManager::Quote>& quotes = store->getQuotesArray();
+    m_shown = store->getQuotesArray();
     m_table->clearContents();
-    m_table->setRowCount(int(quotes.size()));
-    for (int row = 0; row < quotes.size(); ++row) {
-        m_table->setItem(row, 0, new QTableWidgetItem(quotes.at(row).quote));
-        m_table->setItem(row, 1, new QTableWidgetItem(quotes.at(row).author));
+    m_table->setRowCount(int(m_shown.size()));
+    for (int row = 0; row < m_shown.size(); ++row) {
+        m_table->setItem(row, 0, new QTableWidgetItem(m_shown.at(row).quote));
+        m_table->setItem(row, 1, new QTableWidgetItem(m_shown.at(row).author));
     }
     m_table->setEnabled(!defaults);
     m_add->setEnabled(!defaults);
     m_delete->setEnabled(!defaults);
+    m_loadingQuotes = false;
 }
 
 void QuillonPrefsController::toggleQuotesDefault()
@@ -200,12 +211,12 @@ void QuillonPrefsController::addQuote()
         return;
     }
     QuoteManager* store = m_controller->getQuoteController();
-    const bool saved = store->addQuote({text, author});
+    QString reason;
+    const bool saved = store->addQuote({text, author}, &reason);
     store->setQuotesLoaded(false);
     if (!saved) {
-        // The list on screen would otherwise show a quote that is not in the file; the panel
-        // keeps what was typed, so Add tries again.
-        reportSaveFailure();
+        // The panel keeps what was typed, so Add tries again.
+        reportSaveFailure(reason);
         return;
     }
     m_addPanel->hide();
@@ -216,21 +227,24 @@ void QuillonPrefsController::deleteQuote()
 {
     QuoteManager* store = m_controller->getQuoteController();
     const int row = m_table->currentRow();
-    if (row < 0 || !m_table->selectionModel()->hasSelection() || store->getQuotesArray().size() < 2)
+    if (row < 0 || row >= m_shown.size() || !m_table->selectionModel()->hasSelection()
+        || store->getQuotesArray().size() < 2)
         return;
-    const bool saved = store->deleteQuote(row);
+    // The quote the user sees in that row, wherever the file now holds it. A copy: the table
+    // is filled again while the store rereads the file.
+    const QuoteManager::Quote seen = m_shown.at(row);
+    QString reason;
+    const bool saved = store->deleteQuote(row, seen, &reason);
     store->setQuotesLoaded(false);
     if (!saved) {
-        reportSaveFailure();
+        reportSaveFailure(reason);
         return;
     }
     loadQuoteSetup();
 }
 
-void QuillonPrefsController::reportSaveFailure()
+void QuillonPrefsController::reportSaveFailure(const QString& reason)
 {
-    QString reason;
-    m_controller->getQuoteController()->saveToFile(&reason);
     Sheet::beginAlertSheet(shown("Warning"), QStringLiteral("OK"), QString(), QString(), this, {},
                            shown("The quotes could not be saved.") + QLatin1Char('\n') + reason);
     loadQuoteSetup();

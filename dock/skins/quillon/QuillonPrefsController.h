@@ -1,6 +1,9 @@
 #pragma once
 
+#include "QuoteManager.h"
+
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 class QCheckBox;
@@ -46,7 +49,7 @@ public:
 
 private:
     void loadData();
-    void reportSaveFailure();
+    void reportSaveFailure(const QString& reason);
 
     QPointer<QuillonWindowController> m_controller;
     QComboBox* m_skinPopup;
@@ -66,4 +69,7 @@ private:
     double m_originalSpacing = 0;
     QString m_originalTemplate;
     QString m_skinName;
+    // The quotes the table shows, row by row.
+    QList<QuoteManager::Quote> m_shown;
+    bool m_loadingQuotes = false;
 };

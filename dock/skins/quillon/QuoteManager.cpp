@@ -1,16 +1,14 @@
 #include "QuoteManager.h"
 
 #include "BoundedFile.h"
-#include "AtomicFile.h"
-#include "DamagedFiles.h"
 #include "LibraryPaths.h"
 #include "PropertyList.h"
+#include "QuoteFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,11 +29,15 @@ QString bounded(const QString& text, int limit)
 } // namespace
 
 QuoteManager::QuoteManager(DefaultsSetting useDefaultQuotes, std::optional<quint32> seed)
-    : m_useDefaults(std::move(useDefaultQuotes)), m_random(seed.value_or(launchSeed()))
+    : m_useDefaults(std::move(useDefaultQuotes)),
+      m_file(QuoteFile::forPath(quotesFilePath())),
+      m_builtIns(builtInQuotes()),
+      m_random(seed.value_or(launchSeed()))
 {
-    m_quotes = builtInQuotes();
     checkAndLoadQuotes();
 }
+
+QuoteManager::~QuoteManager() = default;
 
 QString QuoteManager::quotesFilePath()
 {
@@ -116,77 +118,55 @@ std::optional<QList<QuoteManager::Quote>> QuoteManager::readQuotesFile(const QSt
 
 void QuoteManager::checkAndLoadQuotes()
 {
-    if (m_useDefaults && m_useDefaults())
-        m_quotes = builtInQuotes();
-    else
-        loadFromFile();
+    m_usingBuiltIns = m_useDefaults && m_useDefaults();
+    if (!m_usingBuiltIns)
+        m_file->load();
     m_loaded = true;
 }
 
-void QuoteManager::loadFromFile()
+const QList<QuoteManager::Quote>& QuoteManager::getQuotesArray() const
 {
-    const QString path = quotesFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (QFileInfo::exists(path)) {
-        QString reason;
-        if (std::optional<QList<Quote>> read = readQuotesFile(path, &reason)) {
-            m_quotes = *read;
-            return;
-        }
-        // Kept for the user, not overwritten: the built-in quotes take its place.
-        DamagedFiles::setAside(path, reason);
-        m_quotes = builtInQuotes();
-    }
-    if (m_quotes.isEmpty())
-        m_quotes = builtInQuotes();
-    saveToFile();
+    return m_usingBuiltIns ? m_builtIns : m_file->quotes();
 }
 
 QString QuoteManager::getQuote()
 {
     if (!m_loaded)
         checkAndLoadQuotes();
+    else if (!m_usingBuiltIns)
+        m_file->reloadIfChangedOnDisk();
+    const QList<Quote>& quotes = getQuotesArray();
     // Only quotes with text are offered; the loaders guarantee one.
     QList<int> usable;
-    for (int i = 0; i < m_quotes.size(); ++i) {
-        if (!m_quotes.at(i).quote.trimmed().isEmpty())
+    for (int i = 0; i < quotes.size(); ++i) {
+        if (!quotes.at(i).quote.trimmed().isEmpty())
             usable.append(i);
     }
     if (usable.isEmpty()) {
-        m_last = builtInQuotes().first();
+        m_last = m_builtIns.first();
         return format(m_last);
     }
     std::uniform_int_distribution<int> pick(0, int(usable.size()) - 1);
-    m_last = m_quotes.at(usable.at(pick(m_random)));
+    m_last = quotes.at(usable.at(pick(m_random)));
     return format(m_last);
 }
 
-bool QuoteManager::addQuote(const Quote& quote)
+bool QuoteManager::addQuote(const Quote& quote, QString* error)
 {
-    m_quotes.append(quote);
-    return saveToFile();
+    return m_file->add(quote, error);
 }
 
-bool QuoteManager::deleteQuote(int index)
+bool QuoteManager::deleteQuote(int index, QString* error)
 {
-    if (m_quotes.size() < 2 || index < 0 || index >= m_quotes.size())
-        return true;
-    m_quotes.removeAt(index);
-    return saveToFile();
+    return m_file->remove(index, std::nullopt, error);
 }
 
-bool QuoteManager::saveToFile(QString* error) const
+bool QuoteManager::deleteQuote(int index, const Quote& shown, QString* error)
 {
-    const QString path = quotesFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error)
-            *error = QObject::tr("The folder of %1 cannot be made.").arg(path);
-        return false;
-    }
-    QVariantList list;
-    list.reserve(m_quotes.size());
-    for (const Quote& quote : m_quotes)
-        list.append(QVariantMap{{kQuoteKey, quote.quote}, {kAuthorKey, quote.author}});
-    const std::optional<QByteArray> xml = PropertyList::toXml(list, error);
-    return xml && AtomicFile::writeFile(path, *xml, error);
+    return m_file->remove(index, shown, error);
+}
+
+bool QuoteManager::saveToFile(QString* error)
+{
+    return m_file->save(error);
 }

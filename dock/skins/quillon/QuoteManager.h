@@ -5,8 +5,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
+
+class QuoteFile;
 
 // The quotation skin's quotes: ten built-in ones, or the user's own list kept in the quotes file
 // (~/Library/KavelDock/Quillon/Quotes.quillon, an XML property list: an array of dictionaries
@@ -35,8 +38,10 @@ public:
     // file is used (as at the store's very first load).
     using DefaultsSetting = std::function<bool()>;
 
-    // The generator is seeded once per launch unless a seed is given (tests).
+    // The generator is seeded once per launch unless a seed is given (tests). The quotes file is
+    // the one of the current home, shared with every other store of it.
     explicit QuoteManager(DefaultsSetting useDefaultQuotes = {}, std::optional<quint32> seed = std::nullopt);
+    ~QuoteManager();
 
     static QString quotesFilePath();
     static QList<Quote> builtInQuotes();
@@ -52,17 +57,24 @@ public:
     // The quote getQuote last chose.
     Quote lastQuote() const { return m_last; }
 
-    // Appends and writes the file; false when the file could not be written (the quote stays).
-    bool addQuote(const Quote& quote);
-    // Removes the quote at the index and writes the file; nothing while fewer than two quotes
-    // are held or the index is out of range. False only when writing failed.
-    bool deleteQuote(int index);
-    // Writes the whole list, creating the folder when missing; false (error set) on failure.
-    bool saveToFile(QString* error = nullptr) const;
+    // Both change the quotes file as it is on disk now, whatever the setting, and write it. False
+    // with the reason when the file could not be written or its reader would refuse it (too many
+    // quotes, too large, none left with text); the file then stays as it was.
+    bool addQuote(const Quote& quote, QString* error = nullptr);
+    // Nothing while fewer than two quotes are held or the index is out of range.
+    bool deleteQuote(int index, QString* error = nullptr);
+    // The quote a sheet showed at that index: when the file changed since, that quote goes
+    // wherever it now is, and nothing goes when it is gone.
+    bool deleteQuote(int index, const Quote& shown, QString* error = nullptr);
+    // Writes the file's list, creating the folder when missing; false (error set) on failure.
+    bool saveToFile(QString* error = nullptr);
 
-    const QList<Quote>& getQuotesArray() const { return m_quotes; }
+    // The built-in quotes or the file's, as the last load chose.
+    const QList<Quote>& getQuotesArray() const;
     bool quotesLoaded() const { return m_loaded; }
     void setQuotesLoaded(bool loaded) { m_loaded = loaded; }
+    // The shared store of the quotes file; its changed() tells of every change of the file.
+    QuoteFile* quoteFile() const { return m_file.get(); }
 
     static QString format(const Quote& quote);
     // Reads a quotes file: nothing (with the reason) when it is not a non-empty array of quote
@@ -71,10 +83,10 @@ public:
     static std::optional<QList<Quote>> parseQuotes(const QByteArray& bytes, QString* error = nullptr);
 
 private:
-    void loadFromFile();
-
     DefaultsSetting m_useDefaults;
-    QList<Quote> m_quotes;
+    std::shared_ptr<QuoteFile> m_file;
+    const QList<Quote> m_builtIns;
+    bool m_usingBuiltIns = false;
     bool m_loaded = false;
     Quote m_last;
     std::mt19937 m_random;

@@ -173,8 +173,11 @@ TEST_F(QuoteManagerTest, AFailedWriteIsReportedAndTheOldFileStays)
     QuoteManager store([] { return false; });
     const QByteArray before = TestEnvironment::readFile(path());
     AtomicFile::FaultForTesting full(AtomicFile::Step::Write);
-    EXPECT_FALSE(store.addQuote({"new", "N"}));
-    EXPECT_EQ(store.getQuotesArray().size(), 2);
+    QString error;
+    EXPECT_FALSE(store.addQuote({"new", "N"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // The list is the file's: the quote that was not written is not in it.
+    EXPECT_EQ(store.getQuotesArray(), QList<Quote>({{"kept", "K"}}));
     EXPECT_EQ(TestEnvironment::readFile(path()), before);
 }
 

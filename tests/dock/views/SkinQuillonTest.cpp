@@ -10,9 +10,13 @@
 #include "TestEnvironment.h"
 #include "Sheet.h"
 #include "WindowService.h"
+#include "AtomicFile.h"
+#include "PropertyList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QFile>
 #include <QTest>
@@ -438,6 +442,152 @@ TEST_F(SkinQuillonTest, ADockMovesBetweenSkinsWithNothingLost)
     EXPECT_EQ(snapshot(dock), before);
     EXPECT_EQ(prefsOf(dock).value("location"), "Left");
     EXPECT_EQ(buttonTitles(matrixOf(dock, "Apps")), QStringList({"letter"}));
+}
+
+// Quotes kept by the user's own list: two docks showing it, and the reader's bounds.
+class SkinQuillonQuotesTest : public SkinQuillonTest
+{
+public:
+    using Quote = QuoteManager::Quote;
+
+    KavelDocument* newDockOfOwnQuotes(const QString& tab)
+    {
+        return newQuillonDock({tabData(tab)}, {{"location", "Right"}, {"floatX", "Float"}, {"defaultQuotes", "NO"}});
+    }
+    static QuillonPrefsController* openSheet(KavelDocument* dock)
+    {
+        QuillonWindowController* quillon = quillonOf(dock);
+        asSkin(quillon)->openSkinDataPref(nullptr);
+        QuillonPrefsController* sheet = quillon->skinPrefsController();
+        EXPECT_TRUE(sheet && sheet->isVisible());
+        return sheet;
+    }
+    // Types a quote into the Add panel as the user does, and presses Add.
+    static void addThroughPanel(QuillonPrefsController* sheet, const QString& text, const QString& author)
+    {
+        QTest::mouseClick(sheet->quotesAddButton(), Qt::LeftButton);
+        QDialog* panel = sheet->quotesAddPanel();
+        ASSERT_TRUE(panel->isVisible());
+        sheet->quoteTextField()->setPlainText(text);
+        QTest::keyClicks(sheet->quoteAuthorField(), author);
+        for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+            if (button->text() == "Add") {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no Add button";
+    }
+    static QStringList shownQuotes(QuillonPrefsController* sheet)
+    {
+        QStringList texts;
+        for (int row = 0; row < sheet->quotesTable()->rowCount(); ++row)
+            texts << sheet->quotesTable()->item(row, 0)->text();
+        return texts;
+    }
+    static QByteArray xmlOf(const QList<Quote>& quotes)
+    {
+        QVariantList list;
+        for (const Quote& q : quotes)
+            list.append(QVariantMap{{"Quote", q.quote}, {"Author", q.author}});
+        return PropertyList::toXml(list).value_or(QByteArray());
+    }
+    static QString file() { return QuoteManager::quotesFilePath(); }
+    static QList<Quote> onDisk() { return QuoteManager::readQuotesFile(file()).value_or(QList<Quote>()); }
+    static QStringList setAside()
+    {
+        return QDir(QFileInfo(file()).absolutePath()).entryList({"Quotes.quillon.damaged-*"});
+    }
+};
+
+TEST_F(SkinQuillonQuotesTest, TwoDocksShowAndKeepEachOthersQuotes)
+{
+    KavelDocument* first = newDockOfOwnQuotes("A");
+    KavelDocument* second = newDockOfOwnQuotes("B");
+    QuillonPrefsController* firstSheet = openSheet(first);
+    QuillonPrefsController* secondSheet = openSheet(second);
+    ASSERT_TRUE(firstSheet && secondSheet);
+    ASSERT_EQ(secondSheet->quotesTable()->rowCount(), 10);
+
+    addThroughPanel(firstSheet, "From the first dock", "First");
+    // The other sheet, still open, shows it at once.
+    EXPECT_EQ(shownQuotes(secondSheet).value(10), "From the first dock");
+    addThroughPanel(secondSheet, "From the second dock", "Second");
+    EXPECT_EQ(onDisk().mid(10), QList<Quote>({{"From the first dock", "First"}, {"From the second dock", "Second"}}));
+    EXPECT_EQ(shownQuotes(firstSheet), shownQuotes(secondSheet));
+    EXPECT_EQ(shownQuotes(firstSheet).size(), 12);
+
+    // Another program puts a quote in front; before the change is seen, the first sheet deletes
+    // the row that showed its own quote. That quote goes, and nothing else.
+    const QList<Quote> before = onDisk();
+    ASSERT_TRUE(AtomicFile::writeFile(file(), xmlOf(QList<Quote>{{"In front", "Editor"}} + before)));
+    firstSheet->quotesTable()->selectRow(10);
+    QTest::mouseClick(firstSheet->quotesDeleteButton(), Qt::LeftButton);
+    QList<Quote> expected = QList<Quote>{{"In front", "Editor"}} + before;
+    expected.removeAt(11);
+    EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(shownQuotes(secondSheet).first(), "In front");
+    EXPECT_FALSE(shownQuotes(secondSheet).contains("From the first dock"));
+
+    // A quote the second sheet still showed, gone meanwhile: Delete takes nothing else.
+    ASSERT_TRUE(AtomicFile::writeFile(file(), xmlOf(expected.mid(1))));
+    secondSheet->quotesTable()->selectRow(0);
+    QTest::mouseClick(secondSheet->quotesDeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(onDisk(), expected.mid(1));
+
+    // A save by another program reaches both sheets and both balloons by itself.
+    ASSERT_TRUE(AtomicFile::writeFile(file(), xmlOf({{"Only this", "Editor"}})));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownQuotes(firstSheet) == QStringList({"Only this"}); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownQuotes(secondSheet) == QStringList({"Only this"}); }, 30000));
+    call(firstSheet, "ok");
+    call(secondSheet, "ok");
+    for (KavelDocument* dock : {first, second}) {
+        QTest::mouseClick(quillonOf(dock)->companionWindow()->guysView(), Qt::LeftButton);
+        EXPECT_EQ(quillonOf(dock)->quoteWindow(true)->text(), "Only this\n\n--Editor");
+    }
+    EXPECT_TRUE(setAside().isEmpty());
+}
+
+// The quotes file takes at most what its reader reads: a quote that fills it to the last byte
+// goes in, one byte more is refused in the sheet with the limit named, and the file stays.
+TEST_F(SkinQuillonQuotesTest, AQuoteBeyondWhatTheFileHoldsIsRefusedWithTheLimit)
+{
+    KavelDocument* dock = newDockOfOwnQuotes("A");
+    QuillonPrefsController* sheet = openSheet(dock);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(onDisk(), QuoteManager::builtInQuotes());
+    const QByteArray before = TestEnvironment::readFile(file());
+
+    // Pasted lines of text, as long as the file has room for beside the built-in quotes.
+    const qint64 bound = QuoteManager::kMaxFileBytes;
+    QString line(99, 'x');
+    line += '\n';
+    const qint64 room = bound - xmlOf(QuoteManager::builtInQuotes() + QList<Quote>{{"", "Author"}}).size();
+    QString fits = line.repeated(int(room / line.size() + 1)).left(int(room));
+    ASSERT_EQ(xmlOf(QuoteManager::builtInQuotes() + QList<Quote>{{fits, "Author"}}).size(), bound);
+
+    addThroughPanel(sheet, fits + 'x', "Author");
+    auto* alert = qobject_cast<QMessageBox*>(Sheet::attachedSheet(sheet));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().contains("at most 4 MB (4194304 bytes)")) << alert->informativeText().toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(file()), before);
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 10);
+    EXPECT_TRUE(sheet->quotesAddPanel()->isVisible());
+    EXPECT_EQ(sheet->quoteTextField()->toPlainText().size(), fits.size() + 1);
+    ASSERT_TRUE(Sheet::answerAlert(alert, "OK"));
+    flush();
+
+    addThroughPanel(sheet, fits, "Author");
+    EXPECT_EQ(Sheet::attachedSheet(sheet), nullptr);
+    EXPECT_FALSE(sheet->quotesAddPanel()->isVisible());
+    EXPECT_EQ(QFileInfo(file()).size(), bound);
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 11);
+    // Read back whole, now and after the sheet opens again: nothing set aside, nothing lost.
+    call(sheet, "ok");
+    sheet = openSheet(dock);
+    EXPECT_EQ(sheet->quotesTable()->rowCount(), 11);
+    EXPECT_EQ(onDisk().last(), (Quote{fits, "Author"}));
+    EXPECT_TRUE(setAside().isEmpty());
 }
 
 } // namespace
