@@ -12,6 +12,7 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <clocale>
 
 namespace KavelApplication {
@@ -37,8 +38,11 @@ int run(int argc, char** argv)
 
     KavelController controller;
     // Files handed over by the desktop ("Open with"): docks are opened, skins installed, by the
-    // KavelDock already running when there is one.
-    const QStringList files = app.arguments().mid(1);
+    // KavelDock already running when there is one. A name relative to this start's folder means
+    // nothing to the running copy nor to the next start, so each is made absolute here.
+    QStringList files;
+    for (const QString& file : app.arguments().mid(1))
+        files.append(file.isEmpty() ? file : QFileInfo(file).absoluteFilePath());
     // What the skin chooser needs and no text does is done while Qt's fonts get ready.
     if (files.isEmpty() && controller.startShowsSkinChooser()) {
         controller.readFirstSkinPictureAhead();

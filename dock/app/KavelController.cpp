@@ -106,6 +106,25 @@ bool copyTree(const QString& from, const QString& to, int depth, int* entries, Q
     return AtomicFile::copyFile(from, to, error);
 }
 
+// "KLDocsToOpen" keeps each dock by its path. A path the settings file cannot carry as text (a
+// control character in a name) would come back as another name, so it alone is kept as a file URL
+// with every byte beyond the plain ones percent-encoded; no plain path begins like that.
+const QString kEncodedDockPrefix = QStringLiteral("file://");
+
+QString docsToOpenKey(const QString& path)
+{
+    if (PropertyList::storableText(path) == path)
+        return path;
+    return kEncodedDockPrefix + QString::fromLatin1(path.toUtf8().toPercentEncoding("/"));
+}
+
+QString dockPathOfKey(const QString& key)
+{
+    if (!key.startsWith(kEncodedDockPrefix))
+        return key;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(key.mid(kEncodedDockPrefix.size()).toUtf8()));
+}
+
 } // namespace
 
 // ---- the bus entry ----
@@ -393,12 +412,13 @@ bool KavelController::applicationOpenUntitledFile()
     const QVariantMap docs = UserDefaults::standard().dictionaryForKey(kDocsToOpen);
     bool opened = false;
     for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+        const QString path = dockPathOfKey(it.key());
         // A dock deleted since the last quit is passed over without a word.
-        if (!QFileInfo(it.key()).isFile()) {
-            qInfo().noquote() << "KavelDock: the dock" << it.key() << "is gone and is not reopened";
+        if (!QFileInfo(path).isFile()) {
+            qInfo().noquote() << "KavelDock: the dock" << path << "is gone and is not reopened";
             continue;
         }
-        if (openDocumentWithContentsOfFile(it.key(), true))
+        if (openDocumentWithContentsOfFile(path, true))
             opened = true;
     }
     if (!opened)
@@ -436,8 +456,10 @@ KavelDocument* KavelController::makeUntitledDocument()
     return document;
 }
 
-KavelDocument* KavelController::openDocumentWithContentsOfFile(const QString& path, bool display)
+KavelDocument* KavelController::openDocumentWithContentsOfFile(const QString& given, bool display)
 {
+    // The dock keeps its path for the next start, which may run in another folder.
+    const QString path = given.isEmpty() ? given : QFileInfo(given).absoluteFilePath();
     const QString suffix = QFileInfo(path).suffix();
     if (suffix == QLatin1String("klskin")) {
         installSkin(path);
@@ -507,7 +529,7 @@ void KavelController::recordDocsToOpen()
     for (KavelDocument* document : std::as_const(m_documents)) {
         const QString file = document->fileName();
         if (!file.isEmpty() && QFileInfo(file).suffix() == KavelDocument::kExtension)
-            docs.insert(file, kNope);
+            docs.insert(docsToOpenKey(QFileInfo(file).absoluteFilePath()), kNope);
     }
     UserDefaults& defaults = UserDefaults::standard();
     if (docs.isEmpty())
@@ -619,7 +641,8 @@ bool KavelController::startShowsSkinChooser() const
     if (!settings)
         return true;
     const QVariantMap docs = settings->toMap().value(kDocsToOpen).toMap();
-    return std::none_of(docs.keyBegin(), docs.keyEnd(), [](const QString& path) { return QFileInfo(path).isFile(); });
+    return std::none_of(docs.keyBegin(), docs.keyEnd(),
+                        [](const QString& key) { return QFileInfo(dockPathOfKey(key)).isFile(); });
 }
 
 void KavelController::loadFirstSkin()

@@ -219,6 +219,89 @@ TEST_F(KavelControllerTest, QuittingRecordsOnlySavedDocksAndReviewsUnsavedOnes)
     EXPECT_EQ(controller->documents().size(), 4); // cancelled: every dock stays open
 }
 
+// The working folder of the process for as long as the object lives.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString& folder) : m_previous(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    QString m_previous;
+};
+
+// Docks opened by a name relative to the folder KavelDock started in, and docks whose names hold
+// what a settings file cannot carry as text, are open again at the next start, which runs in
+// another folder and knows only what the settings file says.
+TEST_F(KavelControllerTest, QuitAndStartFromAnotherFolderReopensEveryDock)
+{
+    const QString names[] = {
+        "Plain.kldock",
+        QString("Tab") + QChar(0x01) + "Dock.kldock",
+        QString("Esc") + QChar(0x1b) + "Del" + QChar(0x7f) + ".kldock",
+        QString("Non") + QChar(0xfffe) + "char.kldock",
+        "Two\nLines\r.kldock",
+        " Spaced \t.kldock",
+        "file:%41%2F%zz.kldock",
+        QString::fromUtf8("Caf\xc3\xa9 \xf0\x9f\x9a\xa2.kldock"),
+    };
+    QTemporaryDir started;
+    QTemporaryDir elsewhere;
+    QStringList expected;
+    for (const QString& name : names) {
+        const QString path = started.path() + "/docks/" + name;
+        savedDock(path)->close();
+        expected.append(path);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(controller->documents().isEmpty());
+    {
+        const WorkingFolder folder(started.path());
+        for (const QString& name : names)
+            ASSERT_NE(controller->openDocumentWithContentsOfFile("docks/" + name, true), nullptr) << name.toStdString();
+        controller->terminate();
+    }
+    const QString settings = UserDefaults::standard().path();
+    const std::optional<QVariant> written = PropertyList::read(settings);
+    ASSERT_TRUE(written);
+    // What a settings file held before stays readable: a plain name is kept as its plain path.
+    EXPECT_TRUE(written->toMap().value("KLDocsToOpen").toMap().contains(started.path() + "/docks/Plain.kldock"));
+    // Another reader finds every dock from the file alone: a plain path, or a file URL.
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (!python.isEmpty()) {
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import os, plistlib, sys, urllib.parse\n"
+                              "with open(sys.argv[1], 'rb') as f:\n"
+                              "    docks = plistlib.load(f)['KLDocsToOpen']\n"
+                              "paths = [urllib.parse.unquote_to_bytes(k[7:]) if k.startswith('file://')\n"
+                              "         else os.fsencode(k) for k in docks]\n"
+                              "print(sum(os.path.isfile(p) for p in paths))\n",
+                              settings});
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray::number(qsizetype(std::size(names))))
+            << reader.readAllStandardError().toStdString();
+    }
+
+    // The next start: the same settings file, read afresh, in another folder.
+    controller.reset();
+    const QString nextHome = TestEnvironment::freshHome();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(nextHome + settings.mid(home.size())).path()));
+    ASSERT_TRUE(QFile::copy(settings, nextHome + settings.mid(home.size())));
+    controller = std::make_unique<KavelController>(std::make_shared<KLSkinManager>(plugIns.path()));
+    const WorkingFolder folder(elsewhere.path());
+    EXPECT_TRUE(controller->applicationOpenUntitledFile());
+    QStringList reopened;
+    for (KavelDocument* document : controller->documents())
+        reopened.append(document->fileName());
+    reopened.sort();
+    expected.sort();
+    EXPECT_EQ(reopened, expected);
+    EXPECT_FALSE(controller->skinChooser()->isVisible());
+}
+
 TEST_F(KavelControllerTest, OpeningFilesByTheirExtension)
 {
     const QString path = home + "/Docks/Home.kldock";

@@ -17,6 +17,7 @@
 #include "UserDefaults.h"
 #include "ViewController.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QTime>
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -42,6 +44,48 @@ QString ownBundlePath()
     if (!folder.cdUp() || !folder.cdUp())
         return {};
     return folder.absolutePath();
+}
+
+// Every skin bundle carries its own copy of this code, so the frame names of the open docks are
+// kept on their windows, which all skins share.
+const char* const kFrameNameProperty = "KavelDockFrameName";
+
+// The frame names of the other docks now open; the windows of this dock's own document (the one a
+// skin change or a revert replaces) keep theirs for it.
+QSet<QString> frameNamesOfOtherDocks(const DocumentBase* ownDocument, const QWidget* ownWindow)
+{
+    QSet<const QWidget*> own{ownWindow};
+    if (ownDocument) {
+        for (const DocumentWindowController* controller : ownDocument->windowControllers())
+            own.insert(controller->window());
+    }
+    QSet<QString> names;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const QString name = own.contains(window) ? QString() : window->property(kFrameNameProperty).toString();
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    return names;
+}
+
+// Whether the settings keep a frame under the name (the key WindowFrame writes).
+bool frameIsKept(const QString& name)
+{
+    return UserDefaults::standard().objectForKey(QStringLiteral("NSWindow Frame ") + name).isValid();
+}
+
+// The date's description, as the old date objects wrote it, with a number after it when another
+// open dock has that name or the settings keep a frame under it (a dock not open now).
+QString freshFrameName(const QDateTime& date, const QSet<QString>& taken)
+{
+    const int offset = date.offsetFromUtc();
+    const QString zone =
+        QLatin1Char(offset < 0 ? '-' : '+') + QTime(0, 0).addSecs(qAbs(offset)).toString(QStringLiteral("hhmm"));
+    const QString description = date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + zone;
+    QString name = description;
+    for (int number = 2; taken.contains(name) || frameIsKept(name); ++number)
+        name = description + QLatin1Char(' ') + QString::number(number);
+    return name;
 }
 
 } // namespace
@@ -91,6 +135,9 @@ QObject* KavelSkinController::initWithData(const KavelSkinDataPtr& windowData)
 void KavelSkinController::setDocument(DocumentBase* document)
 {
     DocumentWindowController::setDocument(document);
+    // A window that has left its dock no longer holds the dock's frame name.
+    if (!document && window())
+        window()->setProperty(kFrameNameProperty, QVariant());
     if (document)
         loadWindowIfNeeded();
 }
@@ -137,15 +184,24 @@ void KavelSkinController::applyTooltip()
 
 void KavelSkinController::applyFrameName()
 {
-    if (m_windowData->getWindowFrameName().isEmpty()) {
-        // The date's description, as the old date objects wrote it.
-        const int offset = m_loadDate.offsetFromUtc();
-        const QString zone = QLatin1Char(offset < 0 ? '-' : '+') +
-                             QTime(0, 0).addSecs(qAbs(offset)).toString(QStringLiteral("hhmm"));
-        m_windowData->setWindowFrameName(m_loadDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + zone);
+    // Each dock keeps its own frame: a name another open dock has is not shared.
+    const QString stored = m_windowData->getWindowFrameName();
+    const QSet<QString> taken = frameNamesOfOtherDocks(document(), window());
+    const bool shared = !stored.isEmpty() && taken.contains(stored);
+    if (shared) {
+        // Two docks of one name (a copied file): this one opens where they were, then goes its own way.
+        setWindowFrameAutosaveName(stored);
+        restoreWindowFrame();
     }
+    if (stored.isEmpty() || shared)
+        m_windowData->setWindowFrameName(freshFrameName(m_loadDate, taken));
     setWindowFrameAutosaveName(m_windowData->getWindowFrameName());
-    restoreWindowFrame();
+    if (window())
+        window()->setProperty(kFrameNameProperty, m_windowData->getWindowFrameName());
+    if (shared)
+        needToSave(); // the new name is the dock's own from now on
+    else
+        restoreWindowFrame();
 }
 
 void KavelSkinController::buildTabs()
