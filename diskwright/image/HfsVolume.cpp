@@ -587,6 +587,7 @@ bool copyImage(const QString& image, const QString& copy, QString* error)
     const off_t size = off_t(in.size());
     bool ok = ::ftruncate(to, size) == 0;
     std::vector<char> buffer;
+    bool inKernel = true;
     for (off_t at = 0; ok && at < size;) {
         off_t data = ::lseek(from, at, SEEK_DATA);
         if (data < 0 && errno == ENXIO)
@@ -597,16 +598,19 @@ bool copyImage(const QString& image, const QString& copy, QString* error)
         if (hole < 0 || hole > size)
             hole = size;
         for (off_t done = data; ok && done < hole;) {
-            off_t inAt = done;
-            off_t outAt = done;
-            const ssize_t n = ::copy_file_range(from, &inAt, to, &outAt, size_t(hole - done), 0);
-            if (n > 0) {
-                done += n;
-                continue;
+            if (inKernel) {
+                off_t inAt = done;
+                off_t outAt = done;
+                const ssize_t n = ::copy_file_range(from, &inAt, to, &outAt, size_t(hole - done), 0);
+                if (n > 0) {
+                    done += n;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                // A file system that cannot copy in the kernel: through a buffer from here on.
+                inKernel = false;
             }
-            if (n < 0 && errno == EINTR)
-                continue;
-            // Another file system, or none that copies in the kernel: through a buffer.
             buffer.resize(1 << 20);
             const ssize_t got = ::pread(from, buffer.data(), std::min<size_t>(buffer.size(), size_t(hole - done)), done);
             ok = got > 0 && ::pwrite(to, buffer.data(), size_t(got), done) == got;
