@@ -1,7 +1,11 @@
 #include "HfsVolume.h"
 
 #include "HfsNameOrder.h"
+#include "MacBinary.h"
 #include "MacRoman.h"
+
+#include "AtomicFile.h"
+#include "BoundedFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -181,6 +185,8 @@ public:
         }
         return spawnTool(tool, arguments, m_home);
     }
+    // A private folder for the run's own files, gone with the session.
+    QString folder() const { return QFile::decodeName(m_home); }
 
 private:
     QByteArray m_home;
@@ -320,13 +326,22 @@ public:
         const Run run = m_session.run(QStringLiteral("hmount"), {QFile::encodeName(image)});
         if (!run.ok)
             return fail(error, run.error);
+        // A volume hfsutils may not write (its lock bit, or a file it could open only for
+        // reading) is named with " (locked)" after the closing quote.
         static const QByteArray marker = QByteArrayLiteral("Volume name is \"");
         static const QByteArray end = QByteArrayLiteral("\"\nVolume was created");
+        static const QByteArray lockedEnd = QByteArrayLiteral("\" (locked)\nVolume was created");
         const qsizetype at = run.out.indexOf(marker);
-        const qsizetype stop = at < 0 ? -1 : run.out.indexOf(end, at + marker.size());
-        if (stop <= at + marker.size())
+        const qsizetype from = at + marker.size();
+        qsizetype stop = at < 0 ? -1 : run.out.indexOf(end, from);
+        m_locked = false;
+        if (at >= 0 && stop < 0) {
+            stop = run.out.indexOf(lockedEnd, from);
+            m_locked = stop >= 0;
+        }
+        if (at < 0 || stop <= from)
             return fail(error, QStringLiteral("not an HFS volume"));
-        m_name = run.out.mid(at + marker.size(), stop - at - marker.size());
+        m_name = run.out.mid(from, stop - from);
         return true;
     }
     // Makes a new volume in image and names it.
@@ -340,6 +355,7 @@ public:
     }
 
     QByteArray name() const { return m_name; }
+    bool locked() const { return m_locked; }
     // The path of an item, as hfsutils names it. Folders are lists of HFS names from the root.
     QByteArray path(const QList<QByteArray>& names) const
     {
@@ -353,32 +369,53 @@ public:
 private:
     const Session& m_session;
     QByteArray m_name;
+    bool m_locked = false;
 };
 
-bool extractFolder(const Volume& volume, const QList<QByteArray>& hfsFolder, const QString& folder, int depth, QString* error)
+struct Listed
 {
-    if (depth > kMaxDepth)
-        return fail(error, QStringLiteral("folders nested too deep"));
+    QByteArray name;
+    bool folder = false;
+};
+
+std::optional<QList<Listed>> listFolder(const Volume& volume, const QList<QByteArray>& hfsFolder, QString* error)
+{
     // hls -F marks folders with a trailing ":"; a plain listing tells such a mark from a name.
     const QByteArray listed = literal(volume.path(hfsFolder));
     const Run plain = volume.run(QStringLiteral("hls"), {QByteArrayLiteral("-1"), QByteArrayLiteral("-a"), QByteArrayLiteral("-b"), listed});
     const Run marked = volume.run(QStringLiteral("hls"), {QByteArrayLiteral("-1"), QByteArrayLiteral("-a"), QByteArrayLiteral("-b"),
                                                           QByteArrayLiteral("-F"), listed});
-    if (!plain.ok || !marked.ok)
-        return fail(error, plain.ok ? marked.error : plain.error);
+    if (!plain.ok || !marked.ok) {
+        fail(error, plain.ok ? marked.error : plain.error);
+        return std::nullopt;
+    }
     const QList<QByteArray> names = listedNames(plain.out);
     const QList<QByteArray> markedNames = listedNames(marked.out);
-    if (names.size() != markedNames.size())
-        return fail(error, QStringLiteral("could not list %1").arg(toLinuxName(volume.path(hfsFolder))));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QByteArray& hfsName = names[i];
-        const QString name = toLinuxName(hfsName);
+    if (names.size() != markedNames.size()) {
+        fail(error, QStringLiteral("could not list %1").arg(toLinuxName(volume.path(hfsFolder))));
+        return std::nullopt;
+    }
+    QList<Listed> entries;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        entries.append({names[i], markedNames[i] == names[i] + ':'});
+    return entries;
+}
+
+bool extractFolder(const Volume& volume, const QList<QByteArray>& hfsFolder, const QString& folder, int depth, QString* error)
+{
+    if (depth > kMaxDepth)
+        return fail(error, QStringLiteral("folders nested too deep"));
+    const std::optional<QList<Listed>> entries = listFolder(volume, hfsFolder, error);
+    if (!entries)
+        return false;
+    for (const Listed& entry : *entries) {
+        const QString name = toLinuxName(entry.name);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
             return fail(error, QStringLiteral("a name on the volume cannot be a file name here: %1").arg(name));
         const QString local = folder + QLatin1Char('/') + name;
         QList<QByteArray> item = hfsFolder;
-        item.append(hfsName);
-        if (markedNames[i] == hfsName + ':') {
+        item.append(entry.name);
+        if (entry.folder) {
             if (!QDir().mkdir(local))
                 return fail(error, QStringLiteral("could not make %1").arg(local));
             if (!extractFolder(volume, item, local, depth + 1, error))
@@ -404,12 +441,12 @@ bool fillFolder(const Volume& volume, const QString& folder, const QList<QByteAr
             return fail(error, cannotStore(name, *why));
         QList<QByteArray> item = hfsFolder;
         item.append(toHfsName(name));
-        // The target is a new name on a fresh volume: hfsutils takes it as it is, unexpanded.
+        // hcopy takes its target as it is; hmkdir expands patterns, which the folder may match.
         const QByteArray target = volume.path(item);
         if (entry.isSymLink()) {
             return fail(error, cannotStore(name, QStringLiteral("it is a symbolic link, which HFS cannot hold")));
         } else if (entry.isDir()) {
-            const Run made = volume.run(QStringLiteral("hmkdir"), {target});
+            const Run made = volume.run(QStringLiteral("hmkdir"), {literal(target)});
             if (!made.ok)
                 return fail(error, made.error);
             if (!fillFolder(volume, entry.filePath(), item, depth + 1, error))
@@ -423,6 +460,171 @@ bool fillFolder(const Volume& volume, const QString& folder, const QList<QByteAr
         }
     }
     return true;
+}
+
+// One step of writing a folder back into the volume it came from. Items are HFS paths from the
+// root; local is the file or folder in the mounted folder.
+struct Change
+{
+    enum Kind { RemoveFile, RemoveFolder, AddFile, AddFolder, ReplaceDataFork };
+    Kind kind;
+    QList<QByteArray> item;
+    QString local;
+    QString macBinary; // ReplaceDataFork: the file as it was, both forks and its attributes
+};
+
+// Removes a whole item, a folder's contents before the folder.
+bool planRemoval(const Volume& volume, const QList<QByteArray>& item, bool folder, int depth, QList<Change>& changes, QString* error)
+{
+    if (folder) {
+        if (depth > kMaxDepth)
+            return fail(error, QStringLiteral("folders nested too deep"));
+        const std::optional<QList<Listed>> entries = listFolder(volume, item, error);
+        if (!entries)
+            return false;
+        for (const Listed& entry : *entries)
+            if (!planRemoval(volume, QList<QByteArray>(item) << entry.name, entry.folder, depth + 1, changes, error))
+                return false;
+    }
+    changes.append({folder ? Change::RemoveFolder : Change::RemoveFile, item, {}, {}});
+    return true;
+}
+
+// What makes the volume's folder hold exactly what the local folder holds. An item the user left
+// as it was is not touched, so both its forks, its type and creator, its Finder flags and its
+// dates stay; a file whose bytes changed keeps its resource fork and attributes. Items that went
+// are removed before new ones take their names (HFS may call the two the same).
+bool planFolder(const Volume& volume, const QString& scratch, const QList<QByteArray>& hfsFolder, const QString& folder, int depth,
+                QList<Change>& changes, QString* error)
+{
+    if (depth > kMaxDepth)
+        return fail(error, QStringLiteral("folders nested too deep"));
+    const std::optional<QList<Listed>> listed = listFolder(volume, hfsFolder, error);
+    if (!listed)
+        return false;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                             QDir::Name);
+    QHash<QByteArray, bool> here; // HFS name -> is a folder
+    for (const QFileInfo& entry : entries)
+        here.insert(toHfsName(entry.fileName()), entry.isDir());
+    QHash<QByteArray, bool> onVolume;
+    for (const Listed& entry : *listed) {
+        onVolume.insert(entry.name, entry.folder);
+        const auto kept = here.constFind(entry.name);
+        if (kept == here.constEnd() || *kept != entry.folder) {
+            if (!planRemoval(volume, QList<QByteArray>(hfsFolder) << entry.name, entry.folder, depth + 1, changes, error))
+                return false;
+        }
+    }
+    for (const QFileInfo& entry : entries) {
+        const QList<QByteArray> item = QList<QByteArray>(hfsFolder) << toHfsName(entry.fileName());
+        const auto there = onVolume.constFind(item.last());
+        if (there == onVolume.constEnd() || *there != entry.isDir()) {
+            changes.append({entry.isDir() ? Change::AddFolder : Change::AddFile, item, entry.filePath(), {}});
+        } else if (entry.isDir()) {
+            if (!planFolder(volume, scratch, item, entry.filePath(), depth + 1, changes, error))
+                return false;
+        } else {
+            const QString macBinary = scratch + QStringLiteral("/item-%1.bin").arg(changes.size());
+            const Run copy = volume.run(QStringLiteral("hcopy"), {QByteArrayLiteral("-m"), literal(volume.path(item)), QFile::encodeName(macBinary)});
+            if (!copy.ok)
+                return fail(error, copy.error);
+            const std::optional<bool> same = MacBinary::sameDataFork(macBinary, entry.filePath(), error);
+            if (!same)
+                return false;
+            if (*same)
+                QFile::remove(macBinary);
+            else
+                changes.append({Change::ReplaceDataFork, item, entry.filePath(), macBinary});
+        }
+    }
+    return true;
+}
+
+bool apply(const Volume& volume, const Change& change, QString* error)
+{
+    const QByteArray path = volume.path(change.item);
+    const QString name = toLinuxName(change.item.last());
+    Run run;
+    switch (change.kind) {
+    case Change::RemoveFile:
+        run = volume.run(QStringLiteral("hdel"), {literal(path)});
+        break;
+    case Change::RemoveFolder:
+        run = volume.run(QStringLiteral("hrmdir"), {literal(path)});
+        break;
+    case Change::AddFolder:
+        run = volume.run(QStringLiteral("hmkdir"), {literal(path)});
+        if (run.ok)
+            return fillFolder(volume, change.local, change.item, change.item.size(), error);
+        break;
+    case Change::AddFile:
+        run = volume.run(QStringLiteral("hcopy"), {QByteArrayLiteral("-r"), QFile::encodeName(change.local), path});
+        if (!run.ok)
+            return fail(error, QStringLiteral("\u201c%1\u201d could not be copied: %2").arg(name, run.error));
+        break;
+    case Change::ReplaceDataFork: {
+        const QString changed = change.macBinary + QStringLiteral(".new");
+        if (!MacBinary::replaceDataFork(change.macBinary, change.local, QFileInfo(change.local).lastModified(), changed, error))
+            return false;
+        // hcopy replaces the file of that name whole, with what the MacBinary file holds.
+        run = volume.run(QStringLiteral("hcopy"), {QByteArrayLiteral("-m"), QFile::encodeName(changed), path});
+        QFile::remove(changed);
+        if (!run.ok)
+            return fail(error, QStringLiteral("\u201c%1\u201d could not be copied: %2").arg(name, run.error));
+        break;
+    }
+    }
+    return run.ok || fail(error, run.error);
+}
+
+// Copies the image into the writer's file, leaving its holes as holes, so a sparse image stays small.
+bool copyImage(const QString& image, const QString& copy, QString* error)
+{
+    QFile in(image);
+    if (!BoundedFile::open(in, kMaxBytes, error))
+        return false;
+    const int to = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CLOEXEC);
+    if (to < 0)
+        return fail(error, QStringLiteral("%1: %2").arg(copy, QString::fromLocal8Bit(std::strerror(errno))));
+    const int from = in.handle();
+    const off_t size = off_t(in.size());
+    bool ok = ::ftruncate(to, size) == 0;
+    std::vector<char> buffer;
+    bool inKernel = true;
+    for (off_t at = 0; ok && at < size;) {
+        off_t data = ::lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        if (data < 0)
+            data = at; // no holes known here: copy everything
+        off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        for (off_t done = data; ok && done < hole;) {
+            if (inKernel) {
+                off_t inAt = done;
+                off_t outAt = done;
+                const ssize_t n = ::copy_file_range(from, &inAt, to, &outAt, size_t(hole - done), 0);
+                if (n > 0) {
+                    done += n;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                // A file system that cannot copy in the kernel: through a buffer from here on.
+                inKernel = false;
+            }
+            buffer.resize(1 << 20);
+            const ssize_t got = ::pread(from, buffer.data(), std::min<size_t>(buffer.size(), size_t(hole - done)), done);
+            ok = got > 0 && ::pwrite(to, buffer.data(), size_t(got), done) == got;
+            done += got > 0 ? got : 0;
+        }
+        at = hole;
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(to);
+    return ok || fail(error, QStringLiteral("could not copy %1: %2").arg(image, reason));
 }
 
 } // namespace
@@ -465,19 +667,30 @@ bool format(const QString& image, const QString& name, QString* error)
 {
     if (const std::optional<QString> why = volumeNameProblem(name))
         return fail(error, cannotStore(name, *why));
-    if (QFileInfo(image).size() > kMaxBytes)
+    const qint64 size = QFileInfo(image).size();
+    if (size > kMaxBytes)
         return fail(error, QStringLiteral("HFS volumes are limited to 2 GB"));
+    // The new volume is made in a file of the image's size that takes the image's place when whole.
+    AtomicFile out(image);
+    if (!out.open())
+        return fail(error, out.errorString());
+    if (::truncate(QFile::encodeName(out.temporaryPath()).constData(), off_t(size)) != 0)
+        return fail(error, QStringLiteral("could not size the new volume: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     Session session;
     Volume volume(session);
-    return volume.format(image, MacRoman::encode(name).value_or(QByteArray()), error);
+    if (!volume.format(out.temporaryPath(), MacRoman::encode(name).value_or(QByteArray()), error))
+        return false;
+    return out.commit() || fail(error, out.errorString());
 }
 
-std::optional<QString> volumeName(const QString& image, QString* error)
+std::optional<QString> volumeName(const QString& image, QString* error, bool* locked)
 {
     Session session;
     Volume volume(session);
     if (!volume.mount(image, error))
         return std::nullopt;
+    if (locked)
+        *locked = volume.locked();
     return MacRoman::decode(volume.name());
 }
 
@@ -490,35 +703,39 @@ bool extract(const QString& image, const QString& folder, QString* error)
     return extractFolder(volume, {}, folder, 0, error);
 }
 
-bool rebuild(const QString& image, const QString& name, const QString& folder, QString* error)
+bool writeBack(const QString& image, const QString& folder, QString* error)
 {
-    if (const std::optional<QString> why = volumeNameProblem(name))
-        return fail(error, cannotStore(name, *why));
     const QString problem = treeProblem(folder);
     if (!problem.isEmpty())
         return fail(error, problem);
-    const QFileInfo info(image);
-    if (info.size() > kMaxBytes)
+    if (QFileInfo(image).size() > kMaxBytes)
         return fail(error, QStringLiteral("HFS volumes are limited to 2 GB"));
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.diskimage-XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return fail(error, QStringLiteral("could not make a file beside %1: %2").arg(image, QString::fromLocal8Bit(std::strerror(errno))));
-    const QString fresh = QFile::decodeName(pattern);
-    const bool sized = ::ftruncate(fd, info.size()) == 0;
-    const QString sizeError = sized ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    ::close(fd);
     Session session;
-    Volume volume(session);
-    bool ok = sized ? volume.format(fresh, MacRoman::encode(name).value_or(QByteArray()), error)
-                    : fail(error, QStringLiteral("could not size the new volume: %1").arg(sizeError));
-    if (ok)
-        ok = fillFolder(volume, folder, {}, 0, error);
-    if (ok && ::rename(pattern.constData(), QFile::encodeName(image).constData()) != 0)
-        ok = fail(error, QStringLiteral("could not replace %1").arg(image));
-    if (!ok)
-        QFile::remove(fresh);
-    return ok;
+    Volume original(session);
+    if (!original.mount(image, error))
+        return false;
+    QList<Change> changes;
+    if (!planFolder(original, session.folder(), {}, folder, 0, changes, error))
+        return false;
+    if (changes.isEmpty())
+        return true;
+
+    // The changes go into a copy that takes the image's place only when all of them are made.
+    AtomicFile out(image);
+    if (!out.open())
+        return fail(error, out.errorString());
+    if (!copyImage(image, out.temporaryPath(), error))
+        return false;
+    Volume copy(session);
+    if (!copy.mount(out.temporaryPath(), error))
+        return false;
+    if (copy.locked())
+        return fail(error, QStringLiteral("the volume is locked"));
+    for (const Change& change : std::as_const(changes)) {
+        if (!apply(copy, change, error))
+            return false;
+    }
+    return out.commit() || fail(error, out.errorString());
 }
 
 } // namespace HfsVolume

@@ -5,8 +5,10 @@
 
 #include <optional>
 
-// An Apple HFS volume in a raw image file, made and filled with Debian's hfsutils (hformat,
-// hmount, hls, hcopy, hmkdir). Files keep their data fork only.
+// An Apple HFS volume in a raw image file, made, read and changed with Debian's hfsutils (hformat,
+// hmount, hls, hcopy, hmkdir, hdel, hrmdir). The Linux side sees each file's data fork; resource
+// forks, type and creator codes, Finder flags and dates stay on the volume, which is changed only
+// where the Linux side changed, and every rewrite of the image goes through the atomic writer.
 //
 // Names are stored in Mac OS Roman, as HFS stores them, and a name's limit counts those bytes. HFS
 // names may hold "/" and never ":"; on the Linux side the two are swapped, as the Mac's own POSIX
@@ -34,12 +36,17 @@ QString cannotStore(const QString& name, const QString& why);
 QString treeProblem(const QString& folder, const QStringList& skippedAtTop = {});
 
 bool format(const QString& image, const QString& volumeName, QString* error);
-std::optional<QString> volumeName(const QString& image, QString* error);
-// Copies every file and folder of the volume into folder (which exists).
+// The volume's name; locked tells whether hfsutils may not change it (its lock bit, or a file it
+// can open only for reading).
+std::optional<QString> volumeName(const QString& image, QString* error, bool* locked = nullptr);
+// Copies every file and folder of the volume into folder (which exists), data forks only.
 bool extract(const QString& image, const QString& folder, QString* error);
-// Makes the image a fresh volume of the same size and name holding exactly the folder's contents.
-// The whole folder is checked first; the new volume is built beside the image and replaces it only
-// when complete, so a folder that cannot be written or does not fit leaves the image as it was.
-bool rebuild(const QString& image, const QString& volumeName, const QString& folder, QString* error);
+// Makes the volume hold exactly the folder's contents, as extract() left them and the user changed
+// them: what went is removed, what is new is copied in, a file whose bytes changed gets them as
+// its data fork and keeps its resource fork and attributes, and what the user left alone is not
+// touched. The whole folder is checked first; the changes are made in a copy that replaces the
+// image only when complete, so a folder that cannot be written or does not fit leaves the image as
+// it was. Nothing changed leaves the image file itself untouched.
+bool writeBack(const QString& image, const QString& folder, QString* error);
 
 } // namespace HfsVolume

@@ -322,6 +322,9 @@ int attach(const QStringList& args)
         }
     } else if (QFile raw(attachment.image); !BoundedFile::open(raw, HfsVolume::kMaxBytes, &error)) {
         return failWith(error);
+    } else {
+        // An image the atomic writer would refuse to replace is never written back.
+        attachment.readOnly = AtomicFile::isProtected(attachment.image);
     }
     auto undo = [&] {
         if (!attachment.shadow.isEmpty())
@@ -333,11 +336,13 @@ int attach(const QStringList& args)
     };
 
     if (!a.flags.contains(QStringLiteral("-nomount"))) {
-        const std::optional<QString> name = HfsVolume::volumeName(attachment.rawImage(), &error);
+        bool locked = false;
+        const std::optional<QString> name = HfsVolume::volumeName(attachment.rawImage(), &error, &locked);
         if (!name) {
             undo();
             return failWith(error);
         }
+        attachment.readOnly = attachment.readOnly || locked;
         attachment.volumeName = *name;
         QString folderName = QString(*name).replace(QLatin1Char('/'), QLatin1Char(':'));
         if (folderName.isEmpty() || folderName == QLatin1String(".") || folderName == QLatin1String(".."))
@@ -405,7 +410,7 @@ int eject(const QStringList& args)
             setTreeWritable(mountPoint, true);
         } else {
             QString error;
-            if (!HfsVolume::rebuild(attachment->image, attachment->volumeName, mountPoint, &error)) {
+            if (!HfsVolume::writeBack(attachment->image, mountPoint, &error)) {
                 // The folder keeps the user's files whatever happens.
                 if (!force)
                     return failWith(QStringLiteral("could not write %1 back into the image: %2").arg(mountPoint, error));

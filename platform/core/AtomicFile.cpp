@@ -333,6 +333,18 @@ void AtomicFile::discard()
     }
 }
 
+QString AtomicFile::temporaryPath() const
+{
+    return QFile::decodeName(m_tempName);
+}
+
+bool AtomicFile::isProtected(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info{};
+    return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && isReadOnly(name, info);
+}
+
 bool AtomicFile::writeFile(const QString& path, const QByteArray& bytes, QString* error, const QString& backupPath)
 {
     AtomicFile file(path);

@@ -38,8 +38,14 @@ public:
     void discard();
 
     QString path() const { return m_path; }
+    // The file being written, from open() to commit(), for a tool that writes it by its path
+    // (the commit syncs and renames what the tool left there).
+    QString temporaryPath() const;
     // "<file>: <the system's reason>" after a failure.
     QString errorString() const { return m_error; }
+
+    // Whether open() refuses the file at path as protected (links followed).
+    static bool isProtected(const QString& path);
 
     // open + write + commit in one call; the error names the file and the reason.
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,

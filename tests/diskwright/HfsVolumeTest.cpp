@@ -221,7 +221,7 @@ TEST_F(HfsVolumeTest, NamesAreStoredInMacRomanAndReadBackTheSame)
     for (auto it = files.begin(); it != files.end(); ++it)
         writeFile(source + QLatin1Char('/') + it.key(), it.value());
     ASSERT_TRUE(HfsVolume::treeProblem(source).isEmpty()) << HfsVolume::treeProblem(source).toStdString();
-    ASSERT_TRUE(HfsVolume::rebuild(image, volume, source, &error)) << error.toStdString();
+    ASSERT_TRUE(HfsVolume::writeBack(image, source, &error)) << error.toStdString();
 
     const IndependentView view = readWithPython(image);
     EXPECT_EQ(view.volume, volume);
@@ -246,10 +246,50 @@ TEST_F(HfsVolumeTest, AFolderTheVolumeCannotHoldLeavesTheImageUntouched)
     QDir().mkpath(source + QStringLiteral("/deep"));
     writeFile(source + QStringLiteral("/aaa first.txt"), "copied first, were it copied");
     writeFile(source + QStringLiteral("/deep/\u0416.txt"), "Cyrillic");
-    EXPECT_FALSE(HfsVolume::rebuild(image, QStringLiteral("Keep"), source, &error));
+    EXPECT_FALSE(HfsVolume::writeBack(image, source, &error));
     EXPECT_EQ(error, QStringLiteral("\u201cdeep/\u0416.txt\u201d cannot be stored on an HFS volume: Mac OS Roman has no \u201c\u0416\u201d (U+0416)"));
     EXPECT_EQ(readFile(image), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 1) << "no half-built volume left beside it";
+}
+
+// The volume is changed where the folder changed, and ends up holding exactly what the folder holds,
+// names that read as patterns included.
+TEST_F(HfsVolumeTest, WritingBackMakesTheVolumeHoldExactlyTheFolder)
+{
+    const QString image = blankImage(QStringLiteral("back.img"));
+    QString error;
+    ASSERT_TRUE(HfsVolume::format(image, QStringLiteral("Back"), &error)) << error.toStdString();
+    const QString source = path(QStringLiteral("source"));
+    for (const QString& folder : {QStringLiteral("Keep"), QStringLiteral("Gone/deep")})
+        QDir().mkpath(source + QLatin1Char('/') + folder);
+    const QMap<QString, QByteArray> first = {
+        {QStringLiteral("a.txt"), "first"},
+        {QStringLiteral("Keep/inner.txt"), "kept"},
+        {QStringLiteral("Gone/deep/x.txt"), "going"},
+        {QStringLiteral("flip"), "a file, then a folder"},
+        {QStringLiteral("ab"), "what a? and [ab] match as patterns"},
+        {QStringLiteral("[ab]"), "bracketed"},
+        {QStringLiteral("Case.txt"), "upper case"},
+    };
+    for (auto it = first.begin(); it != first.end(); ++it)
+        writeFile(source + QLatin1Char('/') + it.key(), it.value());
+    ASSERT_TRUE(HfsVolume::writeBack(image, source, &error)) << error.toStdString();
+    EXPECT_EQ(readWithPython(image).files, asHfs(tree(source)));
+
+    ASSERT_TRUE(QDir(source + QStringLiteral("/Gone")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral("/flip")));
+    QDir().mkpath(source + QStringLiteral("/flip"));
+    writeFile(source + QStringLiteral("/flip/in.txt"), "inside");
+    ASSERT_TRUE(QFile::rename(source + QStringLiteral("/Case.txt"), source + QStringLiteral("/case.txt")));
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral("/[ab]")));
+    QDir().mkpath(source + QStringLiteral("/a?"));
+    writeFile(source + QStringLiteral("/a?/y"), "in a folder named like a pattern");
+    writeFile(source + QStringLiteral("/a*"), "a file named like a pattern");
+    writeFile(source + QStringLiteral("/a.txt"), "second, longer than the first");
+    ASSERT_TRUE(HfsVolume::writeBack(image, source, &error)) << error.toStdString();
+    const IndependentView view = readWithPython(image);
+    EXPECT_EQ(view.volume, QStringLiteral("Back"));
+    EXPECT_EQ(view.files, asHfs(tree(source)));
 }
 
 // Two ejects at once in one HOME: each writes its own folder into its own image.
