@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -68,9 +69,14 @@ public:
         const Qt::DropActions actions = DragPasteboard::qtActions(operationMask);
         EscapeWatcher watcher;
         QTimer::singleShot(0, &watcher, [&watcher] { QCoreApplication::instance()->installEventFilter(&watcher); });
+        const QPointer<QDrag> running(drag);
         const Qt::DropAction chosen = drag->exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
         QCoreApplication::instance()->removeEventFilter(&watcher);
-        drag->deleteLater();
+        // Qt deletes the drag once the target has its data; on X11 the target asks for it only after
+        // exec returned. Until then the drag must also outlive its source widget, which may be
+        // closed or rebuilt first (a dock closed right after the drop).
+        if (running)
+            running->setParent(QCoreApplication::instance());
         DragPasteboard::dragPasteboard().noteDragEnd(QCursor::pos(), watcher.pressed);
         return DragPasteboard::operationFor(chosen);
     }
