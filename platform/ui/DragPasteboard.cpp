@@ -126,6 +126,7 @@ void DragPasteboard::declareTypes(const QStringList& types, QObject* owner)
             m_types << type;
     }
     m_contents.clear();
+    m_leftOutFiles.clear();
     m_owner = owner;
 }
 
@@ -210,18 +211,19 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     }
     const bool ours = !types.isEmpty();
     QStringList paths;
+    QStringList leftOut;
     QString firstLink;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile()) {
             // A file whose name a property list cannot hold could not be found again once stored.
             const QString path = url.toLocalFile();
-            if (PropertyList::storableText(path) == path)
-                paths << path;
+            (PropertyList::storableText(path) == path ? paths : leftOut) << path;
         } else if (firstLink.isEmpty() && url.isValid()) {
             firstLink = url.toString();
         }
     }
-    if (!paths.isEmpty()) {
+    const bool files = !paths.isEmpty() || !leftOut.isEmpty();
+    if (files) {
         types << FilenamesType;
         contents.insert(FilenamesType, paths.join(kFileSeparator).toUtf8());
     }
@@ -235,7 +237,7 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     }
     if (ours && mime->hasText()) {
         text = mime->text();
-    } else if (paths.isEmpty()) {
+    } else if (!files) {
         if (text.isEmpty() && mime->hasFormat(kMozUrl))
             text = decodeForeignText(mime->data(kMozUrl)).section(QLatin1Char('\n'), 0, 0).trimmed();
         if (text.isEmpty() && mime->hasText())
@@ -251,6 +253,7 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     }
     m_types = types;
     m_contents = contents;
+    m_leftOutFiles = leftOut;
     m_owner = nullptr;
     m_source = nullptr;
 }
