@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -68,9 +69,14 @@ public:
         const Qt::DropActions actions = DragPasteboard::qtActions(operationMask);
         EscapeWatcher watcher;
         QTimer::singleShot(0, &watcher, [&watcher] { QCoreApplication::instance()->installEventFilter(&watcher); });
+        const QPointer<QDrag> running(drag);
         const Qt::DropAction chosen = drag->exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
         QCoreApplication::instance()->removeEventFilter(&watcher);
-        drag->deleteLater();
+        // Qt deletes the drag once the target has its data; on X11 the target asks for it only after
+        // exec returned. Until then the drag must also outlive its source widget, which may be
+        // closed or rebuilt first (a dock closed right after the drop).
+        if (running)
+            running->setParent(QCoreApplication::instance());
         DragPasteboard::dragPasteboard().noteDragEnd(QCursor::pos(), watcher.pressed);
         return DragPasteboard::operationFor(chosen);
     }
@@ -120,6 +126,7 @@ void DragPasteboard::declareTypes(const QStringList& types, QObject* owner)
             m_types << type;
     }
     m_contents.clear();
+    m_leftOutFiles.clear();
     m_owner = owner;
 }
 
@@ -204,18 +211,19 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     }
     const bool ours = !types.isEmpty();
     QStringList paths;
+    QStringList leftOut;
     QString firstLink;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile()) {
             // A file whose name a property list cannot hold could not be found again once stored.
             const QString path = url.toLocalFile();
-            if (PropertyList::storableText(path) == path)
-                paths << path;
+            (PropertyList::storableText(path) == path ? paths : leftOut) << path;
         } else if (firstLink.isEmpty() && url.isValid()) {
             firstLink = url.toString();
         }
     }
-    if (!paths.isEmpty()) {
+    const bool files = !paths.isEmpty() || !leftOut.isEmpty();
+    if (files) {
         types << FilenamesType;
         contents.insert(FilenamesType, paths.join(kFileSeparator).toUtf8());
     }
@@ -229,7 +237,7 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     }
     if (ours && mime->hasText()) {
         text = mime->text();
-    } else if (paths.isEmpty()) {
+    } else if (!files) {
         if (text.isEmpty() && mime->hasFormat(kMozUrl))
             text = decodeForeignText(mime->data(kMozUrl)).section(QLatin1Char('\n'), 0, 0).trimmed();
         if (text.isEmpty() && mime->hasText())
@@ -245,6 +253,7 @@ void DragPasteboard::loadFromMimeData(const QMimeData* mime)
     }
     m_types = types;
     m_contents = contents;
+    m_leftOutFiles = leftOut;
     m_owner = nullptr;
     m_source = nullptr;
 }

@@ -69,8 +69,12 @@ public:
     // Takes a drag from another program: its file URLs as file names, its text as string, and
     // the MIME types of our own types. Does nothing while a drag of this program is under way.
     // Text comes in as PropertyList::storableText makes it; a file whose name that would change
-    // is left out.
+    // is left out of the file names (leftOutFileNames), and a drag of local files stays one of
+    // files even when every file was left out: its text is never taken in their place.
     void loadFromMimeData(const QMimeData* mime);
+    // The local files of the last drag of another program that were left out; empty for a drag
+    // of this program.
+    QStringList leftOutFileNames() const { return m_leftOutFiles; }
 
     // Runs a drag of the pasteboard's contents from source with the image under the pointer at
     // hotSpot, allowing the operations of the mask (the old values). Returns when the drop is
@@ -132,6 +136,7 @@ private:
 
     QStringList m_types;
     QHash<QString, QByteArray> m_contents;
+    QStringList m_leftOutFiles;
     QPointer<QObject> m_owner;
     QPointer<QObject> m_source;
     bool m_dragging = false;

@@ -391,10 +391,14 @@ bool KavelLauncherMatrix::performDrop(QDropEvent* event)
         result = m_dragProcessor->processWebLinkDrop(string);
     } else if (m_isAFilename) {
         const QStringList names = pasteboard.fileNames();
-        if (option || command)
+        if (names.isEmpty())
+            result = false;
+        else if (option || command)
             result = dropFiles(names, point, command);
         else
             result = m_dragProcessor->processFiles(names);
+        if (!pasteboard.leftOutFileNames().isEmpty())
+            m_dragProcessor->refuseLeftOutFiles();
     } else if (m_isAKldockItem) {
         const KavelItemDataPtr dropped = unarchiveDragged();
         const KavelItemDataPtr copy = dropped ? dropped->copy() : nullptr;

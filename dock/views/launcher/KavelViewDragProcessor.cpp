@@ -68,6 +68,12 @@ void KavelViewDragProcessor::refuseCardFile()
         m_controller->showErrorSheet(QStringLiteral("The address card could not be read: it must be a file under 1 MB."));
 }
 
+void KavelViewDragProcessor::refuseLeftOutFiles()
+{
+    if (m_controller)
+        m_controller->showErrorSheet(kLeftOutFilesMessage);
+}
+
 bool KavelViewDragProcessor::processItem(const KavelItemDataPtr& item)
 {
     if (!m_controller)

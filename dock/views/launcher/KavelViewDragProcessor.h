@@ -40,6 +40,11 @@ public:
     bool copyItems(const QStringList& paths, KavelLauncherCell* cell);
     bool launchItems(const QStringList& paths, KavelLauncherCell* cell);
     static bool isAnEmail(const QString& string);
+    // Tells the user that files of the drop were left out because the dock cannot keep their
+    // names.
+    void refuseLeftOutFiles();
+    static inline const QString kLeftOutFilesMessage =
+        QStringLiteral("Some or all of the files were left out: their names hold characters the dock cannot store.");
 
     // An address card file named by a drop: read only when it is a regular file under 1 MB.
     static constexpr qint64 kMaxCardFile = 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "SkinTestSupport.h"
 
+#include "KavelViewDragProcessor.h"
 #include "QtPrinters.h"
 
 #include <QApplication>
@@ -290,6 +291,56 @@ TEST_F(FlingerDragTest, FilesDroppedWithKeysGoIntoFoldersOrOpenWithApplications)
     // Without keys the files become items.
     drop(matrix, freeCell(matrix), copy);
     EXPECT_EQ(links(dock).last(), three);
+}
+
+// A file manager's drag of a file whose name the dock cannot store (a control character) also
+// brings the file's URL as text: the file is left out with a sheet that says so, and its text never
+// becomes an item of another kind in its place.
+TEST_F(FlingerDragTest, AFileWhoseNameCannotBeStoredIsLeftOutWithASheetAndNeverBecomesALink)
+{
+    const QString odd = makeFile(QStringLiteral("bell\x07.txt"));
+    const QString plain = makeFile("plain.txt");
+    const QString box = makeDir("Box");
+    struct Case
+    {
+        const char* what;
+        QStringList files;
+        Qt::KeyboardModifiers keys;
+        bool onFolder;
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"the file alone", {odd}, Qt::NoModifier, false, {}},
+        {"beside a file that can be kept", {odd, plain}, Qt::NoModifier, false, {plain}},
+        {"copied onto a folder with Ctrl", {odd}, Qt::ControlModifier, true, {}},
+        {"moved onto a folder with Shift", {odd}, Qt::ShiftModifier, true, {}},
+    };
+    KavelDocument* dock = dockWith({fileItem(box, "Folder")});
+    ButtonMatrix* matrix = matrixOf(dock, "Apps");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = links(dock);
+        QMimeData mime;
+        QList<QUrl> urls;
+        QStringList text;
+        for (const QString& path : c.files) {
+            urls << QUrl::fromLocalFile(path);
+            text << urls.last().toString();
+        }
+        mime.setUrls(urls);
+        mime.setText(text.join('\n'));
+        const bool taken = drop(matrix, c.onFolder ? cellCenter(matrix, "Box") : freeCell(matrix), mime, c.keys);
+        EXPECT_EQ(taken, !c.added.isEmpty());
+        EXPECT_EQ(links(dock), before + c.added);
+        for (const KavelItemDataPtr& item : tabOf(dock)->getItemData())
+            EXPECT_NE(item->getType(), "Web Link") << item->getRawLink().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(odd)) << "the file stays where it is";
+        EXPECT_EQ(QDir(box).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(sheetMessage(dock), KavelViewDragProcessor::kLeftOutFilesMessage);
+        EXPECT_EQ(Sheet::waitingSheets(windowOf(dock)), 0);
+        answerSheet(dock, "OK");
+        EXPECT_EQ(Sheet::attachedSheet(windowOf(dock)), nullptr) << sheetMessage(dock).toStdString();
+    }
 }
 
 TEST_F(FlingerDragTest, AFileItemDroppedWithShiftOnAFolderMovesTheFileAndTheItemFollows)

@@ -83,6 +83,52 @@ TEST(DragPasteboardTest, OtherProgramsSeeFilesAndTextAndOurTypesComeBackFromMime
     EXPECT_EQ(pasteboard.stringForType(kTab), "Apps");
 }
 
+// A file whose name a property list cannot hold is left out of the file names, and the drag stays
+// one of files: the file manager's text (the same file's URL) is not taken in its place.
+TEST(DragPasteboardTest, AFileWhoseNameCannotBeStoredIsLeftOutAndItsTextNotTaken)
+{
+    const QString odd = QStringLiteral("/home/u/bell\x07.txt");
+    const QString plain = QStringLiteral("/home/u/plain.txt");
+    struct Case
+    {
+        const char* what;
+        QStringList files;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"alone", {odd}, {}},
+        {"beside one that can be stored", {odd, plain}, {plain}},
+    };
+    DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMimeData mime;
+        QList<QUrl> urls;
+        QStringList text;
+        for (const QString& path : c.files) {
+            urls << QUrl::fromLocalFile(path);
+            text << urls.last().toString();
+        }
+        mime.setUrls(urls);
+        mime.setText(text.join('\n'));
+        pasteboard.loadFromMimeData(&mime);
+        EXPECT_EQ(pasteboard.types(), QStringList({DragPasteboard::FilenamesType}));
+        EXPECT_EQ(pasteboard.fileNames(), c.kept);
+        EXPECT_EQ(pasteboard.leftOutFileNames(), QStringList({odd}));
+        EXPECT_FALSE(pasteboard.hasType(DragPasteboard::StringType));
+    }
+    // Files that can all be stored leave nothing out; a drag of our own neither.
+    QMimeData fine;
+    fine.setUrls({QUrl::fromLocalFile(plain)});
+    pasteboard.loadFromMimeData(&fine);
+    EXPECT_TRUE(pasteboard.leftOutFileNames().isEmpty());
+    QMimeData oddOnly;
+    oddOnly.setUrls({QUrl::fromLocalFile(odd)});
+    pasteboard.loadFromMimeData(&oddOnly);
+    pasteboard.declareTypes({kItem}, nullptr);
+    EXPECT_TRUE(pasteboard.leftOutFileNames().isEmpty());
+}
+
 TEST(DragPasteboardTest, TheTargetsVerdictReachesTheSourceWhenTheDragEnds)
 {
     ScriptedDragInstaller drags;
