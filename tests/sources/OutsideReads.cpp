@@ -284,8 +284,8 @@ private:
         for (auto it = made.globalMatch(m_text); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
             const qsizetype start = match.capturedStart();
-            // Part of a longer name (Foo::QImage, QImage::fromData is not matched), or a template
-            // argument other than make_unique's.
+            // A qualified or member name (ns::QImage, x.QImage), or a template argument other than
+            // make_unique's; QImage::fromData and the like never match.
             const QString before = m_text.mid(qMax<qsizetype>(0, start - 2), qMin<qsizetype>(2, start));
             if (before.endsWith(QLatin1String("::")) || before.endsWith(QLatin1Char('.')) || before.endsWith(QLatin1String("->")))
                 continue;
