@@ -1,6 +1,7 @@
 #include "ImageRegistry.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,10 +85,12 @@ bool ImageRegistry::update(const Attachment& attachment, QString* error)
 
 std::optional<Attachment> ImageRegistry::load(int number) const
 {
-    QFile file(entryPath(number));
-    if (number < 1 || number > kMaxDevices || !file.open(QIODevice::ReadOnly))
+    if (number < 1 || number > kMaxDevices)
         return std::nullopt;
-    const QJsonObject o = QJsonDocument::fromJson(file.read(1 << 16)).object();
+    const std::optional<QByteArray> bytes = BoundedFile::read(entryPath(number), 1 << 16);
+    if (!bytes)
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(*bytes).object();
     Attachment a;
     a.number = number;
     a.image = o.value(QStringLiteral("image")).toString();

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace ImageResources {
 
 std::optional<ResourceFork> companion(const QString& image, QString* error)
@@ -60,10 +62,8 @@ std::optional<ResourceFork> all(const QString& image, QString* error)
 {
     std::optional<ResourceFork> resources = ResourceFork();
     QFile file(image);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    if (!BoundedFile::open(file, std::numeric_limits<qint64>::max(), error))
         return std::nullopt;
-    }
     if (Udif::looksLikeUdif(file)) {
         Udif::Reader reader;
         if (!reader.load(file, error))

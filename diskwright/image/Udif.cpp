@@ -1,6 +1,7 @@
 #include "Udif.h"
 
 #include "AtomicFileDevice.h"
+#include "BoundedFile.h"
 #include "PropertyList.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <zlib.h>
 
@@ -532,8 +534,9 @@ bool Reader::expand(QIODevice& out, QString* error)
 bool replaceResourceFork(const QString& path, const QVariantMap& fork, QString* error)
 {
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(error, in.errorString());
+    // Opened again after its caller read it: by now it may be a pipe in the image's place.
+    if (!BoundedFile::open(in, std::numeric_limits<qint64>::max(), error))
+        return false;
     Reader reader;
     if (!reader.load(in, error))
         return false;

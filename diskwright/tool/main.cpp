@@ -559,8 +559,10 @@ int unflatten(const QStringList& args)
     QFile file(image);
     Udif::Reader reader;
     QString error;
-    if (!file.open(QIODevice::ReadOnly) || !reader.load(file, &error))
-        return failWith(QStringLiteral("%1: %2").arg(image, error.isEmpty() ? file.errorString() : error));
+    if (!openImage(file, &error))
+        return failWith(error);
+    if (!reader.load(file, &error))
+        return failWith(QStringLiteral("%1: %2").arg(image, error));
     file.close();
     std::optional<ResourceFork> moved = ImageResources::flattened(reader, &error);
     std::optional<ResourceFork> companion = ImageResources::companion(image, &error);
@@ -586,8 +588,10 @@ int flatten(const QStringList& args)
     QFile file(image);
     Udif::Reader reader;
     QString error;
-    if (!file.open(QIODevice::ReadOnly) || !reader.load(file, &error))
-        return failWith(QStringLiteral("%1: %2").arg(image, error.isEmpty() ? file.errorString() : error));
+    if (!openImage(file, &error))
+        return failWith(error);
+    if (!reader.load(file, &error))
+        return failWith(QStringLiteral("%1: %2").arg(image, error));
     file.close();
     const QString companionPath = AppleDouble::companionPath(image);
     if (!QFileInfo::exists(companionPath) && !QFileInfo(companionPath).isSymLink()) {

@@ -13,6 +13,7 @@
 #include "KavelServiceProvider.h"
 #include "KavelSkinChooser.h"
 #include "LibraryPaths.h"
+#include "PictureFile.h"
 #include "PropertyList.h"
 #include "SkinController.h"
 #include "UserDefaults.h"
@@ -674,7 +675,10 @@ KavelController::SkinPicture KavelController::readSkinPicture(const QString& bun
     const QString fileName = QFileInfo(bundle->bundlePath()).completeBaseName();
     bundle->localizedString(QStringLiteral("Description"), QString(), fileName);
     result.path = bundle->pathForResource(fileName, QStringLiteral("jpg"));
-    if (!result.path.isEmpty() && result.picture.load(result.path))
+    // An installed skin is the user's copy: a pipe or a giant in its picture's place shows none.
+    if (!result.path.isEmpty())
+        result.picture = PictureFile::read(result.path);
+    if (!result.picture.isNull())
         result.shown = KavelSkinChooser::shownPicture(result.picture);
     return result;
 }
@@ -689,7 +693,7 @@ QImage KavelController::readPicture(const QString& path, QImage* shown)
         }
     }
     *shown = QImage();
-    return QImage(path);
+    return PictureFile::read(path);
 }
 
 void KavelController::getNewSkinWindow()

@@ -1,6 +1,7 @@
 #include "Dockling.h"
 
 #include "Bundle.h"
+#include "PictureFile.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -67,8 +68,8 @@ bool Dockling::showTilePicture(const QString& name, const QString& type)
     imageView->setAttribute(Qt::WA_TranslucentBackground);
     imageView->setAlignment(Qt::AlignCenter);
     const QString path = m_bundle ? m_bundle->pathForResource(name, type) : QString();
-    QPixmap picture;
-    const bool found = !path.isEmpty() && picture.load(path);
+    const QPixmap picture = path.isEmpty() ? QPixmap() : QPixmap::fromImage(PictureFile::read(path));
+    const bool found = !picture.isNull();
     if (found)
         imageView->setPixmap(picture.scaled(tile->frame().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     tile->setContentView(imageView);

@@ -4,11 +4,11 @@
 #include "DocklingGlue.h"
 #include "ItemCollection.h"
 #include "NotificationCenter.h"
+#include "PictureFile.h"
 #include "WimbleIconView.h"
 #include "WimbleLog.h"
 #include "WimbleMenuWidgets.h"
 
-#include <QImageReader>
 #include <QMenu>
 
 SUITE_DOCKLING_CLASSES({"WimbleDockling", nullptr, []() -> QObject* { return new WimbleDockling; }})
@@ -47,7 +47,7 @@ void WimbleDockling::initWithBundle(std::shared_ptr<Bundle> bundle, std::unique_
     m_actions = std::make_unique<LauncherActions>(bundlePath, LauncherActions::OnFailedOpen::TryEditorThenAlert);
     const QString builtIn = this->bundle() ? this->bundle()->pathForResource(QStringLiteral("WimbleIcon"), QStringLiteral("png"))
                                            : QString();
-    m_defaultImage = builtIn.isEmpty() ? WimbleMenuWidgets::defaultImage(WimbleIconView::kImageSize) : QImage(builtIn);
+    m_defaultImage = builtIn.isEmpty() ? WimbleMenuWidgets::defaultImage(WimbleIconView::kImageSize) : PictureFile::read(builtIn);
     handleImageInstallation();
     collection().setAutoReloads(true);
 }
@@ -71,9 +71,8 @@ void WimbleDockling::handleImageInstallation()
             const std::optional<QString> path = items.imagePath();
             if (path) {
                 qCDebug(wimbleLog).noquote() << "Current Image Path is" << *path;
-                // An unreadable image leaves the tile empty, as the user chose no other.
-                QImageReader reader(*path);
-                m_dockView->setImage(reader.read());
+                // An unreadable image (a pipe, a giant) leaves the tile empty, as the user chose no other.
+                m_dockView->setImage(PictureFile::read(*path));
             } else {
                 m_dockView->setImage(m_defaultImage);
             }

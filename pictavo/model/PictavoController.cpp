@@ -1,5 +1,6 @@
 #include "PictavoController.h"
 
+#include "BoundedFile.h"
 #include "UserDefaults.h"
 
 #include <QDebug>
@@ -164,6 +165,11 @@ void PictavoController::showFrom(int index)
     for (; index >= 0 && index < m_files.size(); index += m_step) {
         const QString path = m_files.at(index);
         if (whatIsIt(path) == FileKind::Movie) {
+            // The media framework opens the file itself, and would wait on a pipe for ever.
+            if (QString why; !BoundedFile::check(path, &why)) {
+                addSkipNote(path, {QImage(), why});
+                continue;
+            }
             m_shownImage = QImage();
             m_shownKind = FileKind::Movie;
             m_shownPath = path;

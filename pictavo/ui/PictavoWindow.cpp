@@ -1,5 +1,6 @@
 #include "PictavoWindow.h"
 
+#include "BoundedFile.h"
 #include "FolderPanel.h"
 #include "SlideView.h"
 #include "WindowService.h"
@@ -185,8 +186,18 @@ void PictavoWindow::playMovie()
     if (!m_player)
         makePlayer();
     m_movieFailureReported = false;
+    const QString path = m_controller.shownPath();
+    // Looked at again right before the media framework opens it: a file swapped for a pipe since
+    // the show reached it would stop the window for good.
+    if (QString why; !BoundedFile::check(path, &why)) {
+        QMetaObject::invokeMethod(this, [this, player = m_player, path, why] {
+            if (m_controller.shownPath() == path)
+                reportMovieFailure(player, why);
+        }, Qt::QueuedConnection);
+        return;
+    }
     // A new source starts at its beginning.
-    m_player->setSource(QUrl::fromLocalFile(m_controller.shownPath()));
+    m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDebug>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ namespace {
 
 // Bounds of what a dockling's window can need; a file past one is refused.
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+constexpr qint64 kMaxPictureSize = 32 * 1024 * 1024;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxGridCells = 256;   // rows, columns and spans
 constexpr int kMaxObjects = 4096;    // widgets, layouts and layout items
@@ -107,6 +109,7 @@ private:
     bool checkRange(int value, int low, int high, const char* what);
     int boundedNumber(const QString& text, int low, int high, const char* what);
     bool plainImageName(const QString& name);
+    QPixmap readPicture(const QString& name) const;
 
     QWidget* readWidget(QWidget* parent);
     QLayout* readLayout(QWidget* owner);
@@ -172,6 +175,24 @@ bool Reader::plainImageName(const QString& name)
         return false;
     }
     return true;
+}
+
+QPixmap Reader::readPicture(const QString& name) const
+{
+    // Beside the interface file, in a bundle that may be the user's: a pipe or a giant there
+    // leaves the control without its picture instead of stopping the program.
+    const QString path = m_base.filePath(name);
+    QString why;
+    BoundedFile::Failure failure = BoundedFile::Failure::None;
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxPictureSize, &why, &failure);
+    if (!bytes) {
+        if (failure != BoundedFile::Failure::Missing)
+            qWarning().noquote() << why;
+        return QPixmap();
+    }
+    QPixmap picture;
+    picture.loadFromData(*bytes);
+    return picture;
 }
 
 QString Reader::readText()
@@ -282,9 +303,9 @@ void Reader::apply(QWidget* widget, const QString& name, const Value& value)
     } else if (name == QLatin1String("wordWrap") && label) {
         label->setWordWrap(value.value.toBool());
     } else if (name == QLatin1String("pixmap") && label && value.kind == Value::Pixmap) {
-        label->setPixmap(QPixmap(m_base.filePath(text)));
+        label->setPixmap(readPicture(text));
     } else if (name == QLatin1String("icon") && button && value.kind == Value::Pixmap) {
-        button->setIcon(QIcon(m_base.filePath(text)));
+        button->setIcon(readPicture(text));
     } else if (name == QLatin1String("iconSize") && button && value.kind == Value::Size) {
         button->setIconSize(value.value.toSize());
     } else if (name == QLatin1String("checkable") && button) {

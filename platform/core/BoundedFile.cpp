@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +168,18 @@ bool open(QFile& file, qint64 bound, QString* error, Failure* failure)
         set(error, failure, path, Failure::Unreadable, file.errorString());
         return false;
     }
+    return true;
+}
+
+bool check(const QString& path, QString* error, Failure* failure)
+{
+    if (failure)
+        *failure = Failure::None;
+    qint64 size = 0;
+    const int fd = openChecked(path, std::numeric_limits<qint64>::max(), error, failure, &size);
+    if (fd < 0)
+        return false;
+    ::close(fd);
     return true;
 }
 

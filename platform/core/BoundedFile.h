@@ -31,6 +31,11 @@ std::optional<QByteArray> read(const QString& path, qint64 bound, QString* error
 // (an image decoder, a disk image): a file whose size is past the bound is refused up front.
 bool open(QFile& file, qint64 bound, QString* error = nullptr, Failure* failure = nullptr);
 
+// For a reader that is handed the path, not the bytes (the media framework): whether path is now
+// a regular file that opens for reading, under the same checks and without waiting on anything.
+// Checked right before the path is handed on, so a file swapped since is not taken.
+bool check(const QString& path, QString* error = nullptr, Failure* failure = nullptr);
+
 // "64 MB", "512 KB", "100 bytes": how a bound reads in a message.
 QString describeSize(qint64 bytes);
 

@@ -1,7 +1,9 @@
 #include "IconPicker.h"
 
+#include "BoundedFile.h"
 #include "FilePanel.h"
 
+#include <QFile>
 #include <QImageReader>
 
 namespace IconPicker {
@@ -16,7 +18,11 @@ const QStringList& iconTypes()
 
 QImage readPicture(const QString& path)
 {
-    QImageReader reader(path);
+    // The user's choice: a pipe or a giant is refused before anything waits on it.
+    QFile file(path);
+    if (!BoundedFile::open(file, kMaxFileBytes))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxFileSide || size.height() > kMaxFileSide))

@@ -19,6 +19,8 @@ const QStringList& iconTypes();
 inline constexpr int kMaxSide = 512;
 // The most pixels a side of a file may have to be read at all.
 inline constexpr int kMaxFileSide = 8192;
+// The largest file read at all.
+inline constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 
 struct Choice
 {

@@ -1,6 +1,7 @@
 // The diskimage tool end to end, in a temporary HOME and runtime folder, checked against Debian's
 // own readers: 7-Zip and dmg2img for UDIF and hfsutils' hls for the HFS volume.
 #include "HostileFiles.h"
+#include "PipeWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -415,16 +416,27 @@ TEST_F(DiskImageTool, ImagesThatAreNoRegularFilesOrTooLargeAreRefused)
 {
     const QList<HostileFiles::Case> files = HostileFiles::make(path(QStringLiteral("hostile")), QStringLiteral("image.dmg"),
                                                                (qint64(9) << 30) + 1);
+    QStringList pipes;
+    for (const HostileFiles::Case& file : files) {
+        if (file.name == QLatin1String("named pipe"))
+            pipes << file.path;
+    }
+    ASSERT_EQ(pipes.size(), 1);
+    const PipeWatch watch(pipes);
     for (const HostileFiles::Case& file : files) {
         SCOPED_TRACE(file.name.toStdString());
         for (const QStringList& args : {QStringList{"verify", file.path}, QStringList{"attach", "-nomount", file.path},
-                                        QStringList{"convert", "-format", "UDCO", file.path, "-o", "out"}}) {
+                                        QStringList{"convert", "-format", "UDCO", file.path, "-o", "out"},
+                                        QStringList{"flatten", file.path}, QStringList{"unflatten", file.path}}) {
             SCOPED_TRACE(args.first().toStdString());
             const Result refused = tool(args);
             EXPECT_NE(refused.status, 0);
             EXPECT_FALSE(refused.err.isEmpty());
+            if (file.name.contains(QLatin1String("named pipe")))
+                EXPECT_TRUE(refused.err.contains(file.path)) << "the message names the file: " << refused.err.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(path("out.dmg")));
         EXPECT_TRUE(tool({"info"}).out.isEmpty());
     }
+    EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
 }

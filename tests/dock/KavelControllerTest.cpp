@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "ControllerTestSupport.h"
 #include "DockTestSupport.h"
+#include "HostileFiles.h"
 #include "KLSkinManager.h"
 #include "KavelAddLinkPanel.h"
 #include "KavelDocument.h"
@@ -10,6 +11,7 @@
 #include "KavelResources.h"
 #include "KavelSkinChooser.h"
 #include "NotificationCenter.h"
+#include "PipeWatch.h"
 #include "PropertyList.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -469,6 +471,39 @@ TEST_F(KavelControllerTest, TheFirstPictureReadAheadShowsAsThePictureReadAtOnce)
         else
             EXPECT_EQ(eager[0].picture, QImage(c.picture));
         EXPECT_EQ(eager[1].picture, QImage(tallFile));
+    }
+}
+
+// A skin whose picture is a named pipe (a device, a folder, a giant, a link to one) makes the
+// chooser show the picture for none, whether the start read it ahead or not: nothing waits on the
+// pipe, and the chooser comes up.
+TEST_F(KavelControllerTest, ASkinPictureThatIsNoRegularFileLeavesTheChooserAnswering)
+{
+    const QList<HostileFiles::Case> cases = HostileFiles::make(
+        home + "/hostile", "Skins/Amber.klskin/Contents/Resources/Amber.jpg", (qint64(4) << 30) + 1, false);
+    QStringList pipes;
+    for (const HostileFiles::Case& c : cases) {
+        if (c.name == "named pipe")
+            pipes << c.path;
+    }
+    ASSERT_EQ(pipes.size(), 1);
+    PipeWatch watch(pipes);
+    for (const HostileFiles::Case& c : cases) {
+        // Each case's folder is a plug-ins folder holding one skin, its picture the hostile file.
+        const QString plugIns = c.path.left(c.path.indexOf("/Skins/Amber.klskin/"));
+        makeSkinBundle(plugIns + "/Skins", "Amber", "TestSkinController");
+        for (const bool readAhead : {false, true}) {
+            SCOPED_TRACE(c.name.toStdString() + (readAhead ? ", read ahead" : ", read at once"));
+            KavelController controller(std::make_shared<KLSkinManager>(plugIns));
+            if (readAhead)
+                controller.readFirstSkinPictureAhead();
+            controller.applicationOpenUntitledFile();
+            KavelSkinChooser* chooser = controller.skinChooser();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+            EXPECT_EQ(chooser->skinNames(), QStringList{"Amber"});
+            EXPECT_EQ(chooser->picture(), KavelResources::image("NoSkinImage.jpg"));
+            EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "CDocklingUtils.h"
 #include "HostileFiles.h"
 #include "InterfaceFile.h"
+#include "PipeWatch.h"
 #include "QtPrinters.h"
 #include "TestBundles.h"
 
@@ -254,6 +255,54 @@ TEST(InterfaceFile, FilesThatAreNotRegularOrPastTheBoundAreRefused)
         EXPECT_EQ(status, carbon::kParamErr);
         EXPECT_TRUE(error.startsWith(c.path + ": ")) << error.toStdString();
     }
+}
+
+// Pictures named by an interface file are read beside it: a real one shows; one that is a pipe, a
+// device, a folder or a giant (or a link to one) leaves its control without a picture, the window
+// is still made, and nothing waits on the pipe.
+TEST(InterfaceFile, PicturesBesideTheFileShowAndHostileOnesAreLeftOut)
+{
+    const QByteArray ui = "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"W\">"
+                          "<widget class=\"QLabel\" name=\"label\"><property name=\"pixmap\"><pixmap>logo.png</pixmap></property></widget>"
+                          "<widget class=\"QPushButton\" name=\"button\"><property name=\"icon\"><iconset>logo.png</iconset></property></widget>"
+                          "</widget></ui>";
+    const auto make = [&ui](const QString& folder, const char* expectedName) {
+        QFile file(folder + "/main.ui");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ui);
+        file.close();
+        carbon::Status status = carbon::kNoErr;
+        QString error;
+        std::unique_ptr<QWidget> made(carbon::InterfaceFile::createWindow(folder + "/main.ui", "W", 0, &status, &error));
+        EXPECT_NE(made, nullptr) << expectedName << ": " << error.toStdString();
+        return made;
+    };
+
+    const QString good = TestBundles::newFolder();
+    QImage logo(8, 8, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(good + "/logo.png"));
+    std::unique_ptr<QWidget> shown = make(good, "a real picture");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->findChild<QLabel*>("label")->pixmap().size(), QSize(8, 8));
+    EXPECT_FALSE(shown->findChild<QPushButton*>("button")->icon().isNull());
+
+    const QList<HostileFiles::Case> cases = HostileFiles::make(TestBundles::newFolder(), "logo.png", (qint64(4) << 30) + 1, false);
+    QStringList pipes;
+    for (const HostileFiles::Case& c : cases) {
+        if (c.name == "named pipe")
+            pipes << c.path;
+    }
+    ASSERT_EQ(pipes.size(), 1);
+    PipeWatch watch(pipes);
+    for (const HostileFiles::Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        std::unique_ptr<QWidget> made = make(QFileInfo(c.path).path(), "a hostile picture");
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->findChild<QLabel*>("label")->pixmap().isNull());
+        EXPECT_TRUE(made->findChild<QPushButton*>("button")->icon().isNull());
+    }
+    EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
 }
 
 } // namespace

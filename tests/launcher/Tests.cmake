@@ -14,9 +14,11 @@ if(TARGET WimbleDockling)
   suite_test_area(launcher_dockling_tests launcher/dockling WimbleTrayUi DockHostCore)
   target_include_directories(launcher_dockling_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/launcher/model
                                                              ${CMAKE_CURRENT_SOURCE_DIR}/launcher/ui)
-  add_dependencies(launcher_dockling_tests WimbleDockling)
+  add_dependencies(launcher_dockling_tests WimbleDockling dockhost TestDockling)
   target_compile_definitions(launcher_dockling_tests PRIVATE
-    WIMBLE_DOCKLING="${SUITE_PRODUCTS_DIR}/WimbleDockling.dockling")
+    WIMBLE_DOCKLING="${SUITE_PRODUCTS_DIR}/WimbleDockling.dockling"
+    DOCKHOST_EXECUTABLE="${SUITE_PRODUCTS_DIR}/dockhost.app/Contents/Linux/dockhost"
+    TEST_DOCKLING="${TEST_DOCKLINGS_DIR}/TestDockling.dockling")
 endif()
 
 # Starts as Wimble - The Menu does up to its alert, with and without the start's warm-up.

@@ -10,6 +10,7 @@
 #include "KavelTabPrefsController.h"
 #include "KavelViewPlugins.h"
 #include "NotificationCenter.h"
+#include "PictureFile.h"
 #include "PluginLoader.h"
 #include "Sheet.h"
 #include "SoundService.h"
@@ -640,7 +641,7 @@ QImage KavelSkinController::displayImage()
     if (image.isNull()) {
         const std::shared_ptr<Bundle> own = Bundle::bundleWithPath(ownBundlePath());
         if (own)
-            image.load(own->pathForResource(m_skinName, QStringLiteral("jpg")));
+            image = PictureFile::read(own->pathForResource(m_skinName, QStringLiteral("jpg")));
     }
     return image;
 }

@@ -6,6 +6,7 @@
 #include "MetalPrefsControllers.h"
 #include "MetalViews.h"
 #include "OneShotTimer.h"
+#include "PictureFile.h"
 #include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "TabView.h"
@@ -151,7 +152,7 @@ QImage MetalWindowController::bundleImage(const QString& name, const QString& ty
     if (!own)
         return {};
     const QString path = own->pathForResource(name, type);
-    return path.isEmpty() ? QImage() : QImage(path);
+    return path.isEmpty() ? QImage() : PictureFile::read(path);
 }
 
 QObject* MetalWindowController::initWithData(const KavelSkinDataPtr& windowData)

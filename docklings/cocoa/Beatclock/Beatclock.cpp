@@ -1,6 +1,7 @@
 #include "Beatclock.h"
 
 #include "Bundle.h"
+#include "PictureFile.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -40,7 +41,9 @@ void Beatclock::initWithBundle(std::shared_ptr<Bundle> bundle, std::unique_ptr<D
     m_displayImage.fill(Qt::transparent);
     // A missing picture leaves the text on a clear tile.
     const QString background = bundle ? bundle->pathForResource(QStringLiteral("withalpha"), QStringLiteral("tiff")) : QString();
-    if (!background.isEmpty() && m_backgroundImage.load(background))
+    if (!background.isEmpty())
+        m_backgroundImage = PictureFile::read(background);
+    if (!m_backgroundImage.isNull())
         m_backgroundImage = m_backgroundImage.scaled(kSize, kSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_imageView = new QLabel;

@@ -1,7 +1,11 @@
+#include "DistributedNotificationCenter.h"
 #include "DockServer.h"
+#include "HostileFiles.h"
 #include "ItemCollection.h"
 #include "LauncherTestFiles.h"
 #include "LoadedDockling.h"
+#include "PipeWatch.h"
+#include "PrivateBus.h"
 #include "TestEnvironment.h"
 #include "TrayLauncher.h"
 #include "Workspace.h"
@@ -10,7 +14,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Wimble;
@@ -202,4 +208,75 @@ TEST_F(WimbleDocklingTest, MenuFollowsTheItemFileAndTheTileFollowsThePreferences
     const QStringList titles = titlesOf(dockling->menu());
     EXPECT_EQ(tileCentre(tile), builtIn);
     EXPECT_FALSE(titles.contains("   System Preferences"));
+}
+
+// A chosen picture that is a pipe, a device, a folder or a giant (or a link to one) leaves the
+// tile empty, as an unreadable one does, and nothing waits on the pipe.
+TEST_F(WimbleDocklingTest, AChosenPictureThatIsNoRegularFileLeavesTheTileEmpty)
+{
+    writeItems(QVariantList{app("First", "/First.app")});
+    start();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(home + "/red.png"));
+    const QList<HostileFiles::Case> cases = HostileFiles::make(home + "/hostile", "dock.png");
+    QStringList pipes;
+    for (const HostileFiles::Case& c : cases) {
+        if (c.name == "named pipe")
+            pipes << c.path;
+    }
+    ASSERT_EQ(pipes.size(), 1);
+    PipeWatch watch(pipes);
+    ItemCollection config;
+    for (const HostileFiles::Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(config.setWimbleImagePath(home + "/red.png"));
+        dockling->menu();
+        ASSERT_EQ(tileCentre(tile), qRgb(255, 0, 0));
+        ASSERT_TRUE(config.setWimbleImagePath(c.path));
+        dockling->menu();
+        EXPECT_EQ(qAlpha(tileCentre(tile)), 0);
+    }
+    EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
+}
+
+// The dock host with the launcher dockling whose chosen picture is a named pipe goes on answering
+// through its event loop (the test dockling beside it answers a ping) and ends on SIGTERM.
+TEST(WimbleDocklingInDockHost, AChosenPictureThatIsANamedPipeLeavesTheHostAnswering)
+{
+    ASSERT_TRUE(usePrivateSessionBus());
+    DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
+    if (!center.isOnBus())
+        GTEST_SKIP() << "needs a session bus";
+    const QString home = TestEnvironment::freshHome();
+    QList<HostileFiles::Case> pipes = HostileFiles::make(home + "/hostile", "dock.png", 1, false);
+    pipes.removeIf([](const HostileFiles::Case& c) { return c.name != "named pipe"; });
+    ASSERT_EQ(pipes.size(), 1);
+    ItemCollection config;
+    ASSERT_TRUE(config.setWimbleImagePath(pipes.first().path));
+    PipeWatch watch({pipes.first().path});
+
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(DOCKHOST_EXECUTABLE), {QStringLiteral(WIMBLE_DOCKLING), QStringLiteral(TEST_DOCKLING)});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    bool answered = false;
+    int token = 0;
+    center.addObserver(&token, "org.desksuite.dockling.test.Pong", {}, [&](const DistributedNotification& pong) {
+        if (pong.userInfo.value("pid").toLongLong() == host.processId())
+            answered = true;
+    });
+    // The host takes a moment to start its docklings; ask until it answers.
+    for (int attempt = 0; attempt < 75 && !answered; ++attempt) {
+        center.postNotification("org.desksuite.dockling.test.Ping", "probe");
+        (void)QTest::qWaitFor([&] { return answered; }, 200);
+    }
+    center.removeObserver(&token);
+    EXPECT_TRUE(answered) << "no answer from the dock host";
+
+    host.terminate();
+    ASSERT_TRUE(host.waitForFinished(30000)) << "the host did not end on SIGTERM";
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
 }

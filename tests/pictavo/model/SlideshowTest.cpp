@@ -1,5 +1,6 @@
 #include "PictavoController.h"
 #include "DamagedFiles.h"
+#include "HostileFiles.h"
 #include "SlideshowFixture.h"
 #include "TestEnvironment.h"
 #include "UserDefaults.h"
@@ -413,6 +414,38 @@ TEST_F(Slideshow, ARetriedMovieStaysAndALastBrokenMovieClearsTheScreen)
     ASSERT_TRUE(settled(controller));
     EXPECT_EQ(controller.shownKind(), FileKind::Other);
     EXPECT_TRUE(controller.note().contains("a.mov"));
+}
+
+// The media framework is handed a movie by its path and opens it itself: a movie that is no
+// regular file (a pipe, a device, a link to one) is skipped the way a broken picture is, naming
+// it. A folder so named is no file of the show; a movie of any size is still shown.
+TEST_F(Slideshow, AMovieThatIsNoRegularFileIsSkippedWithANote)
+{
+    const QList<HostileFiles::Case> cases =
+        HostileFiles::make(folder.file("hostile"), "a-clip.mov", (qint64(4) << 30) + 1, false);
+    ASSERT_EQ(cases.size(), 7);
+    controller.awake();
+    for (const HostileFiles::Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString show = QFileInfo(c.path).path();
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        ASSERT_TRUE(picture.save(show + "/b.png"));
+        controller.load(show);
+        ASSERT_TRUE(settled(controller));
+        if (c.name.endsWith("folder")) {
+            EXPECT_EQ(controller.total(), 1);
+            EXPECT_EQ(shownName(), "b.png");
+        } else if (c.name.contains("sparse")) {
+            EXPECT_EQ(controller.shownKind(), FileKind::Movie);
+            EXPECT_EQ(shownName(), "a-clip.mov");
+            EXPECT_TRUE(controller.note().isEmpty()) << controller.note().toStdString();
+        } else {
+            EXPECT_EQ(shownName(), "b.png");
+            EXPECT_EQ(controller.status(), "2/2");
+            EXPECT_TRUE(controller.note().contains("Skipped “a-clip.mov”")) << controller.note().toStdString();
+        }
+    }
 }
 
 // Pictures that claim more pixels than can be shown are refused before decoding, with a note

@@ -1,6 +1,8 @@
 #include "FolderPanel.h"
+#include "HostileFiles.h"
 #include "PictavoController.h"
 #include "PictavoWindow.h"
+#include "PipeWatch.h"
 #include "SlideView.h"
 #include "SlideshowFixture.h"
 #include "UserDefaults.h"
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +54,14 @@ protected:
     }
 
     QString shownName() const { return QFileInfo(controller.shownPath()).fileName(); }
+
+    // Whether the window still runs its event loop: a call queued to it is made.
+    bool answers()
+    {
+        bool answered = false;
+        QMetaObject::invokeMethod(window.get(), [&answered] { answered = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([&answered] { return answered; }, 10000);
+    }
 
     SlideshowFolder folder;
     UserDefaults defaults;
@@ -262,6 +274,54 @@ TEST_F(PictavoWindowTest, ABrokenMovieIsRetriedThenSkippedEitherWay)
         EXPECT_TRUE(window->slideView()->note().contains("b.mov")) << window->slideView()->note().toStdString();
         EXPECT_EQ(window->slideView()->picture().pixelColor(1, 1), c.colour);
     }
+}
+
+// A movie that is a named pipe (or a link to one) is skipped with a note before the media
+// framework, which would wait on it for ever, is handed its path; the window goes on answering.
+TEST_F(PictavoWindowTest, AMovieThatIsANamedPipeIsSkippedAndTheWindowAnswers)
+{
+    QList<HostileFiles::Case> pipes = HostileFiles::make(folder.file("hostile"), "a-clip.mov", 1, false);
+    pipes.removeIf([](const HostileFiles::Case& c) { return !c.name.endsWith("named pipe"); });
+    ASSERT_EQ(pipes.size(), 2);
+    for (const HostileFiles::Case& c : pipes) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString show = QFileInfo(c.path).path();
+        folder.image(QDir(folder.path()).relativeFilePath(show) + "/b.png", Qt::green);
+        PipeWatch watch({c.path});
+        showFolder(show);
+        EXPECT_TRUE(answers());
+        EXPECT_EQ(shownName(), "b.png");
+        EXPECT_EQ(window->statusLabel()->text(), "2/2");
+        EXPECT_TRUE(window->slideView()->note().contains("a-clip.mov")) << window->slideView()->note().toStdString();
+        EXPECT_EQ(window->slideView()->picture().pixelColor(1, 1), QColor(Qt::green));
+        EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
+    }
+}
+
+// A movie that becomes a pipe before it is tried again is refused right before the media
+// framework would open it, and skipped with its note.
+TEST_F(PictavoWindowTest, AMovieSwappedForAPipeBeforeItsRetryIsRefused)
+{
+    folder.image("a.png", Qt::red);
+    const QString movie = folder.bytes("b.mov", QByteArray(4000, 'z'));
+    folder.image("c.png", Qt::blue);
+    showFolder(folder.path());
+    ASSERT_EQ(shownName(), "a.png");
+    // Made before the window's own (queued) handler loads the movie again.
+    QObject::connect(&controller, &PictavoController::movieRetried, [&movie] {
+        QFile::remove(movie);
+        ::mkfifo(QFile::encodeName(movie).constData(), 0600);
+    });
+    PipeWatch watch({movie});
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_TRUE(settled(controller));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), QString("c.png"), 15000);
+    EXPECT_TRUE(answers());
+    struct stat made{};
+    EXPECT_TRUE(::stat(QFile::encodeName(movie).constData(), &made) == 0 && S_ISFIFO(made.st_mode))
+        << "the movie was made a pipe";
+    EXPECT_TRUE(window->slideView()->note().contains("b.mov")) << window->slideView()->note().toStdString();
+    EXPECT_EQ(watch.readersSeen(), 0) << "the pipe was opened";
 }
 
 } // namespace

@@ -109,6 +109,32 @@ TEST(BoundedFileTest, OpensARegularFileForStreaming)
     EXPECT_EQ(failure, BoundedFile::Failure::TooLarge);
 }
 
+// A path handed on to a reader that opens it itself (the media framework): a regular file of any
+// size passes, directly or behind a link; anything else is refused by name, and nothing waits.
+TEST(BoundedFileTest, ChecksAPathForAReaderThatOpensItItself)
+{
+    const QString home = TestEnvironment::freshHome();
+    put(home + "/clip.mov", "abc");
+    ASSERT_TRUE(QFile::link(home + "/clip.mov", home + "/link.mov"));
+    for (const char* name : {"clip.mov", "link.mov"}) {
+        QString error;
+        EXPECT_TRUE(BoundedFile::check(home + "/" + name, &error)) << name << ": " << error.toStdString();
+    }
+    QString error;
+    BoundedFile::Failure failure{};
+    EXPECT_FALSE(BoundedFile::check(home + "/nothing.mov", &error, &failure));
+    EXPECT_EQ(failure, BoundedFile::Failure::Missing);
+    for (const HostileFiles::Case& c : HostileFiles::make(home, "clip.mov")) {
+        SCOPED_TRACE(c.name.toStdString());
+        const bool regular = c.name.contains("sparse");
+        EXPECT_EQ(BoundedFile::check(c.path, &error, &failure), regular) << error.toStdString();
+        if (!regular) {
+            EXPECT_EQ(failure, BoundedFile::Failure::NotRegular);
+            EXPECT_TRUE(error.startsWith(c.path + ": ")) << error.toStdString();
+        }
+    }
+}
+
 TEST(BoundedFileTest, DescribesSizesAsAPersonReadsThem)
 {
     EXPECT_EQ(BoundedFile::describeSize(64 << 20), "64 MB");
