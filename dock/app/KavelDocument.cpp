@@ -174,6 +174,12 @@ bool KavelDocument::revertToSaved()
                                            .arg(displayName()),
                                        tr("Revert"), tr("Cancel")))
         return false;
+    return revertFromFile(path);
+}
+
+bool KavelDocument::revertFromFile(const QString& path)
+{
+    const QList<DocumentWindowController*> before = windowControllers();
     if (!readFromFile(path))
         return false;
     // The saved dock gets a window of its own; the old one goes without a question.
@@ -460,6 +466,5 @@ void KavelDocument::autosave()
         stopAutosaveTimer();
         return;
     }
-    if (isDocumentEdited())
-        saveDocument();
+    DocumentBase::autosave();
 }

@@ -53,6 +53,8 @@ public:
     // After the person confirms, reads the dock's file again and shows it in a new window in
     // place of the edited one; false when there is nothing to revert to or the person cancels.
     bool revertToSaved();
+    // Reads the file and shows it in a new window in place of the edited one, without asking.
+    bool revertFromFile(const QString& path) override;
 
     std::optional<QByteArray> dataRepresentationOfType(const QString& type, QString* error) override;
     bool writeRepresentation(AtomicFile& file, const QString& type, QString* error) override;

@@ -154,6 +154,7 @@ void DocumentBase::setFileName(const QString& path)
     if (m_fileName == path)
         return;
     m_fileName = path;
+    m_onDisk.forget();
     synchronizeTitles();
     emit fileNameChanged(path);
 }
@@ -237,6 +238,8 @@ bool DocumentBase::readFromFile(const QString& path)
     BoundedFile::Failure failure = BoundedFile::Failure::None;
     QString error;
     std::optional<QByteArray> data;
+    // Taken before the read: a file changed while being read then counts as changed since.
+    const FileStamp stamp = FileStamp::of(path);
     if (type.isEmpty()) {
         reason = tr("Its type is not one this application opens.");
     } else if (!(data = BoundedFile::read(path, kMaxFileSize, &error, &failure))) {
@@ -250,6 +253,7 @@ bool DocumentBase::readFromFile(const QString& path)
         if (loadDataRepresentation(*data, type, &reason)) {
             m_fileType = type;
             setFileName(path);
+            m_onDisk.remember(stamp);
             updateChangeCount(ChangeCleared);
             return true;
         }
@@ -294,8 +298,14 @@ bool DocumentBase::saveToFile(const QString& path, const QString& type)
     }
     m_fileType = type;
     setFileName(path);
+    m_onDisk.remember(path);
     updateChangeCount(ChangeCleared);
     return true;
+}
+
+bool DocumentBase::revertFromFile(const QString& path)
+{
+    return readFromFile(path);
 }
 
 bool DocumentBase::writeRepresentation(AtomicFile& file, const QString& type, QString* error)
@@ -318,7 +328,38 @@ bool DocumentBase::saveDocument()
 {
     if (m_fileName.isEmpty())
         return saveDocumentAs();
-    return saveToFile(m_fileName, m_fileType.isEmpty() ? defaultType() : m_fileType);
+    return saveToOwnFile(SaveReason::Asked) != SaveOutcome::NotSaved;
+}
+
+DocumentBase::SaveOutcome DocumentBase::saveToOwnFile(SaveReason reason)
+{
+    const DocumentOnDisk::Check check = m_onDisk.check(m_fileName);
+    if (check.state != DocumentOnDisk::State::Unchanged) {
+        // Nobody is there to answer: the file stays as the other program left it, and the next
+        // save the person asks for asks.
+        if (reason == SaveReason::Autosave)
+            return SaveOutcome::NotSaved;
+        const bool gone = check.state == DocumentOnDisk::State::Gone;
+        const DocumentPanels::ChangedFileAnswer answer = DocumentPanels::shared().reviewChangedFile(
+            firstWindow(), QFileInfo(check.path).fileName(),
+            gone ? DocumentPanels::FileChange::MovedOrDeleted : DocumentPanels::FileChange::ChangedByAnotherProgram);
+        switch (answer) {
+        case DocumentPanels::ChangedFileAnswer::SaveAnyway:
+            break;
+        case DocumentPanels::ChangedFileAnswer::Revert:
+            if (gone)
+                return SaveOutcome::NotSaved;
+            // A document about to close needs no new content: the file keeps what is there.
+            if (reason == SaveReason::Closing)
+                return SaveOutcome::Reverted;
+            return revertFromFile(check.path) ? SaveOutcome::Reverted : SaveOutcome::NotSaved;
+        case DocumentPanels::ChangedFileAnswer::Cancel:
+            return SaveOutcome::NotSaved;
+        }
+    }
+    // A file renamed since is saved under its new name, which the document takes.
+    return saveToFile(check.path, m_fileType.isEmpty() ? defaultType() : m_fileType) ? SaveOutcome::Saved
+                                                                                    : SaveOutcome::NotSaved;
 }
 
 bool DocumentBase::saveDocumentAs()
@@ -332,8 +373,12 @@ bool DocumentBase::saveDocumentAs()
 
 void DocumentBase::autosave()
 {
-    if (isDocumentEdited())
-        saveDocument();
+    if (!isDocumentEdited())
+        return;
+    if (m_fileName.isEmpty())
+        saveDocumentAs();
+    else
+        saveToOwnFile(SaveReason::Autosave);
 }
 
 bool DocumentBase::canCloseDocument(QWidget* parent)
@@ -342,7 +387,9 @@ bool DocumentBase::canCloseDocument(QWidget* parent)
         return true;
     switch (DocumentPanels::shared().reviewChanges(parent, displayName())) {
     case DocumentPanels::Review::Save:
-        return saveDocument();
+        if (m_fileName.isEmpty())
+            return saveDocumentAs();
+        return saveToOwnFile(SaveReason::Closing) != SaveOutcome::NotSaved;
     case DocumentPanels::Review::DontSave:
         return true;
     case DocumentPanels::Review::Cancel:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentOnDisk.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -64,6 +66,9 @@ private:
 // A document: its file and type, a change count that marks it edited, its window controllers,
 // reading and writing through the subclass's data representation, saving through the save panel,
 // an optional backup of the previous file, and an autosave timer.
+// A save into the document's own file first checks that the file is still the one last read or
+// written: one renamed within its folder is followed; one changed, replaced, moved away or deleted
+// by another program is not overwritten without the person's answer, and never by an autosave.
 // Failures the user must see (a file that cannot be read, a save that fails) are alerts through
 // DocumentPanels naming the file. Main thread only.
 class DocumentBase : public QObject
@@ -83,6 +88,7 @@ public:
     static QString tooLargeToBeADocument();
 
     QString fileName() const { return m_fileName; }
+    // A new name forgets the file last read or written: the caller vouches for what is there.
     void setFileName(const QString& path);
     QString fileType() const { return m_fileType; }
     void setFileType(const QString& type) { m_fileType = type; }
@@ -117,6 +123,10 @@ public:
 
     // Reads the file as the document's content; an alert naming the file when it cannot.
     bool readFromFile(const QString& path);
+    // Takes the content of the document's file at path again in place of the edited one (the
+    // answer Revert to a file changed on disk); by default readFromFile(). A document whose windows
+    // hold its content shows the new content.
+    virtual bool revertFromFile(const QString& path);
     // Writes the document to path (with the backup when asked); alerts on failure. On success
     // the document takes the path and has no unsaved changes.
     bool saveToFile(const QString& path, const QString& type);
@@ -135,10 +145,12 @@ public:
     std::chrono::milliseconds autosaveTimerInterval() const { return m_autosaveTimer.intervalAsDuration(); }
 
 public slots:
-    // Saves to the document's file, or asks for one first; false when cancelled or failed.
+    // Saves to the document's file, or asks for one first; false when cancelled or failed. A file
+    // changed on disk since is saved over, reverted to (true once the document holds it) or left
+    // as the person answers.
     bool saveDocument();
     bool saveDocumentAs();
-    // The timer's action: saves when there are unsaved changes.
+    // The timer's action: saves when there are unsaved changes, unless the file changed on disk.
     virtual void autosave();
 
 signals:
@@ -148,6 +160,9 @@ signals:
 
 private:
     friend class DocumentWindowController;
+    enum class SaveReason { Asked, Autosave, Closing };
+    enum class SaveOutcome { Saved, Reverted, NotSaved };
+    SaveOutcome saveToOwnFile(SaveReason reason);
     void windowClosed(DocumentWindowController* controller);
     void forgetWindowController(DocumentWindowController* controller) { m_windowControllers.removeOne(controller); }
     void synchronizeTitles();
@@ -155,6 +170,7 @@ private:
 
     QString m_fileName;
     QString m_fileType;
+    DocumentOnDisk m_onDisk;
     int m_changeCount = 0;
     mutable int m_untitledNumber = 0;
     QList<DocumentWindowController*> m_windowControllers;

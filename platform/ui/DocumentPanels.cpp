@@ -4,6 +4,7 @@
 #include "SavePanel.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -16,6 +17,11 @@ std::unique_ptr<DocumentPanels>& installed()
 } // namespace
 
 DocumentPanels::~DocumentPanels() = default;
+
+DocumentPanels::ChangedFileAnswer DocumentPanels::reviewChangedFile(QWidget*, const QString&, FileChange)
+{
+    return ChangedFileAnswer::Cancel;
+}
 
 DocumentPanels& DocumentPanels::shared()
 {
@@ -66,4 +72,30 @@ DocumentPanels::Review DialogDocumentPanels::reviewChanges(QWidget* parent, cons
     default:
         return Review::Cancel;
     }
+}
+
+DocumentPanels::ChangedFileAnswer DialogDocumentPanels::reviewChangedFile(QWidget* parent, const QString& fileName,
+                                                                          FileChange change)
+{
+    const bool gone = change == FileChange::MovedOrDeleted;
+    QMessageBox box(QMessageBox::Warning, fileName,
+                    gone ? QObject::tr("The file \u201c%1\u201d was moved or deleted by another program.").arg(fileName)
+                         : QObject::tr("The file \u201c%1\u201d was changed by another program.").arg(fileName),
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(gone ? QObject::tr("Save Anyway writes the document under its old name again.")
+                                : QObject::tr("Save Anyway replaces what the other program wrote; Revert shows the "
+                                              "file as it is now and discards your changes."));
+    QPushButton* saveAnyway = box.addButton(QObject::tr("Save Anyway"), QMessageBox::AcceptRole);
+    QPushButton* revert = gone ? nullptr : box.addButton(QObject::tr("Revert"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    // Nothing is replaced or lost by a key pressed without reading.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    if (box.clickedButton() == saveAnyway)
+        return ChangedFileAnswer::SaveAnyway;
+    if (revert && box.clickedButton() == revert)
+        return ChangedFileAnswer::Revert;
+    return ChangedFileAnswer::Cancel;
 }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <iostream>
@@ -775,6 +776,92 @@ TEST_F(KavelDocumentTest, ClosingTheLastWindowReviewsChangesSavesTheFrameAndStop
     EXPECT_TRUE(document->windowControllers().isEmpty());
     EXPECT_EQ(UserDefaults::standard().stringForKey("NSWindow Frame TestSkin"),
               QString("%1 %2 300 200").arg(window->geometry().x()).arg(window->geometry().y()));
+}
+
+// A dock file renamed in a file manager is saved under its new name: the old name is not made
+// again and the renamed file does not keep the old content.
+TEST_F(KavelDocumentTest, ADockFileRenamedWhileOpenIsSavedUnderItsNewName)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Carmine.kldock");
+    ASSERT_TRUE(document->saveDocument());
+    ASSERT_TRUE(QFile::rename(path("Carmine.kldock"), path("Red.kldock")));
+
+    document->getWindowData()->setNotes("changed after the rename");
+    needToSave(windowOf(*document));
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_FALSE(QFile::exists(path("Carmine.kldock")));
+    EXPECT_EQ(document->fileName(), path("Red.kldock"));
+    EXPECT_EQ(windowOf(*document)->windowTitle(), "Red[*]");
+    auto reopened = newDocument();
+    ASSERT_TRUE(reopened->readFromFile(path("Red.kldock")));
+    EXPECT_EQ(reopened->getWindowData()->getNotes(), "changed after the rename");
+    EXPECT_TRUE(panels.fake->alerts.isEmpty());
+}
+
+// A dock file another program replaced is left alone by the autosave and by a save the person
+// cancels; Revert shows the file's dock in a new window, which then saves without asking.
+TEST_F(KavelDocumentTest, ADockFileReplacedByAnotherProgramIsNotOverwrittenUnasked)
+{
+    auto document = openDocument();
+    needToSave(windowOf(*document));
+    panels.fake->savePath = path("Carmine.kldock");
+    ASSERT_TRUE(document->saveDocument());
+
+    auto other = openDocument();
+    other->getWindowData()->setNotes("the other program's");
+    needToSave(windowOf(*other));
+    panels.fake->savePath = path("Other.kldock");
+    ASSERT_TRUE(other->saveDocument());
+    ASSERT_EQ(::rename(QFile::encodeName(path("Other.kldock")).constData(),
+                       QFile::encodeName(path("Carmine.kldock")).constData()),
+              0);
+    const QByteArray replaced = TestEnvironment::readFile(path("Carmine.kldock"));
+
+    document->getWindowData()->setNotes("mine");
+    needToSave(windowOf(*document));
+    document->autosave();
+    EXPECT_EQ(TestEnvironment::readFile(path("Carmine.kldock")), replaced);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_FALSE(document->saveDocument()); // the test panels answer Cancel
+    EXPECT_EQ(TestEnvironment::readFile(path("Carmine.kldock")), replaced);
+    EXPECT_EQ(document->getWindowData()->getNotes(), "mine");
+
+    class RevertingPanels final : public DocumentPanels
+    {
+    public:
+        int questions = 0;
+        std::optional<QString> chooseSavePath(QWidget*, const QString&) override { return std::nullopt; }
+        std::optional<QString> chooseFileToOpen(QWidget*, const QStringList&) override { return std::nullopt; }
+        void alert(QWidget*, const QString&, const QString&) override { ADD_FAILURE() << "an alert"; }
+        Review reviewChanges(QWidget*, const QString&) override { return Review::Cancel; }
+        ChangedFileAnswer reviewChangedFile(QWidget*, const QString& fileName, FileChange change) override
+        {
+            ++questions;
+            EXPECT_EQ(fileName, "Carmine.kldock");
+            EXPECT_EQ(change, FileChange::ChangedByAnotherProgram);
+            return ChangedFileAnswer::Revert;
+        }
+    };
+    auto reverting = std::make_unique<RevertingPanels>();
+    RevertingPanels* asked = reverting.get();
+    DocumentPanels::install(std::move(reverting));
+    QPointer<QWidget> edited = windowOf(*document);
+    EXPECT_TRUE(document->saveDocument());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked->questions, 1);
+    EXPECT_TRUE(edited.isNull());
+    ASSERT_EQ(document->windowControllers().size(), 1);
+    EXPECT_EQ(document->getWindowData()->getNotes(), "the other program's");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(TestEnvironment::readFile(path("Carmine.kldock")), replaced);
+
+    document->getWindowData()->setNotes("mine again");
+    needToSave(windowOf(*document));
+    EXPECT_TRUE(document->saveDocument());
+    EXPECT_EQ(asked->questions, 1);
+    EXPECT_NE(TestEnvironment::readFile(path("Carmine.kldock")), replaced);
 }
 
 } // namespace

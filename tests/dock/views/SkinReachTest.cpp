@@ -85,7 +85,6 @@ TEST_F(SkinReachTest, PanelsWithoutATitleBarOfferTheMenusThroughAButtonAndTheSta
         const QString path = home + "/" + skin + ".kldock";
         panels.fake->savePath = path;
         KavelDocument* dock = skinDock(skin);
-        QFile::remove(path);
         dock->updateChangeCount(DocumentBase::ChangeDone);
         QWidget* window = windowOf(dock);
         QMenuBar* bar = KavelMenuBar::install(application, window, dock);
