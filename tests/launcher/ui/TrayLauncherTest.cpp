@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Wimble;
@@ -59,6 +60,13 @@ protected:
     void SetUp() override
     {
         home = TestEnvironment::freshHome();
+        // The settings submenu lists the desktop's panels: give it one of the test's own, not the host's.
+        oldDirs = qgetenv("XDG_DATA_DIRS");
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit());
+        writeBytes(data.filePath("applications/display.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Display\nExec=display-settings\nCategories=Settings;\n");
         auto fake = std::make_unique<FakeWorkspace>();
         workspace = fake.get();
         Workspace::install(std::move(fake));
@@ -70,8 +78,13 @@ protected:
     {
         Workspace::install(nullptr);
         LauncherActions::setAlert({});
+        qputenv("XDG_DATA_DIRS", oldDirs);
+        qputenv("XDG_DATA_HOME", oldDataHome);
     }
 
+    QTemporaryDir data;
+    QByteArray oldDirs;
+    QByteArray oldDataHome;
     QString home;
     FakeWorkspace* workspace = nullptr;
     QStringList alerts;
