@@ -528,6 +528,7 @@ void KavelController::recordDocsToOpen()
 {
     QVariantMap docs;
     for (KavelDocument* document : std::as_const(m_documents)) {
+        document->followRename();
         const QString file = document->fileName();
         if (!file.isEmpty() && QFileInfo(file).suffix() == KavelDocument::kExtension)
             docs.insert(docsToOpenKey(QFileInfo(file).absoluteFilePath()), kNope);

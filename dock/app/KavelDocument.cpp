@@ -163,6 +163,7 @@ void KavelDocument::changeSkins()
 
 bool KavelDocument::revertToSaved()
 {
+    followRename();
     const QString path = fileName();
     if (path.isEmpty() || !isDocumentEdited())
         return false;

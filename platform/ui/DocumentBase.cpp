@@ -159,6 +159,18 @@ void DocumentBase::setFileName(const QString& path)
     emit fileNameChanged(path);
 }
 
+void DocumentBase::followRename()
+{
+    if (m_fileName.isEmpty())
+        return;
+    const DocumentOnDisk::Check check = m_onDisk.check(m_fileName);
+    if (check.state != DocumentOnDisk::State::Unchanged || check.path == m_fileName)
+        return;
+    m_fileName = check.path; // the same file: what was remembered of it still holds
+    synchronizeTitles();
+    emit fileNameChanged(m_fileName);
+}
+
 QString DocumentBase::displayName() const
 {
     if (!m_fileName.isEmpty())

@@ -90,6 +90,9 @@ public:
     QString fileName() const { return m_fileName; }
     // A new name forgets the file last read or written: the caller vouches for what is there.
     void setFileName(const QString& path);
+    // Takes the new name of the file last read or written when it was renamed within its folder
+    // since, so that what reads or records the name finds the file.
+    void followRename();
     QString fileType() const { return m_fileType; }
     void setFileType(const QString& type) { m_fileType = type; }
     // The file's name without its extension, or "Untitled" ("Untitled 2", ...) for a new document.

@@ -221,6 +221,31 @@ TEST_F(KavelControllerTest, QuittingRecordsOnlySavedDocksAndReviewsUnsavedOnes)
     EXPECT_EQ(controller->documents().size(), 4); // cancelled: every dock stays open
 }
 
+// A file manager renames an open dock's file; nothing in the dock changes. The next start and
+// Revert to Saved find it under its new name.
+TEST_F(KavelControllerTest, ADockRenamedWhileOpenIsRecordedAndRevertedByItsNewName)
+{
+    const QString before = home + "/Docks/Carmine.kldock";
+    const QString after = home + "/Docks/Red.kldock";
+    KavelDocument* dock = savedDock(before, {"Web"});
+    ASSERT_TRUE(QFile::rename(before, after));
+
+    EXPECT_TRUE(controller->reviewUnsavedDocuments());
+    EXPECT_EQ(UserDefaults::standard().dictionaryForKey("KLDocsToOpen"), (QVariantMap{{after, "nope"}}));
+    EXPECT_EQ(dock->fileName(), after);
+
+    dock->getWindowData()->getTabData().first()->setLabel("Edited");
+    dock->updateChangeCount(DocumentBase::ChangeDone);
+    ASSERT_TRUE(QFile::rename(after, before));
+    KavelPanelsInstaller kavelPanels;
+    EXPECT_TRUE(dock->revertToSaved());
+    ASSERT_EQ(controller->documents().size(), 1);
+    KavelDocument* reverted = controller->documents().first();
+    EXPECT_EQ(reverted->fileName(), before);
+    EXPECT_EQ(reverted->getWindowData()->getTabData().first()->getLabel(), "Web");
+    EXPECT_TRUE(panels.fake->alerts.isEmpty());
+}
+
 // The working folder of the process for as long as the object lives.
 class WorkingFolder
 {
