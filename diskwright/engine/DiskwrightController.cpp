@@ -104,6 +104,15 @@ DiskwrightController::DiskwrightController(StepRunner& runner, QObject* parent)
     m_prefsAddTitle = text(QStringLiteral("Add"));
     // Saved sets are kept as soon as they change, not only at quit.
     connect(&m_agreementEditor, &AgreementEditor::changed, this, &DiskwrightController::storeAgreementSets);
+    m_agreementEditor.setSetsStore([this](const QVariantList& sets, QString* why) {
+        QString refusal;
+        if (!UserDefaults::standard().setObject(kAgreeSets, sets, &refusal)) {
+            *why = text(QStringLiteral("The settings file cannot hold it: %1.")).arg(refusal);
+            return false;
+        }
+        m_storedSets = sets;
+        return true;
+    });
 }
 
 DiskwrightController::~DiskwrightController()
