@@ -172,10 +172,10 @@ TEST_F(Runs, PresetsAndAgreementSetsAreWrittenWhenTheyChange)
     UserDefaults::setApplicationDomain(QString());
 }
 
-// Saved sets live in Diskwright's settings file: a set that would make that file larger than its
-// reader takes would lose every setting at the next start. Such a set is not saved; the person is
-// told once, naming the limit, and the file stays as it was.
-TEST_F(Runs, AnAgreementSetTheSettingsFileCannotHoldIsNotSaved)
+// Saved sets and presets live in Diskwright's settings file: one that would make that file larger
+// than its reader takes would lose every setting at the next start. Such a set or preset is not
+// saved; the person is told once, naming the limit, and the file stays as it was.
+TEST_F(Runs, ASetOrPresetTheSettingsFileCannotHoldIsNotSaved)
 {
     UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.DiskwrightBoundsTest"));
     makeController();
@@ -214,6 +214,20 @@ TEST_F(Runs, AnAgreementSetTheSettingsFileCannotHoldIsNotSaved)
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("The agreement set cannot be saved. "))) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("more than the 64 MB"))) << told[0].toStdString();
+
+    // A preset is kept in the same file, and refused the same way.
+    controller->openPrefs();
+    controller->editImageDefault(QStringLiteral("Img"));
+    controller->editVolDefault(QStringLiteral("Vol"));
+    controller->editSizeDefault(QStringLiteral("12"));
+    controller->editPrefsSetting(QStringLiteral("One too many"));
+    controller->prefsAdd();
+    EXPECT_TRUE(controller->presetNames().isEmpty());
+    EXPECT_EQ(TestEnvironment::readFile(file), written);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("The preset cannot be saved."));
+    EXPECT_TRUE(alerts[0].message.contains(QStringLiteral("more than the 64 MB"))) << alerts[0].message.toStdString();
+    EXPECT_EQ(told.size(), 1) << "told once, by the window that asked";
     DamagedFiles::setReporter(nullptr);
 
     const QVariantList sets = PropertyList::read(file).value_or(QVariant()).toMap().value(QStringLiteral("agreesets")).toList();

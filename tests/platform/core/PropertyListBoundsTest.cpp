@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -59,6 +60,11 @@ struct BoundCase
     const char* limit;   // what the refusal names
     qint64 exactSize;    // the size a kept file has, when it is at the byte bound
 };
+
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PropertyListBounds : public ::testing::TestWithParam<BoundCase> {};
 
