@@ -1,5 +1,6 @@
 #include "ScriptLibrary.h"
 
+#include "AtomicFile.h"
 #include "BoundedFile.h"
 #include "LibraryPaths.h"
 
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr qint64 kMaxScriptBytes = 16 * 1024 * 1024;
 
 // Every statement asks for its word, so the folder is listed now and then rather than asked
 // each time; a file added or removed during a run counts within this time.
@@ -78,4 +77,10 @@ std::optional<QString> ScriptLibrary::readScript(const QString& path)
     if (!bytes)
         return std::nullopt;
     return QString::fromUtf8(*bytes);
+}
+
+bool ScriptLibrary::writeScript(const QString& path, const QString& text, QString* error)
+{
+    const QByteArray bytes = text.toUtf8();
+    return BoundedFile::fits(bytes.size(), kMaxScriptBytes, error) && AtomicFile::writeFile(path, bytes, error);
 }

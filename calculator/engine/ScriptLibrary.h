@@ -25,8 +25,14 @@ public:
     // Whether the last listing has a file for the word (a plain name only). Reads no clock.
     bool names(const QString& word) const;
 
+    // The largest script file read, and so the largest written.
+    static constexpr qint64 kMaxScriptBytes = 16 * 1024 * 1024;
+
     // A script file's text, as the script window opens it; nothing when it cannot be read.
     static std::optional<QString> readScript(const QString& path);
+    // Writes the text atomically as UTF-8. False with the reason when it could not be written,
+    // or when it is larger than readScript takes (the file then stays as it was).
+    static bool writeScript(const QString& path, const QString& text, QString* error = nullptr);
 
 private:
     void refresh();

@@ -1,6 +1,5 @@
 #include "ScriptingThingie.h"
 
-#include "AtomicFile.h"
 #include "CNumberFormat.h"
 #include "CommandGatherer.h"
 #include "OpenPanel.h"
@@ -426,11 +425,13 @@ void ScriptingThingie::save()
     const std::optional<QString> path = m_savePanel->runModal(this, QStringLiteral("txt"));
     if (!path)
         return;
-    const QByteArray bytes = scriptText().toUtf8();
     QString reason;
-    if (!AtomicFile::writeFile(*path, bytes, &reason) && m_alert)
-        m_alert(this, tr("Error"), tr("The script could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path))
-                                       + QLatin1Char(' ') + reason);
+    if (ScriptLibrary::writeScript(*path, scriptText(), &reason) || !m_alert)
+        return;
+    if (!reason.isEmpty())
+        reason[0] = reason.at(0).toUpper();
+    m_alert(this, tr("Error"), tr("The script could not be saved to \"%1\".").arg(QDir::toNativeSeparators(*path))
+                                   + QLatin1Char(' ') + reason);
 }
 
 void ScriptingThingie::keyPressEvent(QKeyEvent* event)

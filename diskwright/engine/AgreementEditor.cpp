@@ -136,6 +136,12 @@ void AgreementEditor::saveSet()
     set.insert(kName, m_saveSetName);
     set.insert(kValues, m_agreements.rows());
     m_sets.getDataPtr().append(set);
+    QString why;
+    if (m_setsStore && !m_setsStore(m_sets.rows(), &why)) {
+        m_sets.getDataPtr().removeLast();
+        emit alertRequested(DiskwrightController::text(QStringLiteral("The agreement set cannot be saved.")), why);
+        return;
+    }
     m_loadSheetDeleteEnabled = true;
     m_loadSetEnabled = true;
     m_saveSheetOpen = false;

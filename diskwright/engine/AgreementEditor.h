@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 // The licence agreements that go into the next finished images, one text per language, and the
 // named sets they can be saved as. The editor window shows this state and forwards its actions.
 class AgreementEditor : public QObject
@@ -38,6 +40,10 @@ public:
 
     DataSource& agreements() { return m_agreements; }
     DataSource& sets() { return m_sets; }
+    // Keeps the saved sets where they are stored; false, with why, when they cannot be kept. A set
+    // that cannot be kept is not saved and the person is told.
+    using SetsStore = std::function<bool(const QVariantList& sets, QString* why)>;
+    void setSetsStore(SetsStore store) { m_setsStore = std::move(store); }
 
     void openAgreement();
     void add();
@@ -59,6 +65,7 @@ signals:
 private:
     DataSource& m_agreements;
     DataSource& m_sets;
+    SetsStore m_setsStore;
     QString m_language;
     QString m_text;
     QString m_saveSetName;

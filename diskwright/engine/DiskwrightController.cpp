@@ -104,6 +104,15 @@ DiskwrightController::DiskwrightController(StepRunner& runner, QObject* parent)
     m_prefsAddTitle = text(QStringLiteral("Add"));
     // Saved sets are kept as soon as they change, not only at quit.
     connect(&m_agreementEditor, &AgreementEditor::changed, this, &DiskwrightController::storeAgreementSets);
+    m_agreementEditor.setSetsStore([this](const QVariantList& sets, QString* why) {
+        QString refusal;
+        if (!UserDefaults::standard().setObject(kAgreeSets, sets, &refusal)) {
+            *why = text(QStringLiteral("The settings file cannot hold it: %1.")).arg(refusal);
+            return false;
+        }
+        m_storedSets = sets;
+        return true;
+    });
 }
 
 DiskwrightController::~DiskwrightController()
@@ -215,12 +224,12 @@ void DiskwrightController::saveSettings()
     UserDefaults::standard().setObject(kAgreeSets, m_storedSets);
 }
 
-void DiskwrightController::storePresets()
+bool DiskwrightController::storePresets(QString* refusal)
 {
     QVariantList names;
     for (const QString& name : m_list)
         names.append(name);
-    UserDefaults::standard().setObject(kDefaultsSettings, QVariantList{names, m_dict});
+    return UserDefaults::standard().setObject(kDefaultsSettings, QVariantList{names, m_dict}, refusal);
 }
 
 void DiskwrightController::storeAgreementSets()
@@ -398,9 +407,18 @@ void DiskwrightController::prefsAdd()
         return;
     }
     const QString name = m_prefsSetting;
+    const QVariantMap storedDict = m_dict;
+    const QStringList storedList = m_list;
     m_dict.insert(name, QVariantList{m_imageDefault, m_volDefault, double(size), m_prefsFormat});
     addPresetItem(name);
-    storePresets();
+    QString refusal;
+    if (!storePresets(&refusal)) {
+        m_dict = storedDict;
+        m_list = storedList;
+        alert(AlertKind::Caution, text(QStringLiteral("The preset cannot be saved.")),
+              text(QStringLiteral("The settings file cannot hold it: %1.")).arg(refusal), AlertWindow::Prefs);
+        return;
+    }
     m_prefsSelect = int(m_list.indexOf(name)) + 1;
     checkButtons();
     m_mainSelect = 0;

@@ -219,7 +219,8 @@ private:
     void setInputsEnabled(bool enabled);
     void sessionReset();
     void endFolderRun();
-    void storePresets();
+    // False, with the reason in refusal, when the settings file could not hold the presets.
+    bool storePresets(QString* refusal = nullptr);
     void storeAgreementSets();
     // Removes a leftover "._name" companion of an image about to be written; false when one stays.
     bool removeStaleCompanion(const QString& imagePath);

@@ -209,7 +209,9 @@ bool KLButtonTemplate::saveTemplateToFile(const QString& folder)
         qWarning().noquote() << "KLButtonTemplate: cannot archive" << name << why;
         return false;
     }
-    if (!AtomicFile::writeFile(folder + QLatin1Char('/') + name + QLatin1Char('.') + kExtension, *bytes, &why)) {
+    // A template larger than the reader takes (a long sound in it) would not open again.
+    if (!BoundedFile::fits(bytes->size(), kMaxTemplateFileSize, &why)
+        || !AtomicFile::writeFile(folder + QLatin1Char('/') + name + QLatin1Char('.') + kExtension, *bytes, &why)) {
         qWarning().noquote() << "KLButtonTemplate: cannot save" << name << why;
         return false;
     }

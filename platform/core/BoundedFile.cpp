@@ -109,6 +109,16 @@ QString describeSize(qint64 bytes)
     return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
 }
 
+bool fits(qint64 size, qint64 bound, QString* error)
+{
+    if (size <= bound)
+        return true;
+    if (error)
+        *error = QStringLiteral("it would take %1, more than the %2 the file may hold")
+                     .arg(describeSize(size), describeSize(bound));
+    return false;
+}
+
 std::optional<QByteArray> read(const QString& path, qint64 bound, QString* error, Failure* failure)
 {
     if (failure)

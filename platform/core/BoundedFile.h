@@ -39,4 +39,9 @@ bool check(const QString& path, QString* error = nullptr, Failure* failure = nul
 // "64 MB", "512 KB", "100 bytes": how a bound reads in a message.
 QString describeSize(qint64 bytes);
 
+// The writer's side of a bound: whether a file of this many bytes is one a reader with this bound
+// takes back. When it is not, error says so, naming the bound ("it would take 16777217 bytes, more
+// than the 16 MB the file may hold"). Stores check what they encoded here before writing it.
+bool fits(qint64 size, qint64 bound, QString* error = nullptr);
+
 } // namespace BoundedFile

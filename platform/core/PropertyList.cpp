@@ -30,8 +30,7 @@ constexpr qint64 kPlistEpochMSecs = 978307200LL * 1000;
 
 // Guards our own recursion against hostile nesting.
 constexpr int kMaxDepth = 512;
-// Bounds on what is handed to libplist: bytes, and values once shared references are expanded.
-constexpr qsizetype kMaxBytes = 64 * 1024 * 1024;
+// Bound on what is handed to libplist: values once shared references are expanded (and bytes, kMaxBytes).
 constexpr qint64 kMaxValues = 2000000;
 
 // libplist formats and parses reals through the C library, so the thread's numeric locale
@@ -98,7 +97,9 @@ plist_t dateNode(const QDateTime& date, QString* error)
     }
     const qint64 ms = date.toMSecsSinceEpoch() - kPlistEpochMSecs;
     const qint64 seconds = floorDiv(ms, 1000);
-    if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
+    // The reader takes dates strictly inside the 32-bit range, and the XML form keeps the whole
+    // seconds below the date.
+    if (seconds <= std::numeric_limits<int32_t>::min() || seconds >= std::numeric_limits<int32_t>::max()) {
         setError(error, QStringLiteral("date %1 is out of the property-list range").arg(date.toString(Qt::ISODate)));
         return nullptr;
     }
@@ -118,20 +119,44 @@ QDateTime dateValue(plist_t node)
     return QDateTime::fromMSecsSinceEpoch(ms + kPlistEpochMSecs, Qt::UTC);
 }
 
-plist_t toNode(const QVariant& value, int depth, QString* error);
+// What the writer made so far, held against the reader's bounds.
+struct WriteState
+{
+    qint64 values = 1; // the <plist> element around the tree, which the XML reader counts too
+    bool pastBound = false; // the error names a bound, not a place in the tree
+};
+
+bool refuseBound(WriteState& state, QString* error, const QString& why)
+{
+    state.pastBound = true;
+    setError(error, why);
+    return false;
+}
+
+// One more value (a dictionary's key counts as one).
+bool countValue(WriteState& state, QString* error)
+{
+    if (++state.values <= kMaxValues)
+        return true;
+    return refuseBound(state, error, QStringLiteral("it would hold more than %1 values, more than a property list may hold").arg(kMaxValues));
+}
+
+plist_t toNode(const QVariant& value, int depth, WriteState& state, QString* error);
 
 QByteArray storableUtf8(const QString& text)
 {
     return storableText(text).toUtf8();
 }
 
-plist_t dictNode(const QVariantMap& map, int depth, QString* error)
+plist_t dictNode(const QVariantMap& map, int depth, WriteState& state, QString* error)
 {
     PlistPtr dict(plist_new_dict());
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        plist_t item = toNode(it.value(), depth + 1, error);
+        if (!countValue(state, error))
+            return nullptr;
+        plist_t item = toNode(it.value(), depth + 1, state, error);
         if (!item) {
-            if (error)
+            if (error && !state.pastBound)
                 *error = QStringLiteral("key \"%1\": %2").arg(it.key(), *error);
             return nullptr;
         }
@@ -140,13 +165,13 @@ plist_t dictNode(const QVariantMap& map, int depth, QString* error)
     return dict.release();
 }
 
-plist_t arrayNode(const QVariantList& list, int depth, QString* error)
+plist_t arrayNode(const QVariantList& list, int depth, WriteState& state, QString* error)
 {
     PlistPtr array(plist_new_array());
     for (qsizetype i = 0; i < list.size(); ++i) {
-        plist_t item = toNode(list.at(i), depth + 1, error);
+        plist_t item = toNode(list.at(i), depth + 1, state, error);
         if (!item) {
-            if (error)
+            if (error && !state.pastBound)
                 *error = QStringLiteral("item %1: %2").arg(i).arg(*error);
             return nullptr;
         }
@@ -155,12 +180,15 @@ plist_t arrayNode(const QVariantList& list, int depth, QString* error)
     return array.release();
 }
 
-plist_t toNode(const QVariant& value, int depth, QString* error)
+plist_t toNode(const QVariant& value, int depth, WriteState& state, QString* error)
 {
-    if (depth > kMaxDepth) {
-        setError(error, QStringLiteral("nested too deeply"));
+    // The XML reader's levels: the <plist> element, then the root value.
+    if (depth + 2 > kMaxDepth) {
+        refuseBound(state, error, QStringLiteral("it would be nested more than %1 deep, deeper than a property list may be").arg(kMaxDepth));
         return nullptr;
     }
+    if (!countValue(state, error))
+        return nullptr;
     if (!value.isValid()) {
         setError(error, QStringLiteral("an empty value has no property-list form"));
         return nullptr;
@@ -192,18 +220,18 @@ plist_t toNode(const QVariant& value, int depth, QString* error)
     case QMetaType::QDateTime:
         return dateNode(value.toDateTime(), error);
     case QMetaType::QVariantMap:
-        return dictNode(value.toMap(), depth, error);
+        return dictNode(value.toMap(), depth, state, error);
     case QMetaType::QVariantHash: {
         // Through a map, so the keys are written in a stable order.
         const QVariantHash hash = value.toHash();
         QVariantMap map;
         for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
             map.insert(it.key(), it.value());
-        return dictNode(map, depth, error);
+        return dictNode(map, depth, state, error);
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
-        return arrayNode(value.toList(), depth, error);
+        return arrayNode(value.toList(), depth, state, error);
     default:
         setError(error, QStringLiteral("a value of type %1 has no property-list form").arg(QString::fromLatin1(value.typeName())));
         return nullptr;
@@ -652,7 +680,7 @@ std::optional<QVariant> Readers::general(const QByteArray& data, QString* error)
         return std::nullopt;
     }
     if (data.size() > kMaxBytes) {
-        setError(error, QStringLiteral("too large for a property list"));
+        setError(error, QStringLiteral("larger than %1, more than a property list may be").arg(BoundedFile::describeSize(kMaxBytes)));
         return std::nullopt;
     }
     if (data.startsWith("bplist")) {
@@ -672,9 +700,9 @@ std::optional<QVariant> Readers::general(const QByteArray& data, QString* error)
     return fromNode(root, 0, error);
 }
 
-std::optional<QVariant> read(const QString& path, QString* error)
+std::optional<QVariant> read(const QString& path, QString* error, qint64 bound)
 {
-    const std::optional<QByteArray> data = BoundedFile::read(path, kMaxBytes, error);
+    const std::optional<QByteArray> data = BoundedFile::read(path, qMin(bound, kMaxBytes), error);
     if (!data)
         return std::nullopt;
     QString reason;
@@ -684,9 +712,10 @@ std::optional<QVariant> read(const QString& path, QString* error)
     return result;
 }
 
-std::optional<QByteArray> toXml(const QVariant& value, QString* error)
+std::optional<QByteArray> toXml(const QVariant& value, QString* error, qint64 bound)
 {
-    const PlistPtr root(toNode(value, 0, error));
+    WriteState state;
+    const PlistPtr root(toNode(value, 0, state, error));
     if (!root)
         return std::nullopt;
     const CNumericLocale cLocale;
@@ -701,12 +730,14 @@ std::optional<QByteArray> toXml(const QVariant& value, QString* error)
     plist_to_xml_free(xml);
     // libplist writes its own markup with line feeds only, so every carriage return is text.
     result.replace('\r', "&#13;");
+    if (!BoundedFile::fits(result.size(), qMin(bound, kMaxBytes), error))
+        return std::nullopt;
     return result;
 }
 
-bool write(const QVariant& value, const QString& path, QString* error)
+bool write(const QVariant& value, const QString& path, QString* error, qint64 bound)
 {
-    const std::optional<QByteArray> xml = toXml(value, error);
+    const std::optional<QByteArray> xml = toXml(value, error, bound);
     if (!xml)
         return false;
     return AtomicFile::writeFile(path, *xml, error);
@@ -714,7 +745,8 @@ bool write(const QVariant& value, const QString& path, QString* error)
 
 plist_t toPlist(const QVariant& value, QString* error)
 {
-    return toNode(value, 0, error);
+    WriteState state;
+    return toNode(value, 0, state, error);
 }
 
 std::optional<QVariant> fromPlist(plist_t node, QString* error)

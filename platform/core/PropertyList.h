@@ -19,10 +19,17 @@ typedef void* plist_t;
 // binary objects counted at each use), more than 64 MB, or a date past the 32-bit range is refused.
 // Every function reports failure through its result and the optional error text; damaged input
 // never aborts.
+//
+// The writer never makes what the reader refuses: a tree that would be nested too deeply, hold too
+// many values or take more bytes than the bound (a date the reader would not take is refused by
+// itself) gives nothing, with an error naming the limit.
 namespace PropertyList {
 
-// Reads an XML or binary property list.
-std::optional<QVariant> read(const QString& path, QString* error = nullptr);
+// The most bytes read as a property list, and so the most written.
+inline constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+
+// Reads an XML or binary property list; a file of more than bound bytes is refused unread.
+std::optional<QVariant> read(const QString& path, QString* error = nullptr, qint64 bound = kMaxBytes);
 std::optional<QVariant> fromData(const QByteArray& data, QString* error = nullptr);
 
 // Text a property list can carry, the one rule for every string and key the writer is given:
@@ -34,10 +41,12 @@ std::optional<QVariant> fromData(const QByteArray& data, QString* error = nullpt
 QString storableText(const QString& text);
 
 // A carriage return is written as a character reference: XML readers turn a raw one into a line
-// feed.
-std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr);
-// Writes XML atomically: the old file stays whole until the new one is complete.
-bool write(const QVariant& value, const QString& path, QString* error = nullptr);
+// feed. Nothing when the XML would be larger than bound (a store whose reader takes less than a
+// property list may be gives its reader's bound).
+std::optional<QByteArray> toXml(const QVariant& value, QString* error = nullptr, qint64 bound = kMaxBytes);
+// Writes XML atomically: the old file stays whole until the new one is complete, and stays as it
+// is when the new one would be refused by read() with the same bound.
+bool write(const QVariant& value, const QString& path, QString* error = nullptr, qint64 bound = kMaxBytes);
 
 // For C borders. toPlist returns a new tree the caller frees with plist_free, or nullptr when
 // the value has no property-list form. fromPlist leaves the node to its owner.

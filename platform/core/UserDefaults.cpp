@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "AtomicFile.h"
 #include "CNumberFormat.h"
 #include "DamagedFiles.h"
 #include "LibraryPaths.h"
@@ -180,13 +181,29 @@ void UserDefaults::load()
 
 bool UserDefaults::synchronize()
 {
+    return writePending(nullptr);
+}
+
+bool UserDefaults::writePending(QString* refusal)
+{
     if (!(FileStamp::of(m_path) == m_stamp))
         load();
     if (m_pending.isEmpty())
         return true;
     QString error;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())
-        || !PropertyList::write(m_values, m_path, &error)) {
+    const std::optional<QByteArray> xml = PropertyList::toXml(m_values, &error);
+    if (!xml) {
+        // A file past the reader's bounds would be set aside at the next start with every other
+        // setting in it: the changes go instead, and the file stays as it is.
+        m_pending.clear();
+        load();
+        if (refusal)
+            *refusal = error;
+        else
+            DamagedFiles::report(QObject::tr("Your change to the settings was not kept: %1.").arg(error));
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()) || !AtomicFile::writeFile(m_path, *xml, &error)) {
         // Told once; the changes stay pending and the next change tries again.
         if (!m_writeFailureReported)
             DamagedFiles::report(QObject::tr("Your settings could not be saved. %1")
@@ -310,20 +327,17 @@ QVariantMap UserDefaults::dictionaryForKey(const QString& key) const
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 
-bool UserDefaults::setObject(const QString& key, const QVariant& value)
+bool UserDefaults::setObject(const QString& key, const QVariant& value, QString* refusal)
 {
-    if (!value.isValid()) {
-        change(key, QVariant());
-        return true;
-    }
+    if (!value.isValid())
+        return change(key, QVariant());
     QString error;
     const std::optional<QVariant> stored = canonical(value, &error);
     if (!stored) {
         qWarning().noquote() << "UserDefaults: not storing" << key << ":" << error;
         return false;
     }
-    change(key, *stored);
-    return true;
+    return change(key, *stored, refusal);
 }
 
 void UserDefaults::setBool(const QString& key, bool value)
@@ -351,7 +365,7 @@ void UserDefaults::removeObjectForKey(const QString& key)
     change(key, QVariant());
 }
 
-void UserDefaults::change(const QString& key, const QVariant& value)
+bool UserDefaults::change(const QString& key, const QVariant& value, QString* refusal)
 {
     // Setting what the file already holds writes nothing: programs store their settings at every
     // start, and a write waits for the disk. What the file holds now, that is: another program
@@ -363,12 +377,13 @@ void UserDefaults::change(const QString& key, const QVariant& value)
         ? !value.isValid()
         : value.isValid() && held->metaType() == value.metaType() && *held == value;
     if (unchanged && !m_pending.contains(key))
-        return;
+        return true;
     if (value.isValid())
         m_values.insert(key, value);
     else
         m_values.remove(key);
     m_pending.insert(key, value);
     if (m_batchDepth == 0)
-        synchronize();
+        return writePending(refusal) || m_pending.contains(key);
+    return true;
 }

@@ -22,6 +22,9 @@
 // A missing file gives empty settings. A damaged one (unreadable, not a property list, or not a
 // dictionary) is moved aside and reported once (see DamagedFiles), and the settings start empty.
 // A write that fails is reported once until a write succeeds again.
+// A change that would make a file the reader refuses (too large, too many values, nested too
+// deeply) is never written: it is dropped with the changes waiting with it, the values go back to
+// what the file holds, and each such refusal is reported, naming the limit.
 // Main thread only.
 class UserDefaults
 {
@@ -67,8 +70,9 @@ public:
     QVariantMap dictionaryForKey(const QString& key) const;
 
     // An invalid value removes the key. Returns false, storing nothing, for a value without a
-    // property-list form.
-    bool setObject(const QString& key, const QVariant& value);
+    // property-list form, and for one the file could not hold (outside a batch; see above): with
+    // refusal given, the reason for that is left there for the caller to tell instead.
+    bool setObject(const QString& key, const QVariant& value, QString* refusal = nullptr);
     void setBool(const QString& key, bool value);
     void setInteger(const QString& key, qint64 value);
     // Stored as the real of the float's exact value: 0.76f reads back as 0.7599999904632568.
@@ -103,7 +107,10 @@ private:
 
     void bind(const QString& domain);
     void load();
-    void change(const QString& key, const QVariant& value);
+    // False when the change was refused for the reader's bounds.
+    bool change(const QString& key, const QVariant& value, QString* refusal = nullptr);
+    // What synchronize() does; a refusal goes to refusal when given, else it is reported.
+    bool writePending(QString* refusal);
 
     QString m_domain;
     QString m_path;

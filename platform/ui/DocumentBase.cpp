@@ -130,7 +130,8 @@ bool DocumentWindowController::eventFilter(QObject* watched, QEvent* event)
 
 QString DocumentBase::tooLargeToBeADocument()
 {
-    return tr("It is too large to be a document of this application.");
+    return tr("It is too large to be a document of this application: more than %1.")
+        .arg(BoundedFile::describeSize(kMaxFileSize));
 }
 
 DocumentBase::DocumentBase(QObject* parent) : QObject(parent)

@@ -476,3 +476,42 @@ INSTANTIATE_TEST_SUITE_P(Tables, TableFile, ::testing::Values(
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
+
+// A table past its reader's bound would be set aside at the next start: a table that would make
+// one is not written, naming the limit, and stays changed to be mended; the file stays as it was.
+TEST(TableBounds, ATableIsWrittenUpToTheReadersBoundAndNoFurther)
+{
+    for (const bool conversions : {false, true}) {
+        SCOPED_TRACE(conversions ? "Conversions" : "Constants");
+        TestEnvironment::freshHome();
+        QTemporaryDir resources;
+        const QString fileName = conversions ? "Conversions.plist" : "Constants.plist";
+        ASSERT_TRUE(PropertyList::write(conversions ? QVariantMap{{"0 A", "a"}, {"0 B", "b"}, {"0 C", "1"}}
+                                                    : QVariantMap{{"0 A", "a"}, {"0 B", "1"}},
+                                        QDir(resources.path()).filePath(fileName)));
+        auto load = [&]() -> std::unique_ptr<Constants> {
+            if (conversions)
+                return std::make_unique<Conversions>(resources.path());
+            return std::make_unique<Constants>(resources.path());
+        };
+        std::unique_ptr<Constants> table = load();
+        const QString path = table->filePath();
+        ASSERT_TRUE(table->setData(table->index(0, 0), QString("x")));
+        ASSERT_TRUE(table->windowWillClose());
+        const qsizetype letters = 1 + PropertyList::kMaxBytes - QFileInfo(path).size();
+
+        const QString longest(letters, QLatin1Char('x'));
+        ASSERT_TRUE(table->setData(table->index(0, 0), longest));
+        QString error;
+        ASSERT_TRUE(table->windowWillClose(&error)) << error.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), PropertyList::kMaxBytes);
+        EXPECT_EQ(load()->entry(0, 'A'), QVariant(longest));
+        const QByteArray written = TestEnvironment::readFile(path);
+
+        ASSERT_TRUE(table->setData(table->index(0, 0), longest + "x"));
+        EXPECT_FALSE(table->windowWillClose(&error));
+        EXPECT_TRUE(error.contains("more than the 64 MB")) << error.toStdString();
+        EXPECT_TRUE(table->isModified());
+        EXPECT_EQ(TestEnvironment::readFile(path), written);
+    }
+}

@@ -4,6 +4,7 @@
 #include "ScriptConstants.h"
 #include "ScriptList.h"
 #include "ScriptingThingie.h"
+#include "ScriptLibrary.h"
 #include "TestEnvironment.h"
 
 #include <QLineEdit>
@@ -302,6 +303,25 @@ TEST_F(ScriptWindow, FailedSaveIsReported)
     script->save();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().startsWith("Error: ")) << alerts.first().toStdString();
+}
+
+TEST_F(ScriptWindow, AScriptTooLongToOpenAgainIsNotSaved)
+{
+    const QString path = home + "/long.txt";
+    script->setScriptText("kept");
+    savePanel.answer = path;
+    script->save();
+    ASSERT_TRUE(alerts.isEmpty());
+
+    // In lines, as a long script is: the editor lays out one very long line slowly.
+    const QString line = QString(63, 'x') + '\r';
+    script->setScriptText(line.repeated(ScriptLibrary::kMaxScriptBytes / line.size()) + 'x');
+    script->save();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains("long.txt")) << alerts.first().left(300).toStdString();
+    EXPECT_TRUE(alerts.first().contains("It would take 16777217 bytes, more than the 16 MB"))
+        << alerts.first().left(300).toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(path), "kept");
 }
 
 // A script that never ends leaves the windows working and stops on request.

@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
+#include "DamagedFiles.h"
 #include "PropertyList.h"
+#include "TestEnvironment.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -190,5 +192,69 @@ TEST_F(Runs, PresetsAndAgreementSetsAreWrittenWhenTheyChange)
     controller->prefsSelectAction(1);
     controller->prefsDelete();
     EXPECT_TRUE(stored(QStringLiteral("defaultsSettings")).toList().value(0).toList().isEmpty());
+    UserDefaults::setApplicationDomain(QString());
+}
+
+// Saved sets and presets live in Diskwright's settings file: one that would make that file larger
+// than its reader takes would lose every setting at the next start. Such a set or preset is not
+// saved; the person is told once, naming the limit, and the file stays as it was.
+TEST_F(Runs, ASetOrPresetTheSettingsFileCannotHoldIsNotSaved)
+{
+    UserDefaults::setApplicationDomain(QStringLiteral("org.desksuite.DiskwrightBoundsTest"));
+    makeController();
+    ASSERT_TRUE(controller->start());
+    const QString file = UserDefaults::standard().path();
+    QStringList told;
+    DamagedFiles::setReporter([&](const QString& message) { told << message; });
+    AgreementEditor& editor = controller->agreementEditor();
+    QObject::connect(&editor, &AgreementEditor::alertRequested,
+                     [&](const QString& title, const QString& message) { told << title + QLatin1Char(' ') + message; });
+    editor.textDidChange(QStringLiteral("Terms."));
+    editor.add();
+    auto saveSet = [&](const QString& name) {
+        editor.openSaveSetSheet();
+        editor.editSaveSetName(name);
+        editor.saveSet();
+    };
+    saveSet(QStringLiteral("x"));
+    const qsizetype letters = 1 + PropertyList::kMaxBytes - QFileInfo(file).size();
+    editor.openLoadSetSheet();
+    editor.selectSetRow(0);
+    editor.deleteSelectedSet();
+    editor.closeLoadSetSheet();
+
+    const QString longest(letters, QLatin1Char('x'));
+    saveSet(longest);
+    EXPECT_EQ(QFileInfo(file).size(), PropertyList::kMaxBytes);
+    EXPECT_EQ(editor.sets().numberOfRows(), 1);
+    const QByteArray written = TestEnvironment::readFile(file);
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').left(300).toStdString();
+
+    saveSet(QStringLiteral("y"));
+    EXPECT_EQ(editor.sets().numberOfRows(), 1);
+    EXPECT_TRUE(editor.saveSheetOpen()) << "left open to be cancelled or named again";
+    EXPECT_EQ(TestEnvironment::readFile(file), written);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The agreement set cannot be saved. "))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("more than the 64 MB"))) << told[0].toStdString();
+
+    // A preset is kept in the same file, and refused the same way.
+    controller->openPrefs();
+    controller->editImageDefault(QStringLiteral("Img"));
+    controller->editVolDefault(QStringLiteral("Vol"));
+    controller->editSizeDefault(QStringLiteral("12"));
+    controller->editPrefsSetting(QStringLiteral("One too many"));
+    controller->prefsAdd();
+    EXPECT_TRUE(controller->presetNames().isEmpty());
+    EXPECT_EQ(TestEnvironment::readFile(file), written);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].title, QStringLiteral("The preset cannot be saved."));
+    EXPECT_TRUE(alerts[0].message.contains(QStringLiteral("more than the 64 MB"))) << alerts[0].message.toStdString();
+    EXPECT_EQ(told.size(), 1) << "told once, by the window that asked";
+    DamagedFiles::setReporter(nullptr);
+
+    const QVariantList sets = PropertyList::read(file).value_or(QVariant()).toMap().value(QStringLiteral("agreesets")).toList();
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].toMap().value(QStringLiteral("name")).toString(), longest);
     UserDefaults::setApplicationDomain(QString());
 }

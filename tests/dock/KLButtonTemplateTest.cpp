@@ -9,10 +9,12 @@
 #include "KavelViewData.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
+#include "WarningCollector.h"
 #include "WorkspaceIcons.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -390,6 +392,38 @@ TEST_F(ButtonTemplateTest, TemplateFilesAndCopiesKeepEveryFieldButTheImage)
     EXPECT_FALSE(badName->saveTemplateToFile(folder.path()));
     EXPECT_FALSE(QFile::exists(folder.path() + "/../Escape.klbutton"));
     EXPECT_FALSE(KLButtonTemplate::readTemplateFile(folder.filePath("missing.klbutton")));
+}
+
+// A template larger than its reader takes (a long sound in it) would never open again: it is not
+// written, and the file stays as it was.
+TEST_F(ButtonTemplateTest, ATemplateIsSavedUpToTheReadersBoundAndNoFurther)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Loud.klbutton");
+    auto loud = KLButtonTemplate::create();
+    loud->setTemplateName("Loud");
+    loud->setSound(ArchivedSound("long.aiff", "x"));
+    ASSERT_TRUE(loud->saveTemplateToFile(folder.path()));
+    const qsizetype soundBytes = 1 + (16 << 20) - QFileInfo(path).size();
+
+    loud->setSound(ArchivedSound("long.aiff", QByteArray(soundBytes, 'x')));
+    ASSERT_TRUE(loud->saveTemplateToFile(folder.path()));
+    EXPECT_EQ(QFileInfo(path).size(), 16 << 20);
+    QString error;
+    const KLButtonTemplatePtr read = KLButtonTemplate::readTemplateFile(path, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    KLButtonCell plain;
+    read->updateButton(plain, KavelItemData(), KavelViewData(), false);
+    EXPECT_EQ(plain.sound().data().size(), soundBytes);
+    const QByteArray written = TestEnvironment::readFile(path);
+
+    loud->setSound(ArchivedSound("long.aiff", QByteArray(soundBytes + 1, 'x')));
+    WarningCollector warnings;
+    EXPECT_FALSE(loud->saveTemplateToFile(folder.path()));
+    warnings.stop();
+    EXPECT_EQ(TestEnvironment::readFile(path), written);
+    ASSERT_EQ(warnings.warnings().size(), 1);
+    EXPECT_TRUE(warnings.warnings()[0].contains("more than the 16 MB")) << warnings.warnings()[0].toStdString();
 }
 
 } // namespace

@@ -685,6 +685,22 @@ TEST_F(KavelDocumentTest, ADockFileThatIsNotARegularFileOrTooLargeIsRefusedWitho
     }
 }
 
+// The largest dock the reader takes is the largest the writer makes; the refusal names that size.
+TEST_F(KavelDocumentTest, ADockPastTheLargestSizeIsRefusedNamingTheSize)
+{
+    QuietLog quiet;
+    QFile sparse(path("Huge.kldock"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(DocumentBase::kMaxFileSize + 1));
+    sparse.close();
+    auto document = newDocument();
+    EXPECT_FALSE(document->readFromFile(sparse.fileName()));
+    ASSERT_EQ(panels.fake->alerts.size(), 1);
+    const QString message = panels.fake->alerts[0].message;
+    EXPECT_TRUE(message.contains("too large to be a document of this application: more than 1025 MB"))
+        << message.toStdString();
+}
+
 TEST_F(KavelDocumentTest, TheAutosaveTimerSavesAnEditedDockAndStopsWithoutAWindow)
 {
     auto document = openDocument();

@@ -20,3 +20,20 @@ TEST(ScriptFiles, AScriptIsReadAndWhatIsNotARegularFileOrTooLargeIsNot)
         EXPECT_FALSE(ScriptLibrary::readScript(c.path));
     }
 }
+
+// A script larger than the reader takes would be saved and never open again: it is not written.
+TEST(ScriptFiles, AScriptIsWrittenUpToTheReadersBoundAndNoFurther)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    // Two bytes a letter in UTF-8: the bound is counted in the file's bytes.
+    const QString longest = QString(ScriptLibrary::kMaxScriptBytes / 2, QChar(0x00e9));
+    QString error;
+    ASSERT_TRUE(ScriptLibrary::writeScript(path, longest, &error)) << error.toStdString();
+    EXPECT_EQ(QFile(path).size(), ScriptLibrary::kMaxScriptBytes);
+    EXPECT_EQ(ScriptLibrary::readScript(path), longest);
+
+    EXPECT_FALSE(ScriptLibrary::writeScript(path, longest + "x", &error));
+    EXPECT_TRUE(error.contains("more than the 16 MB")) << error.toStdString();
+    EXPECT_EQ(ScriptLibrary::readScript(path), longest) << "the file stays as it was";
+}

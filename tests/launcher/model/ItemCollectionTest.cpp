@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -254,4 +255,30 @@ TEST_F(ItemCollectionTest, AFileWhoseNameTheItemFileCannotHoldIsNotAdded)
     ASSERT_EQ(reread.totalItemCount(), 2);
     EXPECT_NE(reread.itemForPath(plain), nullptr);
     EXPECT_NE(reread.itemForPath(QStringLiteral("/opt/Mail.app")), nullptr);
+}
+
+// Written, an item file past its reader's bound would be set aside at the next start with every
+// item in it: a save that would make one is refused, naming the limit, and the file is kept.
+TEST_F(ItemCollectionTest, ItemsTheFileCannotHoldAreNotSavedAndTheFileIsKept)
+{
+    const QString path = ItemCollection::dataPath();
+    ItemCollection collection;
+    ASSERT_TRUE(collection.addItemPath(QStringLiteral("/opt/Mail.app")));
+    collection.itemAtIndex(0)->setName(QStringLiteral("x"));
+    ASSERT_TRUE(collection.save());
+    const qsizetype letters = 1 + PropertyList::kMaxBytes - QFileInfo(path).size();
+
+    collection.itemAtIndex(0)->setName(QString(letters, QLatin1Char('x')));
+    QString error;
+    ASSERT_TRUE(collection.save(&error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), PropertyList::kMaxBytes);
+    EXPECT_EQ(ItemCollection().itemAtIndex(0)->name().size(), letters);
+    const QByteArray written = TestEnvironment::readFile(path);
+
+    collection.itemAtIndex(0)->setName(QString(letters + 1, QLatin1Char('x')));
+    EXPECT_FALSE(collection.save(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than the 64 MB"))) << error.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(path), written);
+    EXPECT_TRUE(collection.isDirty()) << "the edit stays to be undone or saved smaller";
+    EXPECT_TRUE(reports.isEmpty());
 }

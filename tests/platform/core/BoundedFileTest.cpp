@@ -143,3 +143,24 @@ TEST(BoundedFileTest, DescribesSizesAsAPersonReadsThem)
     EXPECT_EQ(BoundedFile::describeSize(1000), "1000 bytes");
     EXPECT_EQ(BoundedFile::describeSize(1), "1 byte");
 }
+
+// What a store checks before writing: a file its reader's bound takes, and why not, naming the bound.
+TEST(BoundedFileTest, AWriterIsToldWhetherItsReaderTakesTheSize)
+{
+    struct Case
+    {
+        qint64 size;
+        qint64 bound;
+        const char* refusal; // empty: it fits
+    } cases[] = {
+        {16 << 20, 16 << 20, ""},
+        {(16 << 20) + 1, 16 << 20, "it would take 16777217 bytes, more than the 16 MB the file may hold"},
+        {0, 0, ""},
+        {1, 0, "it would take 1 byte, more than the 0 bytes the file may hold"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(BoundedFile::fits(c.size, c.bound, &error), QString(c.refusal).isEmpty()) << c.size;
+        EXPECT_EQ(error, QString(c.refusal));
+    }
+}

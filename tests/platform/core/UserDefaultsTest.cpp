@@ -465,6 +465,60 @@ TEST_F(UserDefaultsTest, FailedWritesArePendingUntilTheyCanBeWritten)
     EXPECT_EQ(onDisk(), (QVariantMap{{"Floating", true}}));
 }
 
+QVariant nestedLists(int depth)
+{
+    QVariant value = QVariantList();
+    for (int i = 0; i < depth; ++i)
+        value = QVariantList{value};
+    return value;
+}
+
+// Written, a file past its reader's bounds would be set aside at the next start with every other
+// setting in it: such a change is refused before anything is written, and told naming the limit.
+// (Each of the limits is met exactly in PropertyListBoundsTest; nesting is the cheapest here.)
+TEST_F(UserDefaultsTest, AChangeTheFileCannotHoldIsRefusedAndTheFileKept)
+{
+    struct Case
+    {
+        const char* name;
+        QVariant fits;
+        QVariant past;
+        const char* limit;
+    } cases[] = {
+        // Under the root dictionary and its <plist> element.
+        {"nesting", nestedLists(509), nestedLists(510), "512 deep"},
+        {"nesting in a dictionary", QVariantMap{{"in", nestedLists(508)}}, QVariantMap{{"in", nestedLists(509)}}, "512 deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Reports reports;
+        UserDefaults defaults(kDomain);
+        defaults.setInteger("Kept", 1);
+        EXPECT_TRUE(defaults.setObject("Big", c.fits));
+        const QByteArray written = TestEnvironment::readFile(prefsFile());
+        EXPECT_TRUE(reports.messages.isEmpty());
+
+        EXPECT_FALSE(defaults.setObject("Big", c.past));
+        EXPECT_EQ(TestEnvironment::readFile(prefsFile()), written);
+        ASSERT_EQ(reports.messages.size(), 1);
+        EXPECT_TRUE(reports.messages[0].contains(c.limit)) << reports.messages[0].toStdString();
+        EXPECT_TRUE(defaults.objectForKey("Big") == c.fits) << "the instance holds what the file holds";
+
+        // A caller that tells the person itself is handed the reason instead.
+        QString refusal;
+        EXPECT_FALSE(defaults.setObject("Big", c.past, &refusal));
+        EXPECT_TRUE(refusal.contains(c.limit)) << refusal.toStdString();
+        EXPECT_EQ(reports.messages.size(), 1);
+
+        defaults.setInteger("Kept", 3);
+        UserDefaults reader(kDomain);
+        EXPECT_TRUE(reader.objectForKey("Big") == c.fits);
+        EXPECT_EQ(reader.integerForKey("Kept"), 3);
+        EXPECT_TRUE(QDir(home + "/Library/Preferences").entryList({"*.damaged-*"}).isEmpty());
+    }
+}
+
 TEST_F(UserDefaultsTest, StandardFollowsTheApplicationDomainAndHome)
 {
     UserDefaults::setApplicationDomain(kDomain);

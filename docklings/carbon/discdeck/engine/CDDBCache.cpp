@@ -1,5 +1,6 @@
 #include "CDDBCache.h"
 
+#include "AtomicFile.h"
 #include "DamagedFiles.h"
 #include "LibraryPaths.h"
 #include "PropertyList.h"
@@ -76,9 +77,18 @@ bool CDDBCache::store(const QString& key, const QString& record)
         map.insert(it.key(), it.value());
     for (auto it = m_unsaved.begin(); it != m_unsaved.end(); ++it)
         map.insert(it.key(), it.value());
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     QString error;
-    if (!PropertyList::write(map, m_path, &error)) {
+    const std::optional<QByteArray> xml = PropertyList::toXml(map, &error);
+    if (!xml) {
+        // A cache past the reader's bounds would be set aside at the next read, every disc's
+        // titles with it: this record is not kept.
+        m_unsaved.remove(key);
+        if (!std::exchange(m_fullTold, true))
+            DamagedFiles::report(QObject::tr("The CD lookup cache is full: the titles of this disc were not kept, as %1.").arg(error));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!AtomicFile::writeFile(m_path, *xml, &error)) {
         if (!std::exchange(m_failureTold, true))
             DamagedFiles::report(QObject::tr("The CD lookup cache could not be saved. %1").arg(error));
         return false;

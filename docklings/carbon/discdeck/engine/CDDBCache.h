@@ -24,6 +24,8 @@ public:
     bool contains(const QString& key) { return record(key).has_value(); }
     // false when the key is already there or the file could not be written. A record that could
     // not be written is kept in memory, the user told once, and written with the next store.
+    // A record that would make the file larger than its reader takes is not kept; the user is told
+    // once, naming the limit, and the file stays as it is.
     bool store(const QString& key, const QString& record);
 
 private:
@@ -34,6 +36,7 @@ private:
     QHash<QString, QString> m_records;
     QHash<QString, QString> m_unsaved;
     bool m_failureTold = false;
+    bool m_fullTold = false;
     qint64 m_stampSize = -1;
     qint64 m_stampTime = -1;
     quint64 m_stampInode = 0;

@@ -2,16 +2,11 @@
 
 #include "PropertyList.h"
 
-#include <QFileInfo>
-
 namespace LookupPrefsFile {
 
 std::optional<Settings> read(const QString& path)
 {
-    // A settings file is small; anything larger is not ours.
-    if (QFileInfo(path).size() > (1 << 20))
-        return std::nullopt;
-    const std::optional<QVariant> plist = PropertyList::read(path);
+    const std::optional<QVariant> plist = PropertyList::read(path, nullptr, kMaxFileBytes);
     if (!plist || plist->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap map = plist->toMap();
@@ -28,7 +23,7 @@ bool write(const QString& path, const Settings& settings, QString* error)
     const QVariantMap map{{kServerKey, settings.server},
                           {kPortKey, qint64(int32_t(settings.port))},
                           {kLookupsKey, settings.lookups}};
-    return PropertyList::write(map, path, error);
+    return PropertyList::write(map, path, error, kMaxFileBytes);
 }
 
 } // namespace LookupPrefsFile

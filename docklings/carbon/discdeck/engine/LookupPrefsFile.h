@@ -17,6 +17,8 @@ inline const QString kLookupsKey = QStringLiteral("CDDB_LOOKUPS");
 // The default lookup server, the same for both programs.
 inline const QString kDefaultServer = QStringLiteral("gnudb.gnudb.org");
 constexpr int64_t kDefaultPort = 888;
+// A settings file is small; anything larger is not ours, and is never written.
+constexpr qint64 kMaxFileBytes = 1 << 20;
 
 struct Settings
 {
@@ -28,7 +30,8 @@ struct Settings
 // The file's three settings; nullopt when it cannot be read, is no dictionary, lacks a key, or its
 // port is not an integer (its server not a string, its switch not a boolean).
 std::optional<Settings> read(const QString& path);
-// Written atomically; false with the reason when it could not be.
+// Written atomically; false with the reason when it could not be (a file larger than kMaxFileBytes
+// is not written, and the reason names the limit).
 bool write(const QString& path, const Settings& settings, QString* error = nullptr);
 
 } // namespace LookupPrefsFile
