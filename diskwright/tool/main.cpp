@@ -199,12 +199,19 @@ class ScratchFile
 {
 public:
     ScratchFile(const QString& folder, const QString& stem)
+        : m_folder(folder)
     {
         m_fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
+        struct stat info{};
+        // It is reopened by its path, which needs /proc.
+        if (m_fd >= 0 && ::stat(QStringLiteral("/proc/self/fd/%1").arg(m_fd).toLatin1().constData(), &info) == 0) {
             m_path = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
-        else
-            m_named = m_path = privateFile(folder, stem);
+            return;
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_named = m_path = privateFile(folder, stem);
     }
     ~ScratchFile()
     {
@@ -217,9 +224,11 @@ public:
     ScratchFile& operator=(const ScratchFile&) = delete;
     // Empty when no file could be made.
     QString path() const { return m_path; }
+    QString folder() const { return m_folder; }
 
 private:
     int m_fd = -1;
+    QString m_folder;
     QString m_path;
     QString m_named;
 };
@@ -242,8 +251,9 @@ protected:
     }
 };
 
-// Verifies the UDIF image and expands it into raw, refusing media larger than maxBytes.
-bool expandTo(const QString& udif, const QString& raw, qint64 maxBytes, bool printProgress, QString* error)
+// Verifies the UDIF image and expands it into raw (a file in folder), refusing media larger than
+// maxBytes.
+bool expandTo(const QString& udif, const QString& raw, const QString& folder, qint64 maxBytes, bool printProgress, QString* error)
 {
     QFile in(udif);
     if (!openImage(in, error))
@@ -268,7 +278,6 @@ bool expandTo(const QString& udif, const QString& raw, qint64 maxBytes, bool pri
         *error = outFile.errorString();
         return false;
     }
-    const QString folder = QFileInfo(raw).absolutePath();
     if (!reader.expand(outFile, error)) {
         if (*error != QLatin1String("cancelled"))
             *error = QStringLiteral("could not expand %1 into %2: %3").arg(udif, folder, *error);
@@ -389,7 +398,7 @@ int attach(const QStringList& args)
         attachment.shadow = privateFile(registry.folder(), QStringLiteral("shadow"));
         // The volume inside can be no larger than HFS allows.
         if (attachment.shadow.isEmpty()
-            || !expandTo(attachment.image, attachment.shadow, HfsVolume::kMaxBytes, a.flags.contains(QStringLiteral("-progress")), &error)) {
+            || !expandTo(attachment.image, attachment.shadow, registry.folder(), HfsVolume::kMaxBytes, a.flags.contains(QStringLiteral("-progress")), &error)) {
             if (!attachment.shadow.isEmpty())
                 QFile::remove(attachment.shadow);
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
@@ -569,7 +578,7 @@ int convert(const QStringList& args)
     if (isUdifFile(source)) {
         // Beside the result, which needs room of the same order.
         expanded.emplace(QFileInfo(output).absolutePath(), QStringLiteral(".diskimage-expand"));
-        if (expanded->path().isEmpty() || !expandTo(source, expanded->path(), Udif::kMaxMediaBytes, false, &error)) {
+        if (expanded->path().isEmpty() || !expandTo(source, expanded->path(), expanded->folder(), Udif::kMaxMediaBytes, false, &error)) {
             if (stopRequested)
                 return failWith(QStringLiteral("%1: cancelled").arg(output));
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
@@ -604,7 +613,6 @@ int convert(const QStringList& args)
         error = result.errorString();
     }
     if (!ok) {
-        result.close();
         if (stopRequested)
             return failWith(QStringLiteral("%1: cancelled").arg(output));
         return failWith(QStringLiteral("could not write %1: %2").arg(output, error));
