@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <clocale>
@@ -133,7 +134,8 @@ QString notRawBecause(const QString& path)
     return QString();
 }
 
-// Set by SIGTERM or SIGINT: long work stops at its next chunk and cleans up after itself.
+// Set by SIGTERM, SIGINT or SIGHUP: long work stops at its next chunk, a verb stops between its
+// steps, and each cleans up after itself.
 volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int)
@@ -146,8 +148,14 @@ void stopOnSignals()
     struct sigaction action = {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(number, &action, nullptr);
+        sigaddset(&stopping, number);
+    }
+    // A parent that started us with them blocked could otherwise never stop us.
+    ::sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
 }
 
 // Stops on a signal and, when asked, prints "progress: N%" lines on standard error as the
@@ -184,8 +192,68 @@ QString privateFile(const QString& folder, const QString& stem)
     return QFile::decodeName(pattern);
 }
 
-// Verifies the UDIF image and expands it into raw, refusing media larger than maxBytes.
-bool expandTo(const QString& udif, const QString& raw, qint64 maxBytes, bool printProgress, QString* error)
+// A scratch file in a folder for as long as it lives. Where the file system offers unnamed files
+// it has no name at all, so not even a kill leaves it behind; elsewhere it is a private file that
+// goes with this object.
+class ScratchFile
+{
+public:
+    ScratchFile(const QString& folder, const QString& stem)
+        : m_folder(folder)
+    {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        struct stat info{};
+        // It is reopened by its path, which needs /proc.
+        if (m_fd >= 0 && ::stat(QStringLiteral("/proc/self/fd/%1").arg(m_fd).toLatin1().constData(), &info) == 0) {
+            m_path = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+            return;
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_named = m_path = privateFile(folder, stem);
+    }
+    ~ScratchFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_named.isEmpty())
+            QFile::remove(m_named);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    // Empty when no file could be made.
+    QString path() const { return m_path; }
+    QString folder() const { return m_folder; }
+
+private:
+    int m_fd = -1;
+    QString m_folder;
+    QString m_path;
+    QString m_named;
+};
+
+// The result of a conversion, which stops taking bytes once a stop is asked for: the writer then
+// fails, and nothing of the result is left.
+class StoppableResult : public AtomicFileDevice
+{
+public:
+    using AtomicFileDevice::AtomicFileDevice;
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (stopRequested) {
+            setErrorString(QStringLiteral("cancelled"));
+            return -1;
+        }
+        return AtomicFileDevice::writeData(data, size);
+    }
+};
+
+// Verifies the UDIF image and expands it into raw (a file in folder), refusing media larger than
+// maxBytes.
+bool expandTo(const QString& udif, const QString& raw, const QString& folder, qint64 maxBytes, bool printProgress, QString* error)
 {
     QFile in(udif);
     if (!openImage(in, error))
@@ -210,7 +278,6 @@ bool expandTo(const QString& udif, const QString& raw, qint64 maxBytes, bool pri
         *error = outFile.errorString();
         return false;
     }
-    const QString folder = QFileInfo(raw).absolutePath();
     if (!reader.expand(outFile, error)) {
         if (*error != QLatin1String("cancelled"))
             *error = QStringLiteral("could not expand %1 into %2: %3").arg(udif, folder, *error);
@@ -267,6 +334,22 @@ int create(const QStringList& args)
     return 0;
 }
 
+// One line of standard input, read so that a stop ends the wait (a stream would wait on).
+QString answerLine()
+{
+    QByteArray line;
+    char c = 0;
+    while (!stopRequested && line.size() < 4096) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || c == '\n')
+            break;
+        line.append(c);
+    }
+    return stopRequested ? QString() : QString::fromLocal8Bit(line);
+}
+
 // Shows the licence the image carries and waits for the answer on standard input. The text goes
 // to standard output, the question to standard error, so a program driving us knows the text is
 // complete when the question arrives.
@@ -284,9 +367,7 @@ bool agreedToLicence(const ResourceFork& resources)
     out().flush();
     QTextStream err(stderr);
     err << "Agree Y/N? " << Qt::flush;
-    QTextStream in(stdin);
-    const QString answer = in.readLine().trimmed();
-    return answer.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+    return answerLine().trimmed().startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
 }
 
 int attach(const QStringList& args)
@@ -294,7 +375,6 @@ int attach(const QStringList& args)
     const Arguments a = parse(args, {}, {QStringLiteral("-nomount"), QStringLiteral("-progress")});
     if (!a.error.isEmpty() || a.operands.size() != 1)
         return a.error.isEmpty() ? usage() : failWith(a.error);
-    stopOnSignals();
     const QFileInfo info(a.operands.first());
     if (!info.isFile())
         return failWith(QStringLiteral("%1 is not an image file").arg(info.filePath()));
@@ -308,14 +388,17 @@ int attach(const QStringList& args)
     const std::optional<ResourceFork> resources = ImageResources::all(attachment.image, &error);
     if (!resources)
         return failWith(QStringLiteral("%1: %2").arg(info.filePath(), error));
-    if (LicenceResources::hasAgreement(*resources) && !agreedToLicence(*resources))
+    if (LicenceResources::hasAgreement(*resources) && !agreedToLicence(*resources)) {
+        if (stopRequested)
+            return failWith(QStringLiteral("%1: cancelled").arg(info.filePath()));
         return failWith(QStringLiteral("the licence agreement was not accepted; %1 is not attached").arg(info.filePath()));
+    }
     if (isUdifFile(attachment.image)) {
         attachment.readOnly = true;
         attachment.shadow = privateFile(registry.folder(), QStringLiteral("shadow"));
         // The volume inside can be no larger than HFS allows.
         if (attachment.shadow.isEmpty()
-            || !expandTo(attachment.image, attachment.shadow, HfsVolume::kMaxBytes, a.flags.contains(QStringLiteral("-progress")), &error)) {
+            || !expandTo(attachment.image, attachment.shadow, registry.folder(), HfsVolume::kMaxBytes, a.flags.contains(QStringLiteral("-progress")), &error)) {
             if (!attachment.shadow.isEmpty())
                 QFile::remove(attachment.shadow);
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
@@ -335,6 +418,16 @@ int attach(const QStringList& args)
         }
     };
 
+    // Between its steps: what was made so far goes, and nothing is attached.
+    auto stopped = [&] {
+        if (!stopRequested)
+            return false;
+        undo();
+        failWith(QStringLiteral("%1: cancelled").arg(info.filePath()));
+        return true;
+    };
+    if (stopped())
+        return 1;
     if (!a.flags.contains(QStringLiteral("-nomount"))) {
         bool locked = false;
         const std::optional<QString> name = HfsVolume::volumeName(attachment.rawImage(), &error, &locked);
@@ -357,7 +450,10 @@ int attach(const QStringList& args)
             return failWith(QStringLiteral("could not make %1").arg(mountPoint));
         }
         attachment.mountPoint = mountPoint;
-        if (!HfsVolume::extract(attachment.rawImage(), mountPoint, &error)) {
+        const bool extracted = HfsVolume::extract(attachment.rawImage(), mountPoint, &error);
+        if (stopped())
+            return 1;
+        if (!extracted) {
             undo();
             return failWith(error);
         }
@@ -441,6 +537,10 @@ bool copyRaw(QFile& in, QIODevice& outDevice, QString* error)
 {
     QByteArray buffer;
     for (;;) {
+        if (stopRequested) {
+            *error = QStringLiteral("cancelled");
+            return false;
+        }
         buffer = in.read(1 << 20);
         if (buffer.isEmpty())
             return in.atEnd() || (*error = in.errorString(), false);
@@ -474,22 +574,23 @@ int convert(const QStringList& args)
     if (!QFileInfo(source).isFile())
         return failWith(QStringLiteral("%1 is not an image file").arg(source));
     QString error;
-    QString expanded;
+    std::optional<ScratchFile> expanded;
     if (isUdifFile(source)) {
-        expanded = privateFile(QFileInfo(output).absolutePath(), QStringLiteral(".diskimage-expand"));
-        if (expanded.isEmpty() || !expandTo(source, expanded, Udif::kMaxMediaBytes, false, &error)) {
-            if (!expanded.isEmpty())
-                QFile::remove(expanded);
+        // Beside the result, which needs room of the same order.
+        expanded.emplace(QFileInfo(output).absolutePath(), QStringLiteral(".diskimage-expand"));
+        if (expanded->path().isEmpty() || !expandTo(source, expanded->path(), expanded->folder(), Udif::kMaxMediaBytes, false, &error)) {
+            if (stopRequested)
+                return failWith(QStringLiteral("%1: cancelled").arg(output));
             return failWith(error.isEmpty() ? QStringLiteral("could not expand the image") : error);
         }
-        source = expanded;
+        source = expanded->path();
     } else if (const QString why = notRawBecause(source); !why.isEmpty()) {
         return failWith(why);
     }
     QFile in(source);
     const bool opened = openImage(in, &error);
     const qint64 inputSize = in.size();
-    AtomicFileDevice result(output);
+    StoppableResult result(output);
     bool ok = opened && result.open(QIODevice::WriteOnly);
     if (opened && !ok)
         error = result.errorString();
@@ -504,14 +605,18 @@ int convert(const QStringList& args)
             ok = copyRaw(in, result, &error);
         }
     }
+    // A stop asked for after the last chunk still leaves the folder as it was.
+    if (ok && stopRequested)
+        ok = false;
     if (ok && !result.commit()) {
         ok = false;
         error = result.errorString();
     }
-    if (!expanded.isEmpty())
-        QFile::remove(expanded);
-    if (!ok)
+    if (!ok) {
+        if (stopRequested)
+            return failWith(QStringLiteral("%1: cancelled").arg(output));
         return failWith(QStringLiteral("could not write %1: %2").arg(output, error));
+    }
     const qint64 outputSize = QFileInfo(output).size();
     double savings = inputSize > 0 ? (1.0 - double(outputSize) / double(inputSize)) * 100.0 : 0.0;
     // Rounded as shown, and never "-0.0": a saving that rounds to nothing is 0.0.
@@ -533,7 +638,6 @@ int verify(const QStringList& args)
     const Arguments a = parse(args, {}, {QStringLiteral("-progress")});
     if (!a.error.isEmpty() || a.operands.size() != 1)
         return a.error.isEmpty() ? usage() : failWith(a.error);
-    stopOnSignals();
     const QString path = a.operands.first();
     if (!QFileInfo(path).isFile())
         return failWith(QStringLiteral("%1 is not an image file").arg(path));
@@ -621,6 +725,8 @@ int main(int argc, char* argv[])
     if (args.isEmpty())
         return usage();
     const QString verb = args.takeFirst();
+    // Whatever the verb, a stop leaves no file of its making behind.
+    stopOnSignals();
     if (verb == QLatin1String("create"))
         return create(args);
     if (verb == QLatin1String("attach"))

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtDebug>
 
 #include <atomic>
@@ -18,14 +19,15 @@ namespace {
 
 constexpr qsizetype kWriteBehindSize = 1 << 20;
 
-std::atomic<int> g_faultStep{-1};
-std::atomic<int> g_faultErrno{0};
+// The errno each step fails with while a FaultForTesting lives; 0: no fault there.
+std::atomic<int> g_faultErrno[int(AtomicFile::Step::Unnamed) + 1] = {};
 
 bool faultAt(AtomicFile::Step step)
 {
-    if (g_faultStep.load() != int(step))
+    const int error = g_faultErrno[int(step)].load();
+    if (error == 0)
         return false;
-    errno = g_faultErrno.load();
+    errno = error;
     return true;
 }
 
@@ -116,7 +118,18 @@ bool isReadOnly(const QByteArray& path, const struct stat& info)
     return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
 }
 
-// ".<name>.tmp-XXXXXX" (mkostemp's six letters or digits) for the given prefix ".<name>.tmp-".
+// A named temporary carries two marks a user's file does not: the suite's word in its name
+// (".<name>.desksuite-save-XXXXXX") and the sticky bit, which means nothing on a file and which the
+// commit clears. Only a file with both, owned by this user, is ever taken for a stale one.
+constexpr char kTemporaryTag[] = ".desksuite-save-";
+constexpr mode_t kTemporaryMark = S_ISVTX;
+
+QByteArray temporaryPrefix(const QString& fileName)
+{
+    return "." + QFile::encodeName(fileName) + kTemporaryTag;
+}
+
+// The given prefix followed by six letters or digits (mkostemp's pattern).
 bool isTemporaryName(const QByteArray& entry, const QByteArray& prefix)
 {
     if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
@@ -134,8 +147,8 @@ bool before(const struct timespec& a, const struct timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// Temporaries a save of the same file left when it was killed: ours by name and owner, and older
-// than this save, so a save still running elsewhere is not touched.
+// Temporaries a save of the same file left when it was killed: marked as ours, owned by this
+// user, and older than this save, so a save still running elsewhere is not touched.
 void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix, const struct timespec& start)
 {
     DIR* dir = ::opendir(folder.constData());
@@ -149,23 +162,77 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix, 
         struct stat info{};
         if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISREG(info.st_mode) && info.st_uid == self && before(info.st_mtim, start))
+        if (S_ISREG(info.st_mode) && (info.st_mode & kTemporaryMark) && info.st_uid == self && before(info.st_mtim, start))
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
+}
+
+QByteArray procPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// An unnamed file in folder (O_TMPFILE) that can be given a name later; -1 where the file system
+// or the system offers none.
+int openUnnamed(const QByteArray& folder)
+{
+    if (faultAt(AtomicFile::Step::Unnamed))
+        return -1;
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    // Naming it goes through /proc (or needs a privilege): without /proc, a named file is used.
+    struct stat info{};
+    if (::stat(procPath(fd).constData(), &info) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the unnamed file a name; fails with EEXIST when the name is taken.
+bool linkUnnamed(int fd, const QByteArray& name)
+{
+    if (::linkat(AT_FDCWD, procPath(fd).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM && errno != EACCES)
+        return false;
+    const int error = errno;
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EPERM || errno == EINVAL)
+        errno = error; // no privilege for the second way: the first way's reason is the one to tell
+    return false;
+}
+
+// Names the unnamed file ".<name>.desksuite-save-XXXXXX" beside the target; empty on failure.
+QByteArray linkBeside(int fd, const QByteArray& folder, const QByteArray& prefix)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = folder + "/" + prefix;
+        for (int i = 0; i < 6; ++i)
+            name.append(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        if (linkUnnamed(fd, name))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 } // namespace
 
 AtomicFile::FaultForTesting::FaultForTesting(Step step, int error)
 {
-    g_faultErrno = error;
-    g_faultStep = int(step);
+    m_step = step;
+    g_faultErrno[int(step)] = error;
 }
 
 AtomicFile::FaultForTesting::~FaultForTesting()
 {
-    g_faultStep = -1;
+    g_faultErrno[int(m_step)] = 0;
 }
 
 AtomicFile::AtomicFile(const QString& path)
@@ -208,33 +275,45 @@ bool AtomicFile::open()
     // The rename would replace a file whatever its mode: a protected one is refused instead.
     if (exists && S_ISREG(existing.st_mode) && isReadOnly(target, existing))
         return fail(QObject::tr("it is read-only; its owner protected it from changes"), EACCES);
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(QObject::tr("not a regular file"), EISDIR);
     const QFileInfo info(m_target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + ".tmp-";
-    QByteArray pattern = folder + "/" + prefix + "XXXXXX";
+    // Root could add and replace names in a folder its owner made read-only; it is refused as well.
+    struct stat folderInfo{};
+    if (::stat(folder.constData(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode) && isReadOnly(folder, folderInfo))
+        return fail(QObject::tr("its folder is read-only; its owner protected it from changes"), EACCES);
     if (faultAt(Step::Open))
         return fail(QString(), errno);
+    m_prefix = temporaryPrefix(info.fileName());
     // A second of slack: file times follow a coarser clock than this one.
     struct timespec start{};
     ::clock_gettime(CLOCK_REALTIME, &start);
     start.tv_sec -= 1;
-    removeStaleTemporaries(folder, prefix, start);
+    removeStaleTemporaries(folder, m_prefix, start);
+    m_written = 0;
+    if (exists) {
+        m_mode = existing.st_mode & 07777;
+    } else {
+        // A new file gets what the user's umask allows.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        m_mode = 0666 & ~mask;
+    }
+    // No name exists until the commit, so nothing is left behind whatever ends this process.
+    m_fd = openUnnamed(folder);
+    if (m_fd >= 0) {
+        m_unnamed = true;
+        return true;
+    }
+    QByteArray pattern = folder + "/" + m_prefix + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(QString(), errno);
     m_fd = fd;
-    m_written = 0;
+    m_unnamed = false;
     m_tempName = pattern;
-    if (exists) {
-        if (!S_ISREG(existing.st_mode))
-            return fail(QObject::tr("not a regular file"), EISDIR);
-        ::fchmod(m_fd, existing.st_mode & 07777);
-    } else {
-        // mkostemp makes 0600; a new file gets what the user's umask allows.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_fd, 0666 & ~mask);
-    }
+    ::fchmod(m_fd, 0600 | kTemporaryMark);
     return true;
 }
 
@@ -244,7 +323,7 @@ bool AtomicFile::write(const char* data, qsizetype size)
         return false;
     if (m_fd < 0)
         return fail(QString(), EBADF);
-    if (!writeAll(m_fd, data, size, g_faultStep.load() == int(Step::Write)))
+    if (!writeAll(m_fd, data, size, g_faultErrno[int(Step::Write)].load() != 0))
         return fail(QString(), errno);
     // Megabytes written in pieces go to the disk while the next pieces are made, so the sync at
     // the commit waits only for the last; this starts the writing and waits for nothing.
@@ -281,15 +360,39 @@ bool AtomicFile::commit()
         return false;
     if (m_fd < 0)
         return fail(QString(), EBADF);
+    // The file's own mode, which also clears a named temporary's mark.
+    ::fchmod(m_fd, m_mode);
     if (faultAt(Step::Sync) || ::fsync(m_fd) != 0)
         return fail(QString(), errno);
+    const QByteArray target = QFile::encodeName(m_target);
+    const QByteArray name = QFile::encodeName(m_path);
+    // The unnamed file gets its name now: the final one when it is claimed only while free, or a
+    // temporary one that the rename moves (a link cannot replace a file).
+    QByteArray claimed;
+    if (m_unnamed && !m_replaceExisting) {
+        if (faultAt(Step::Rename) || !linkUnnamed(m_fd, name))
+            return fail(QString(), errno);
+        claimed = name;
+    } else if (m_unnamed) {
+        m_tempName = linkBeside(m_fd, QFile::encodeName(QFileInfo(m_target).absolutePath()), m_prefix);
+        if (m_tempName.isEmpty())
+            return fail(QString(), errno);
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
-        m_fd = -1;
-        return fail(QString(), errno);
+        const int error = errno;
+        if (!claimed.isEmpty())
+            ::unlink(claimed.constData());
+        return fail(QString(), error);
     }
-    const QByteArray target = QFile::encodeName(m_target);
+    if (!m_replaceExisting) {
+        if (claimed.isEmpty() && (faultAt(Step::Rename) || !claimName(m_tempName, name)))
+            return fail(QString(), errno);
+        m_tempName.clear();
+        syncFolder(QFile::encodeName(QFileInfo(m_path).absolutePath()));
+        return true;
+    }
     QByteArray stagedBackup;
     QByteArray backup;
     if (!m_backupPath.isEmpty() && QFileInfo::exists(m_target)) {
@@ -297,14 +400,6 @@ bool AtomicFile::commit()
         stagedBackup = stageBackup(target, backup);
         if (stagedBackup.isEmpty())
             qWarning().noquote() << "AtomicFile: could not keep a backup of" << m_target << "as" << m_backupPath;
-    }
-    if (!m_replaceExisting) {
-        const QByteArray name = QFile::encodeName(m_path);
-        if (faultAt(Step::Rename) || !claimName(m_tempName, name))
-            return fail(QString(), errno);
-        m_tempName.clear();
-        syncFolder(QFile::encodeName(QFileInfo(m_path).absolutePath()));
-        return true;
     }
     if (faultAt(Step::Rename) || ::rename(m_tempName.constData(), target.constData()) != 0) {
         const int error = errno;
@@ -335,6 +430,9 @@ void AtomicFile::discard()
 
 QString AtomicFile::temporaryPath() const
 {
+    // The unnamed file through this process's descriptor, which a child of the same user can open.
+    if (m_unnamed && m_fd >= 0)
+        return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(m_fd);
     return QFile::decodeName(m_tempName);
 }
 
@@ -342,7 +440,12 @@ bool AtomicFile::isProtected(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info{};
-    return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && isReadOnly(name, info);
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (isReadOnly(name, info))
+        return true;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath());
+    return ::stat(folder.constData(), &info) == 0 && isReadOnly(folder, info);
 }
 
 bool AtomicFile::writeFile(const QString& path, const QByteArray& bytes, QString* error, const QString& backupPath)
@@ -390,7 +493,7 @@ bool AtomicFile::copyFile(const QString& from, const QString& to, QString* error
     // A copy keeps the source's permissions (an executable stays one).
     struct stat info{};
     if (::fstat(source.handle(), &info) == 0)
-        ::fchmod(file.m_fd, info.st_mode & 07777);
+        file.m_mode = info.st_mode & 07777;
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +37,9 @@ protected:
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+        // Where hfsutils get their private folders: empty again once the tool is done.
+        QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
     }
 
     Result run(const QString& program, const QStringList& args, const QString& cwd = QString())
@@ -115,8 +121,8 @@ protected:
         return image;
     }
 
-    // Starts the tool, sends SIGTERM once it reports progress and returns how it ended.
-    Result stoppedAtFirstProgress(const QStringList& args)
+    // Starts the tool, sends the signal once it reports progress and returns how it ended.
+    Result stoppedAtFirstProgress(const QStringList& args, int signal = SIGTERM)
     {
         QProcess process;
         process.setProcessEnvironment(env);
@@ -126,12 +132,81 @@ protected:
         QByteArray err;
         while (!err.contains("progress: ") && process.waitForReadyRead(60000))
             err += process.readAllStandardError();
-        process.terminate();
+        ::kill(pid_t(process.processId()), signal);
+        return ended(process, err);
+    }
+
+    static Result ended(QProcess& process, const QByteArray& errSoFar = QByteArray())
+    {
         process.waitForFinished(60000);
         Result result;
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.err = QString::fromLocal8Bit(err + process.readAllStandardError());
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(errSoFar + process.readAllStandardError());
         return result;
+    }
+
+    // The files in folder a process has open, those without a name among them.
+    static QSet<QString> openFilesIn(qint64 pid, const QString& folder)
+    {
+        QSet<QString> files;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target);
+            const QString path = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+            if (path.startsWith(folder + QLatin1Char('/')))
+                files.insert(path);
+        }
+        return files;
+    }
+
+    // Everything in a folder, hidden names too, with sizes: what "as it was found" compares.
+    static std::string snapshot(const QString& folder)
+    {
+        QStringList entries;
+        const QFileInfoList infos = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& info : infos)
+            entries << info.fileName() + QLatin1Char(' ') + QString::number(info.isDir() ? -1 : info.size());
+        return entries.join(QStringLiteral(", ")).toStdString();
+    }
+
+    // Puts a stand-in for an hfsutils tool first on the tool's PATH: at its first run it says so
+    // (the folder "started" in the returned gate) and waits for a file "go" there, then runs the
+    // real tool. The stop comes while the verb is between its steps, with its files made.
+    QString gateTool(const QString& tool)
+    {
+        const QString real = QStandardPaths::findExecutable(tool);
+        const QString bin = path(QStringLiteral("bin"));
+        const QString gate = path(QStringLiteral("gate"));
+        QDir().mkpath(bin);
+        QDir().mkpath(gate);
+        writeFile(bin + QLatin1Char('/') + tool,
+                  "#!/bin/sh\n"
+                  "if mkdir \"$DISKIMAGE_TEST_GATE/started\" 2>/dev/null; then\n"
+                  "  while [ ! -e \"$DISKIMAGE_TEST_GATE/go\" ]; do sleep 0.01; done\n"
+                  "fi\n"
+                  "exec '" + QFile::encodeName(real) + "' \"$@\"\n");
+        QFile::setPermissions(bin + QLatin1Char('/') + tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("DISKIMAGE_TEST_GATE"), gate);
+        return gate;
+    }
+
+    // Runs the tool until the gated tool starts, sends the signal, lets the gated tool go on and
+    // returns how the tool ended.
+    Result stoppedAtGate(const QStringList& args, const QString& gate, int signal)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home.path());
+        process.start(QStringLiteral(DISKIMAGE_TOOL), args);
+        EXPECT_TRUE(process.waitForStarted(60000));
+        const bool reached = QTest::qWaitFor([&] { return QFileInfo::exists(gate + QStringLiteral("/started")) || process.state() == QProcess::NotRunning; }, 60000);
+        EXPECT_TRUE(reached && QFileInfo::exists(gate + QStringLiteral("/started"))) << "the gated tool never ran";
+        ::kill(pid_t(process.processId()), signal);
+        writeFile(gate + QStringLiteral("/go"), "");
+        return ended(process);
     }
 
     QTemporaryDir home;
@@ -374,25 +449,119 @@ TEST_F(DiskImageTool, VerifyReportsProgressWhenAsked)
     EXPECT_EQ(last, 100);
 }
 
-// What Diskwright's Cancel does: the tool ends at its next chunk, says why, and leaves no
-// expanded copy and no attachment.
+// What Diskwright's Cancel does (and a closed terminal, and Ctrl-C): the tool ends at its next
+// chunk, says why, and leaves no expanded copy and no attachment.
 TEST_F(DiskImageTool, VerifyAndAttachStopOnTerminationAndLeaveNothingBehind)
 {
     const QString plain = patternedImage(QStringLiteral("plain.img"), 256);
     ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "big"}).status, 0);
     const QString image = path(QStringLiteral("big.dmg"));
-    struct Case { const char* name; QStringList args; };
+    struct Case { const char* name; QStringList args; int signal; };
     const Case cases[] = {
-        {"verify", {"verify", "-progress", image}},
-        {"attach", {"attach", "-nomount", "-progress", image}},
+        {"verify", {"verify", "-progress", image}, SIGTERM},
+        {"attach", {"attach", "-nomount", "-progress", image}, SIGTERM},
+        {"attach, interrupted", {"attach", "-nomount", "-progress", image}, SIGINT},
+        {"attach, hung up", {"attach", "-nomount", "-progress", image}, SIGHUP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result stopped = stoppedAtFirstProgress(c.args);
+        const Result stopped = stoppedAtFirstProgress(c.args, c.signal);
         EXPECT_EQ(stopped.status, 1);
         EXPECT_TRUE(stopped.err.contains(QStringLiteral("cancelled"))) << stopped.err.toStdString();
         EXPECT_TRUE(tool({"info"}).out.isEmpty());
         EXPECT_TRUE(QDir(home.path() + QStringLiteral("/run/diskimage")).entryList({QStringLiteral("shadow-*")}, QDir::Files).isEmpty());
+    }
+}
+
+// A stopped conversion leaves the folder of its result as it found it: no expanded copy of the
+// source (up to 8 GiB), no part of the result, whether it was expanding or writing.
+TEST_F(DiskImageTool, ConvertStopsOnASignalAndLeavesItsFolderAsItFoundIt)
+{
+    const QString plain = patternedImage(QStringLiteral("plain.img"), 256);
+    ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "big"}).status, 0);
+    const QString folder = path(QStringLiteral("results"));
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/earlier.dmg"), "an earlier result");
+    const std::string before = snapshot(folder);
+    struct Case { const char* name; QString source; const char* format; int filesOpen; int signal; };
+    const Case cases[] = {
+        {"terminated while expanding", path("big.dmg"), "UDCO", 1, SIGTERM},
+        {"interrupted while writing", path("big.dmg"), "UDRW", 2, SIGINT},
+        {"hung up while writing", path("big.dmg"), "RdWr", 2, SIGHUP},
+        {"terminated while compressing a raw image", plain, "UDCO", 1, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(DISKIMAGE_TOOL), {"convert", "-format", c.format, c.source, "-o", "Result"});
+        ASSERT_TRUE(process.waitForStarted(60000));
+        const bool working = QTest::qWaitFor([&] {
+            return openFilesIn(process.processId(), folder).size() >= c.filesOpen || process.state() == QProcess::NotRunning;
+        }, 60000);
+        ASSERT_TRUE(working);
+        ASSERT_EQ(process.state(), QProcess::Running) << "the conversion ended before it could be stopped";
+        ::kill(pid_t(process.processId()), c.signal);
+        const Result stopped = ended(process);
+        EXPECT_EQ(stopped.status, 1) << stopped.err.toStdString();
+        EXPECT_TRUE(stopped.err.contains(QStringLiteral("cancelled"))) << stopped.err.toStdString();
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+// Formatting, ejecting and mounting run hfsutils step by step. A signal between the steps ends
+// the verb with no temporary left: formatting and writing back finish the short step they are in
+// and end whole (the image is never half replaced); mounting takes back the folder it was filling.
+TEST_F(DiskImageTool, HfsVerbsStopOnASignalAndLeaveNoTemporaries)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hformat")).isEmpty())
+        GTEST_SKIP() << "hfsutils is needed";
+    const QString image = makeFilledImage(QStringLiteral("Stopped"));
+    const QString images = path(QStringLiteral("images"));
+    QDir().mkpath(images);
+    const QString blank = images + QStringLiteral("/blank.img");
+    ASSERT_EQ(tool({"create", "-megabytes", "4", blank, "-layout", "NONE", "-zeroImage"}).status, 0);
+    const QString device = tool({"attach", "-nomount", blank}).out.trimmed();
+    ASSERT_FALSE(device.isEmpty());
+    const QString tmp = path(QStringLiteral("tmp"));
+    {
+        SCOPED_TRACE("format");
+        const QString gate = gateTool(QStringLiteral("hformat"));
+        const Result formatted = stoppedAtGate({"format", "-v", "Blank", device}, gate, SIGTERM);
+        EXPECT_EQ(formatted.status, 0) << formatted.err.toStdString();
+        EXPECT_EQ(snapshot(images), "blank.img 4194304");
+        EXPECT_EQ(snapshot(tmp), "");
+        QDir(gate).removeRecursively();
+    }
+    ASSERT_EQ(tool({"eject", device}).status, 0);
+    QFile::rename(image, images + QStringLiteral("/filled.dmg"));
+    const QString filled = images + QStringLiteral("/filled.dmg");
+    const QString volume = path(QStringLiteral("Volumes/Stopped"));
+    {
+        SCOPED_TRACE("attach");
+        const QString gate = gateTool(QStringLiteral("hcopy"));
+        const Result attached = stoppedAtGate({"attach", filled}, gate, SIGTERM);
+        EXPECT_EQ(attached.status, 1) << attached.err.toStdString();
+        EXPECT_TRUE(attached.err.contains(QStringLiteral("cancelled"))) << attached.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(volume));
+        EXPECT_TRUE(tool({"info"}).out.isEmpty());
+        EXPECT_EQ(snapshot(tmp), "");
+        QDir(gate).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("eject");
+        const Result mounted = tool({"attach", filled});
+        ASSERT_EQ(mounted.status, 0) << mounted.err.toStdString();
+        const QString attachedDevice = mounted.out.split(QLatin1Char('\n')).value(0);
+        writeFile(volume + QStringLiteral("/New.txt"), "added while mounted\n");
+        const QString gate = gateTool(QStringLiteral("hcopy"));
+        const Result ejected = stoppedAtGate({"eject", attachedDevice}, gate, SIGHUP);
+        EXPECT_EQ(ejected.status, 0) << ejected.err.toStdString();
+        EXPECT_EQ(snapshot(images), "blank.img 4194304, filled.dmg 8388608");
+        EXPECT_EQ(snapshot(tmp), "");
+        EXPECT_TRUE(tool({"info"}).out.isEmpty());
+        EXPECT_TRUE(hfsListing(filled).contains(QStringLiteral("New.txt")));
     }
 }
 

@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <optional>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +58,8 @@ TEST(AtomicFileTest, WritesThroughASymbolicLink)
     EXPECT_EQ(TestEnvironment::readFile(home + "/real.txt"), "new");
 }
 
-// Every step that can fail leaves the old bytes, names the file and says the system's reason.
+// Every step that can fail leaves the old bytes, names the file and says the system's reason,
+// with an unnamed temporary and with a named one alike.
 TEST(AtomicFileTest, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy)
 {
     const struct {
@@ -66,20 +71,26 @@ TEST(AtomicFileTest, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy)
         {AtomicFile::Step::Sync, EIO},
         {AtomicFile::Step::Rename, EXDEV},
     };
-    for (const auto& c : cases) {
-        const QString home = TestEnvironment::freshHome();
-        const QString path = home + "/doc.txt";
-        put(path, "old bytes");
-        QString error;
-        {
-            const AtomicFile::FaultForTesting fault(c.step, c.error);
-            EXPECT_FALSE(AtomicFile::writeFile(path, QByteArray(100000, 'n'), &error, home + "/doc~.txt"));
+    for (const bool named : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(named ? "named" : "unnamed");
+            SCOPED_TRACE(int(c.step));
+            const QString home = TestEnvironment::freshHome();
+            const QString path = home + "/doc.txt";
+            put(path, "old bytes");
+            QString error;
+            {
+                std::optional<AtomicFile::FaultForTesting> noUnnamed;
+                if (named)
+                    noUnnamed.emplace(AtomicFile::Step::Unnamed, EOPNOTSUPP);
+                const AtomicFile::FaultForTesting fault(c.step, c.error);
+                EXPECT_FALSE(AtomicFile::writeFile(path, QByteArray(100000, 'n'), &error, home + "/doc~.txt"));
+            }
+            EXPECT_EQ(TestEnvironment::readFile(path), "old bytes");
+            EXPECT_TRUE(error.contains("doc.txt")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(c.error)))) << error.toStdString();
+            EXPECT_EQ(entries(home), QStringList{"doc.txt"}) << "no temporary or backup left";
         }
-        SCOPED_TRACE(int(c.step));
-        EXPECT_EQ(TestEnvironment::readFile(path), "old bytes");
-        EXPECT_TRUE(error.contains("doc.txt")) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(c.error)))) << error.toStdString();
-        EXPECT_EQ(entries(home), QStringList{"doc.txt"}) << "no temporary or backup left";
     }
 }
 
@@ -197,9 +208,11 @@ TEST(AtomicFileTest, RefusesATargetItsOwnerMadeReadOnly)
     }
 }
 
-// A save killed half way leaves ".<name>.tmp-XXXXXX" behind; the next save of that file removes
-// it, and leaves every other file alone.
-TEST(AtomicFileTest, ASaveRemovesTheStaleTemporariesOfAnEarlierSaveOfTheSameFile)
+// A save killed half way on a file system without unnamed files leaves its marked temporary
+// behind; the next save of that file removes it and nothing else: not a user's file of a like
+// name (".<name>.tmp-backup" was once taken for one), not a name without the mark, not another
+// user's, not a save running now.
+TEST(AtomicFileTest, ASaveRemovesOnlyTheMarkedStaleTemporariesOfAnEarlierSave)
 {
     const QString home = TestEnvironment::freshHome();
     const auto age = [&](const QString& name, qint64 secondsAgo) {
@@ -210,39 +223,183 @@ TEST(AtomicFileTest, ASaveRemovesTheStaleTemporariesOfAnEarlierSaveOfTheSameFile
         times[1] = times[0];
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << name.toStdString();
     };
-    const auto stale = [&](const QString& name) {
+    const auto old = [&](const QString& name, mode_t mode = 0600) {
         put(home + "/" + name, QByteArray(2048, 's'));
+        ASSERT_EQ(::chmod(QFile::encodeName(home + "/" + name).constData(), mode), 0);
         age(name, 3600);
     };
     put(home + "/doc.txt", "old");
-    stale(".doc.txt.tmp-Ab3x9Z");
-    stale(".doc.txt.tmp-000000");
-    put(home + "/.doc.txt.tmp-Run123", "a save that is running now");
-    stale(".other.txt.tmp-Ab3x9Z");
-    stale(".doc.txt.tmp-Ab3x9Z7"); // not mkostemp's pattern
-    stale(".doc.txt.tmp-Ab3x9");
-    stale("doc.txt.tmp-Ab3x9Z");
-    stale("doc.txt~");
-    ASSERT_TRUE(QDir(home).mkdir(".doc.txt.tmp-Folder"));
-    age(".doc.txt.tmp-Folder", 3600);
-    ASSERT_TRUE(QFile::link(home + "/doc.txt", home + "/.doc.txt.tmp-Link12"));
-    age(".doc.txt.tmp-Link12", 3600);
-    QStringList kept{".doc.txt.tmp-Ab3x9", ".doc.txt.tmp-Ab3x9Z7", ".doc.txt.tmp-Folder", ".doc.txt.tmp-Link12",
-                     ".doc.txt.tmp-Run123", ".other.txt.tmp-Ab3x9Z", "doc.txt", "doc.txt.tmp-Ab3x9Z", "doc.txt~"};
-    if (::geteuid() == 0) {
-        // Another user's file of the same name is not ours to remove.
-        stale(".doc.txt.tmp-Nobody");
-        ASSERT_EQ(::lchown(QFile::encodeName(home + "/.doc.txt.tmp-Nobody").constData(), 65534, 65534), 0);
-        kept.append(".doc.txt.tmp-Nobody");
+    // What a killed save leaves: its temporary, kept under a second name while the save goes.
+    QString left;
+    {
+        const AtomicFile::FaultForTesting noUnnamed(AtomicFile::Step::Unnamed, EOPNOTSUPP);
+        AtomicFile killed(home + "/doc.txt");
+        ASSERT_TRUE(killed.open());
+        ASSERT_TRUE(killed.write("half of it"));
+        left = QFileInfo(killed.temporaryPath()).fileName();
+        ASSERT_EQ(::link(QFile::encodeName(killed.temporaryPath()).constData(), QFile::encodeName(home + "/kept-link").constData()), 0);
     }
+    ASSERT_TRUE(QFile::rename(home + "/kept-link", home + "/" + left));
+    age(left, 3600);
+    const QString prefix = left.chopped(6);
+    ASSERT_TRUE(prefix.startsWith(".doc.txt.")) << left.toStdString();
+
+    QStringList kept{"doc.txt"};
+    const auto keep = [&](const QString& name, mode_t mode = 0600) {
+        old(name, mode);
+        kept.append(name);
+    };
+    keep(".doc.txt.tmp-backup");
+    keep(".doc.txt.tmp-Ab3x9Z");
+    keep(".doc.txt.tmp-Zz9x3A", 01600);
+    keep(prefix + "NoMark");                 // the name alone is no mark
+    keep(prefix + "Ab3x9Z7", 01600);         // not mkostemp's pattern
+    keep(prefix + "Ab3x9", 01600);
+    keep(prefix.mid(1) + "Ab3x9Z", 01600);
+    keep(".other.txt" + prefix.mid(8) + "Ab3x9Z", 01600);
+    put(home + "/" + prefix + "Run123", "a save that is running now");
+    ::chmod(QFile::encodeName(home + "/" + prefix + "Run123").constData(), 01600);
+    kept.append(prefix + "Run123");
+    ASSERT_TRUE(QDir(home).mkdir(prefix + "Folder"));
+    age(prefix + "Folder", 3600);
+    kept.append(prefix + "Folder");
+    ASSERT_TRUE(QFile::link(home + "/doc.txt", home + "/" + prefix + "Link12"));
+    age(prefix + "Link12", 3600);
+    kept.append(prefix + "Link12");
+    if (::geteuid() == 0) {
+        // Another user's file, marked like ours, is not ours to remove.
+        keep(prefix + "Nobody", 01600);
+        ASSERT_EQ(::lchown(QFile::encodeName(home + "/" + prefix + "Nobody").constData(), 65534, 65534), 0);
+        ::chmod(QFile::encodeName(home + "/" + prefix + "Nobody").constData(), 01600);
+    }
+    kept.removeDuplicates();
     kept.sort();
 
     QString error;
     ASSERT_TRUE(AtomicFile::writeFile(home + "/doc.txt", "new", &error)) << error.toStdString();
-    QStringList left = entries(home);
-    left.sort();
-    EXPECT_EQ(left, kept);
+    QStringList after = entries(home);
+    after.sort();
+    EXPECT_EQ(after, kept);
+    EXPECT_FALSE(after.contains(left)) << "the killed save's temporary is still there";
     EXPECT_EQ(TestEnvironment::readFile(home + "/doc.txt"), "new");
+}
+
+// Where unnamed files exist, nothing beside the target has a name until the commit, so a process
+// killed while it writes leaves nothing; the commit still replaces, keeps the mode and claims a
+// free name only while it is free.
+TEST(AtomicFileTest, TheTemporaryHasNoNameUntilTheCommit)
+{
+    const QString home = TestEnvironment::freshHome();
+    const QString path = home + "/doc.txt";
+    put(path, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open()) << file.errorString().toStdString();
+    ASSERT_TRUE(file.write(QByteArray(3 << 20, 'n')));
+    EXPECT_EQ(entries(home), QStringList{"doc.txt"});
+    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+    EXPECT_EQ(entries(home), QStringList{"doc.txt"});
+    EXPECT_EQ(TestEnvironment::readFile(path), QByteArray(3 << 20, 'n'));
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        std::optional<AtomicFile::FaultForTesting> noUnnamed;
+        if (named)
+            noUnnamed.emplace(AtomicFile::Step::Unnamed, EOPNOTSUPP);
+        const QString fresh = home + (named ? "/claimed-named" : "/claimed");
+        AtomicFile claim(fresh);
+        claim.setReplaceExisting(false);
+        ASSERT_TRUE(claim.open());
+        ASSERT_TRUE(claim.write("first"));
+        ASSERT_TRUE(claim.commit()) << claim.errorString().toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(fresh), "first");
+        AtomicFile second(fresh);
+        second.setReplaceExisting(false);
+        ASSERT_TRUE(second.open());
+        ASSERT_TRUE(second.write("second"));
+        EXPECT_FALSE(second.commit());
+        EXPECT_TRUE(second.errorString().contains(QString::fromLocal8Bit(strerror(EEXIST)))) << second.errorString().toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(fresh), "first");
+    }
+    QStringList after = entries(home);
+    after.sort();
+    EXPECT_EQ(after, (QStringList{"claimed", "claimed-named", "doc.txt"}));
+}
+
+// A save killed while it writes leaves the old file and no temporary.
+TEST(AtomicFileDeathTest, ASaveKilledWhileWritingLeavesNothingBehind)
+{
+    // Forked where it stands, so the child saves into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString home = TestEnvironment::freshHome();
+    const QString path = home + "/doc.txt";
+    put(path, "old bytes");
+    EXPECT_EXIT(
+        {
+            AtomicFile file(path);
+            if (file.open() && file.write(QByteArray(1 << 20, 'n')))
+                ::raise(SIGKILL);
+            ::_exit(3);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(TestEnvironment::readFile(path), "old bytes");
+    EXPECT_EQ(entries(home), QStringList{"doc.txt"});
+}
+
+// A tool in a child process writes the temporary by its path, as the disk-image tool has hfsutils
+// do; the commit puts what it wrote in place.
+TEST(AtomicFileTest, AChildProcessWritesTheTemporaryByItsPath)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        std::optional<AtomicFile::FaultForTesting> noUnnamed;
+        if (named)
+            noUnnamed.emplace(AtomicFile::Step::Unnamed, EOPNOTSUPP);
+        const QString home = TestEnvironment::freshHome();
+        const QString path = home + "/volume.img";
+        put(path, "old volume");
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        QProcess tool;
+        tool.start("/bin/sh", {"-c", "printf 'made by a tool' > \"$0\"", file.temporaryPath()});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(path), "old volume");
+        ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(path), "made by a tool");
+        EXPECT_EQ(entries(home), QStringList{"volume.img"});
+    }
+}
+
+// A folder its owner made read-only is respected as a read-only file is, even by root: its files
+// are not replaced and no file is added to it.
+TEST(AtomicFileTest, RefusesToWriteIntoAFolderItsOwnerMadeReadOnly)
+{
+    const QString home = TestEnvironment::freshHome();
+    const QString folder = home + "/locked";
+    ASSERT_TRUE(QDir(home).mkdir("locked"));
+    const QString path = folder + "/settings.plist";
+    put(path, "protected");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    ASSERT_TRUE(QFile::link(path, home + "/link.plist"));
+    for (const QString& target : {path, folder + "/new.plist", home + "/link.plist"}) {
+        SCOPED_TRACE(target.toStdString());
+        QString error;
+        EXPECT_FALSE(AtomicFile::writeFile(target, "replaced", &error));
+        EXPECT_TRUE(error.startsWith(target + ": ")) << error.toStdString();
+        EXPECT_TRUE(error.contains("folder is read-only")) << error.toStdString();
+    }
+    EXPECT_TRUE(AtomicFile::isProtected(path));
+    EXPECT_TRUE(AtomicFile::isProtected(home + "/link.plist"));
+    EXPECT_EQ(TestEnvironment::readFile(path), "protected");
+    EXPECT_EQ(entries(folder), QStringList{"settings.plist"});
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_FALSE(AtomicFile::isProtected(path));
+    EXPECT_TRUE(AtomicFile::writeFile(path, "replaced"));
 }
 
 TEST(AtomicFileTest, CopiesAFileWhole)

@@ -110,47 +110,55 @@ TEST_F(WorkspaceFileOperationsTest, RefusesWhatCannotBeDone)
     EXPECT_TRUE(QDir(path("into")).isEmpty());
 }
 
-// Another program takes the copy's name while the copy is being written: as soon as anything
-// appears in the folder, a file of its own is made at that name. The copy must give up and leave
-// that file as it is, whether the copy's last step succeeds or fails.
+// Another program takes the copy's name while the copy is being written: as soon as the copy
+// reads its source, a file of its own is made at that name. The copy must give up and leave that
+// file as it is, whether the copy's last step succeeds or fails, and whether its temporary has a
+// name or not.
 TEST_F(WorkspaceFileOperationsTest, ACopyNeverTakesOrRemovesANameThatAppearsWhileItRuns)
 {
-    for (const bool renameFails : {false, true}) {
-        SCOPED_TRACE(renameFails ? "the copy's last step fails" : "the copy runs to its end");
-        QDir(path("into")).removeRecursively();
-        QDir(dir.path()).mkpath("into");
-        write("from/big.bin", QByteArray(16 << 20, 'x'));
+    for (const bool named : {false, true}) {
+        for (const bool renameFails : {false, true}) {
+            SCOPED_TRACE(named ? "a named temporary" : "an unnamed temporary");
+            SCOPED_TRACE(renameFails ? "the copy's last step fails" : "the copy runs to its end");
+            QDir(path("into")).removeRecursively();
+            QDir(dir.path()).mkpath("into");
+            write("from/big.bin", QByteArray(16 << 20, 'x'));
 
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path("into")).constData(), IN_CREATE), 0);
-        std::atomic<bool> theirsMade{false};
-        const QByteArray theirs = QFile::encodeName(path("into/big.bin"));
-        std::thread other([&] {
-            pollfd waiting{watch, POLLIN, 0};
-            if (::poll(&waiting, 1, 10000) != 1)
-                return;
-            const int fd = ::open(theirs.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                theirsMade = ::write(fd, "theirs", 6) == 6;
-                ::close(fd);
-            }
-        });
-        std::optional<AtomicFile::FaultForTesting> fault;
-        if (renameFails)
-            fault.emplace(AtomicFile::Step::Rename);
-        const bool copied = workspace().performFileOperation(Workspace::FileOperation::Copy, path("from"),
-                                                             path("into"), {"big.bin"});
-        fault.reset();
-        other.join();
-        ::close(watch);
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path("from/big.bin")).constData(), IN_ACCESS), 0);
+            std::atomic<bool> theirsMade{false};
+            const QByteArray theirs = QFile::encodeName(path("into/big.bin"));
+            std::thread other([&] {
+                pollfd waiting{watch, POLLIN, 0};
+                if (::poll(&waiting, 1, 10000) != 1)
+                    return;
+                const int fd = ::open(theirs.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    theirsMade = ::write(fd, "theirs", 6) == 6;
+                    ::close(fd);
+                }
+            });
+            std::optional<AtomicFile::FaultForTesting> noUnnamed;
+            if (named)
+                noUnnamed.emplace(AtomicFile::Step::Unnamed, EOPNOTSUPP);
+            std::optional<AtomicFile::FaultForTesting> fault;
+            if (renameFails)
+                fault.emplace(AtomicFile::Step::Rename);
+            const bool copied = workspace().performFileOperation(Workspace::FileOperation::Copy, path("from"),
+                                                                 path("into"), {"big.bin"});
+            fault.reset();
+            noUnnamed.reset();
+            other.join();
+            ::close(watch);
 
-        ASSERT_TRUE(theirsMade) << "the other program did not get in";
-        EXPECT_FALSE(copied);
-        EXPECT_EQ(read("into/big.bin"), "theirs");
-        EXPECT_EQ(QDir(path("into")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"big.bin"})
-            << "nothing of the copy is left behind";
+            ASSERT_TRUE(theirsMade) << "the other program did not get in";
+            EXPECT_FALSE(copied);
+            EXPECT_EQ(read("into/big.bin"), "theirs");
+            EXPECT_EQ(QDir(path("into")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"big.bin"})
+                << "nothing of the copy is left behind";
+        }
     }
 }
 
