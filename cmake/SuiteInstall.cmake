@@ -13,6 +13,8 @@ include_guard(GLOBAL)
 include(SuiteManPages)
 
 set(SUITE_INSTALL_DIR lib/desksuite)
+# The Debian package's revision, in its version and its changelog.
+set(SUITE_DEBIAN_REVISION 1)
 set(SUITE_INSTALL_LIB_DIR ${SUITE_INSTALL_DIR}/lib)
 # Folders made by the install rules are not writable by others whatever the umask. (mkdir still
 # applies the umask to folders made on the way; SuiteInstallTime.cmake sets those afterwards.)

@@ -13,7 +13,7 @@ const QString kTrees = QStringLiteral(PACKAGING_TREES);
 TEST(DebianPackage, LintianReportsNoError)
 {
     // Slow on a large package; the package is stripped, so it takes a minute or so.
-    const ToolRun lintian = run(QStringLiteral("lintian"), {QStringLiteral("--no-tag-display-limit"), kTrees + QStringLiteral("/desksuite.deb")},
+    const ToolRun lintian = run(QStringLiteral("lintian"), {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), kTrees + QStringLiteral("/desksuite.deb")},
                                 600000);
     ASSERT_NE(lintian.status, -1) << "lintian did not run (scripts/packages.txt installs it): " << lintian.err.toStdString();
     QStringList errors;
