@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -63,6 +64,21 @@ TEST(InstalledToARelativeLongPrefix, EveryPathWrittenNamesTheAbsolutePrefix)
         for (const QString& entry : dynamicOf(object).runpath.split(QLatin1Char(':'), Qt::SkipEmptyParts))
             EXPECT_TRUE(entry.startsWith(QLatin1Char('/')) || entry.startsWith(QStringLiteral("$ORIGIN")))
                 << object.toStdString() << ": " << entry.toStdString();
+}
+
+// The root helper's run path has room for a prefix of about 3800 characters; a longer one is
+// refused with the reason, and nothing is written.
+TEST(InstalledToARelativeLongPrefix, APrefixTooLongForTheHelperIsRefusedBeforeAnythingIsWritten)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QString prefix = scratch.path();
+    while (prefix.size() < 4000)
+        prefix += QLatin1Char('/') + QString(200, QLatin1Char('q'));
+    const ToolRun install = run(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(SUITE_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    EXPECT_NE(install.status, 0);
+    EXPECT_TRUE(install.err.contains(QStringLiteral("prefix is too long"))) << install.err.toStdString();
+    EXPECT_TRUE(QDir(scratch.path()).isEmpty());
 }
 
 TEST(InstalledUnderARestrictiveUmask, EveryFolderAndFileIsReadableByEveryone)
