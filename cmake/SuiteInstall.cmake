@@ -10,12 +10,18 @@
 # through the fixed installed folder. Included once, after every product is defined.
 #   <prefix>/lib/desksuite/bin/       tools outside the bundles (wirewatch-host)
 include_guard(GLOBAL)
+include(SuiteManPages)
 
 set(SUITE_INSTALL_DIR lib/desksuite)
+# The Debian package's revision, in its version and its changelog.
+set(SUITE_DEBIAN_REVISION 1)
 set(SUITE_INSTALL_LIB_DIR ${SUITE_INSTALL_DIR}/lib)
-# Folders made by the install rules are not writable by others whatever the umask.
+# Folders made by the install rules are not writable by others whatever the umask. (mkdir still
+# applies the umask to folders made on the way; SuiteInstallTime.cmake sets those afterwards.)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The longest run path the helper can be given at install: its prefix may be about this long.
+set(SUITE_HELPER_RUN_PATH_ROOM 3800)
 
 # The programs a user starts: launcher name, bundle (below the products folder), desktop id.
 set(SUITE_PROGRAMS
@@ -97,6 +103,17 @@ function(_suite_build_rpath_room target output_dir)
   if(NOT CMAKE_LIBRARY_OUTPUT_DIRECTORY IN_LIST build)
     list(APPEND build "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
   endif()
+  if(target STREQUAL SUITE_HELPER_TARGET)
+    # The helper's installed run path names the prefix, which may be far longer than the build
+    # folder. Its build run path names the build's library folder with slashes after it: the same
+    # folder to the loader, and room for any prefix.
+    list(REMOVE_ITEM build "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+    string(JOIN ":" others ${build})
+    string(LENGTH "${others}:${CMAKE_LIBRARY_OUTPUT_DIRECTORY}" used)
+    math(EXPR padding "${SUITE_HELPER_RUN_PATH_ROOM} - ${used}")
+    string(REPEAT "/" ${padding} slashes)
+    list(APPEND build "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}${slashes}")
+  endif()
   set_target_properties(${target} PROPERTIES BUILD_RPATH "${build}")
 endfunction()
 
@@ -106,6 +123,15 @@ function(_suite_regex_escape text out)
 endfunction()
 
 function(suite_install)
+  # Before anything is written: a relative prefix becomes absolute (to the working folder, where
+  # cmake --install would put the files), so nothing installed names a folder relative to
+  # whoever runs it; and the folders that are made, to be opened to every user afterwards.
+  install(CODE "
+    set(SUITE_INSTALL_DIR \"${SUITE_INSTALL_DIR}\")
+    set(SUITE_HELPER_RUN_PATH_ROOM ${SUITE_HELPER_RUN_PATH_ROOM})
+    include(\"${CMAKE_BINARY_DIR}/SuiteInstallFolders.cmake\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/SuiteInstallStart.cmake\")
+  ")
   _suite_collect_targets(${CMAKE_SOURCE_DIR} all_targets)
   _suite_regex_escape("${SUITE_PRODUCTS_DIR}" products)
   set(excludes "")
@@ -154,6 +180,11 @@ function(suite_install)
     endif()
 
     _suite_build_rpath_room(${target} "${output_dir}")
+    if(NOT how STREQUAL "PROGRAMS")
+      # A library that calls nothing of libc directly would lose it to --as-needed; every shared
+      # object of a Debian package names the C library it was built against.
+      target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
+    endif()
     foreach(destination IN LISTS destinations)
       install(${how} $<TARGET_FILE:${target}> DESTINATION "${destination}")
       if(target STREQUAL SUITE_HELPER_TARGET)
@@ -177,19 +208,38 @@ function(suite_install)
           PATTERN "kaveldock-addlink"
             PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-  # Desktop integration.
+  # Desktop integration. Its folders may be the system's, shared with other software.
   set(packaging ${CMAKE_SOURCE_DIR}/packaging)
+  set(shared bin share/mime/packages share/metainfo share/icons/hicolor/scalable/apps)
   install(FILES ${packaging}/mime/desksuite.xml DESTINATION share/mime/packages)
-  install(FILES ${packaging}/org.desksuite.DeskSuite.metainfo.xml DESTINATION share/metainfo)
+  file(GLOB metainfo ${packaging}/metainfo/*.metainfo.xml) # one component per program
+  install(FILES ${metainfo} DESTINATION share/metainfo)
   file(GLOB scalable_icons ${packaging}/icons/*.svg)
   install(FILES ${scalable_icons} DESTINATION share/icons/hicolor/scalable/apps)
   # Icons from the bundles' own artwork, at the size it was drawn.
   install(FILES ${CMAKE_SOURCE_DIR}/dock/app/Resources/docksmall.png
           DESTINATION share/icons/hicolor/32x32/apps RENAME org.desksuite.KavelDock.png)
+  list(APPEND shared share/icons/hicolor/32x32/apps)
   foreach(host Heatbay Strainbay)
     install(FILES ${CMAKE_SOURCE_DIR}/monitors/host/Resources/${host}.png
             DESTINATION share/icons/hicolor/128x128/apps RENAME org.desksuite.${host}.png)
   endforeach()
+  list(APPEND shared share/icons/hicolor/128x128/apps share/applications share/polkit-1/actions)
+
+  # A manual page per command, and what Debian asks of every package's documentation: a
+  # machine-readable copyright and the changelog, compressed without a time stamp.
+  suite_man_pages(man_pages)
+  install(FILES ${man_pages} DESTINATION share/man/man1)
+  configure_file(${packaging}/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+  execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/packaging/changelog.Debian
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip failed for changelog.Debian")
+  endif()
+  install(FILES ${packaging}/debian/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+          DESTINATION share/doc/desksuite)
+  list(APPEND shared share/man/man1 share/doc/desksuite)
+  file(WRITE "${CMAKE_BINARY_DIR}/SuiteInstallFolders.cmake" "set(SUITE_SHARED_DESTINATIONS \"${shared}\")\n")
 
   install(DIRECTORY DESTINATION bin) # for the launchers, made while installing
   # What names the install prefix is written when installing, as CPack installs to its own.
@@ -202,6 +252,7 @@ function(suite_install)
     set(SUITE_POLICY_TEMPLATE \"${CMAKE_SOURCE_DIR}/launcher/Ascender/org.desksuite.ascender.policy.in\")
     set(SUITE_HELPER_DESTINATION \"${SUITE_HELPER_DESTINATION}\")
     set(SUITE_RUN_PATHS \"${run_paths}\")
+    set(SUITE_STRIP \"${CMAKE_STRIP}\")
     include(\"${CMAKE_SOURCE_DIR}/cmake/SuiteInstallTime.cmake\")
   ")
 endfunction()

@@ -3,6 +3,7 @@
 // made once by the fixture InstallTrees.cmake before these tests run.
 
 #include "MappedFiles.h"
+#include "PackagingTools.h"
 #include "SessionBusDaemon.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -42,85 +44,6 @@ const Tree& packageTree()
 {
     static const Tree tree = trees().first();
     return tree;
-}
-
-struct ToolRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun run(const QString& program, const QStringList& arguments, int timeout = 60000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    ToolRun result;
-    if (!process.waitForFinished(timeout)) {
-        result.err = QStringLiteral("did not finish: ") + process.errorString();
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-bool isElf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF", 4);
-}
-
-struct Dynamic
-{
-    QString runpath;
-    QStringList needed;
-};
-
-Dynamic dynamicOf(const QString& path)
-{
-    Dynamic dynamic;
-    const ToolRun readelf = run(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), path});
-    static const QRegularExpression entry(QStringLiteral(R"(\((NEEDED|RUNPATH|RPATH)\)\s+\S+(?: \S+)*: \[(.*)\])"));
-    for (const QString& line : readelf.out.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch match = entry.match(line);
-        if (!match.hasMatch())
-            continue;
-        if (match.captured(1) == QLatin1String("NEEDED"))
-            dynamic.needed << match.captured(2);
-        else
-            dynamic.runpath = match.captured(2);
-    }
-    return dynamic;
-}
-
-QStringList elfFilesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!QFileInfo(path).isSymLink() && isElf(path))
-            files << path;
-    }
-    return files;
-}
-
-QMap<QString, QString> desktopEntry(const QString& path)
-{
-    QMap<QString, QString> keys;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return keys;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && !line.startsWith('#'))
-            keys.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
-    }
-    return keys;
 }
 
 struct Program
@@ -179,6 +102,8 @@ TEST(InstalledSuite, EveryProgramHasALauncherAValidMenuEntryAndAnIcon)
 
             const QList<QPair<QString, int>> icons = iconFiles(tree, QLatin1String(program.desktopId));
             EXPECT_FALSE(icons.isEmpty()) << "no icon in hicolor";
+            // Sharp in any launcher: scalable, or drawn at 256 pixels.
+            EXPECT_TRUE(std::any_of(icons.begin(), icons.end(), [](const auto& icon) { return icon.second == 0 || icon.second >= 256; }));
             for (const auto& [file, size] : icons) {
                 const QImage image(file);
                 if (size > 0) {
@@ -206,25 +131,29 @@ TEST(InstalledSuite, TheCommandLineToolsHaveLaunchers)
         }
 }
 
-TEST(InstalledSuite, TheMetainfoValidatesAndNamesInstalledEntries)
+// One component per program, each naming its own menu entry.
+TEST(InstalledSuite, EveryProgramHasAMetainfoComponentThatValidates)
 {
     const Tree& tree = packageTree();
-    const QString metainfo = tree.at(QStringLiteral("share/metainfo/org.desksuite.DeskSuite.metainfo.xml"));
-    const ToolRun validate = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
-    EXPECT_EQ(validate.status, 0) << validate.out.toStdString() << validate.err.toStdString();
-
-    QFile file(metainfo);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString folder = tree.at(QStringLiteral("share/metainfo"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), kPrograms.size());
     static const QRegularExpression launchable(QStringLiteral(R"(<launchable type="desktop-id">([^<]+)</launchable>)"));
-    QSet<QString> named;
-    for (const QRegularExpressionMatch& match : launchable.globalMatch(text)) {
-        named.insert(match.captured(1));
-        EXPECT_TRUE(QFileInfo::exists(tree.at(QStringLiteral("share/applications/") + match.captured(1))))
-            << match.captured(1).toStdString();
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.desktopId);
+        const QString metainfo = folder + QLatin1Char('/') + QLatin1String(program.desktopId) + QStringLiteral(".metainfo.xml");
+        const ToolRun validate = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+        EXPECT_EQ(validate.status, 0) << validate.out.toStdString() << validate.err.toStdString();
+        QFile file(metainfo);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(text.count(QStringLiteral("<component")), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("<id>") + QLatin1String(program.desktopId) + QStringLiteral("</id>")));
+        QStringList named;
+        for (const QRegularExpressionMatch& match : launchable.globalMatch(text))
+            named << match.captured(1);
+        EXPECT_EQ(named, QStringList{QLatin1String(program.desktopId) + QStringLiteral(".desktop")});
+        EXPECT_FALSE(text.contains(QStringLiteral("example.org")));
     }
-    for (const Program& program : kPrograms)
-        EXPECT_TRUE(named.contains(QLatin1String(program.desktopId) + QStringLiteral(".desktop"))) << program.desktopId;
 }
 
 // The shared-mime-info database built from the system's types and the installed ones.
@@ -370,10 +299,10 @@ TEST(InstalledSuite, EveryObjectFindsItsLibrariesInTheInstalledTree)
 }
 
 // Installing rewrites run paths in place: anything else of a program or plug-in (its symbols, the
-// libraries it needs, its size) is what the build made.
+// libraries it needs, its size) is what the build made. (The package's are stripped as well.)
 TEST(InstalledSuite, InstalledObjectsAreTheBuiltOnesWithOnlyTheirRunPathRewritten)
 {
-    const QString suite = packageTree().at(QStringLiteral("lib/desksuite"));
+    const QString suite = trees().last().at(QStringLiteral("lib/desksuite"));
     const auto symbolsOf = [](const QString& path) {
         return run(QStringLiteral("readelf"), {QStringLiteral("-W"), QStringLiteral("--dyn-syms"), path}).out;
     };
@@ -503,7 +432,7 @@ struct Start
     bool sound = false;  // uses sound from the start, so the sound stack is loaded from the tree
 };
 
-// Tallyo, KavelDock (with a dock drawn by a skin) and dockhost (with docklings) run from the
+// Tallyo, KavelDock (with a dock drawn by a skin) and dockhost (with docklings named, or none) run from the
 // unpacked package under an X server, on a session bus of their own.
 TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
 {
@@ -525,6 +454,11 @@ TEST(InstalledPrograms, StartFromThePackageAndLoadTheirPlugInsFromIt)
           QStringLiteral("WimbleDockling.dockling/Contents/Linux/WimbleDockling")}},
         {"dockhost with the volume dockling", tree.at(QStringLiteral("bin/dockhost")), {suite + QStringLiteral("/Loudbar.dockling")},
          {QStringLiteral("Loudbar.dockling/Contents/Linux/Loudbar"), QStringLiteral("lib/libPlatformAudioBackend.so")}, true},
+        // As from the menu, by a user with no docklings of their own: the suite's installed ones.
+        {"dockhost with no arguments", tree.at(QStringLiteral("bin/dockhost")), {},
+         {QStringLiteral("Beatclock.dockling/Contents/Linux/Beatclock"), QStringLiteral("Diviz.dockling/Contents/Linux/Diviz"),
+          QStringLiteral("WimbleDockling.dockling/Contents/Linux/WimbleDockling")},
+         true},
     };
     for (const Start& start : starts) {
         SCOPED_TRACE(start.name);

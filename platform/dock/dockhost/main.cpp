@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
                                   QStringLiteral("edge"), QStringLiteral("bottom"));
     parser.addOption(edgeOption);
     parser.addPositionalArgument(QStringLiteral("docklings"),
-                                 QStringLiteral("Dockling bundles to load; without any, those in ~/Library/Docklings."),
+                                 QStringLiteral("Dockling bundles to load; without any, those in ~/Library/Docklings, "
+                                                "or else the suite's own."),
                                  QStringLiteral("[bundle.dockling...]"));
     parser.process(app);
 
@@ -69,8 +71,13 @@ int main(int argc, char** argv)
         return 2;
     }
     QStringList paths = parser.positionalArguments();
+    const QString ownFolder = LibraryPaths::library() + QStringLiteral("/Docklings");
     if (paths.isEmpty())
-        paths = DockHost::docklingsIn(LibraryPaths::library() + QStringLiteral("/Docklings"));
+        paths = DockHost::docklingsIn(ownFolder);
+    // A user without docklings of their own (a new account, started from the menu) gets the
+    // suite's, which sit beside the host's bundle.
+    if (paths.isEmpty())
+        paths = DockHost::docklingsIn(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../..")).absolutePath());
 
     DockHost host(orientation);
     for (const QString& path : paths) {
@@ -79,7 +86,8 @@ int main(int argc, char** argv)
             err << "dockhost: " << error << Qt::endl;
     }
     if (host.count() == 0) {
-        err << "dockhost: no dockling is running" << Qt::endl;
+        err << "dockhost: no dockling is running; put dockling bundles in " << ownFolder
+            << " or name them on the command line" << Qt::endl;
         return 1;
     }
     QObject::connect(&host, &DockHost::docklingFailed, &app, [&err](const QString& failure) {
