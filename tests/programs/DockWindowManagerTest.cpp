@@ -64,6 +64,12 @@ public:
         }, 10000);
         return last;
     }
+    int scrollBars()
+    {
+        m_dock.send("scroll bars");
+        const QList<QByteArray> parts = m_dock.lineOf("scroll bars ").split(' ');
+        return parts.size() == 3 ? parts[2].toInt() : -1;
+    }
     void command(const QByteArray& line, const QByteArray& answer)
     {
         m_dock.send(line);
@@ -102,6 +108,22 @@ TEST_P(DockWindowManagerTest, TheSizeADockAsksForIsTheSizeItGets)
             EXPECT_EQ(got.width(), asked.width()) << managerName(GetParam());
             EXPECT_EQ(got.height(), asked.height()) << managerName(GetParam());
         }
+    }
+}
+
+// A new dock's one empty tab has nothing to scroll, at the size the window really got.
+TEST_P(DockWindowManagerTest, ANewDocksEmptyTabShowsNoScrollBar)
+{
+    for (const char* skin : {"KLStandard", "Quillon"}) {
+        SCOPED_TRACE(skin);
+        DockWindow dock;
+        bool skip = false;
+        const std::string why = dock.start(QString::fromLatin1(skin), GetParam(), &skip);
+        if (skip)
+            GTEST_SKIP() << why;
+        ASSERT_EQ(why, "");
+        ASSERT_TRUE(dock.frameWhen([](const QRect& frame) { return frame.isValid(); }).isValid());
+        EXPECT_EQ(dock.scrollBars(), 0) << managerName(GetParam());
     }
 }
 

@@ -3,6 +3,7 @@
 //   "frame"             -> "frame X Y WIDTH HEIGHT" (the window's content on the screen)
 //   "resize W H"        -> the window asks for that size; answers "resized"
 //   "drag handle DX"    -> the mini-dock's resize handle is dragged DX pixels sideways; answers "dragged"
+//   "scroll bars"       -> "scroll bars N", the vertical scroll bars shown in the window
 // It is laid out as an application bundle whose plug-ins and resources are KavelDock's own.
 //
 //   dock_window_probe SKIN
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -130,6 +132,12 @@ int main(int argc, char** argv)
             } else if (words.value(0) == "resize" && words.size() == 3) {
                 window->resize(words[1].toInt(), words[2].toInt());
                 say("resized");
+            } else if (words.value(0) == "scroll" && words.value(1) == "bars") {
+                QCoreApplication::sendPostedEvents();
+                int shown = 0;
+                for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+                    shown += bar->orientation() == Qt::Vertical && bar->isVisible();
+                say("scroll bars " + QByteArray::number(shown));
             } else if (words.value(0) == "drag" && words.value(1) == "handle" && words.size() == 3) {
                 dragHandle(window, words[2].toInt());
                 say("dragged");
