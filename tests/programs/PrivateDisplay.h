@@ -11,12 +11,12 @@
 class PrivateDisplay
 {
 public:
-    PrivateDisplay()
+    explicit PrivateDisplay(const QString& screen = QStringLiteral("1024x768"))
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             return;
         // Without -noreset the server resets when its last client leaves, and a program starting then finds no display.
-        m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", screen + "x24", "-nolisten", "tcp"});
         if (!m_server.waitForStarted(5000))
             return;
         QByteArray out;
@@ -29,6 +29,11 @@ public:
     }
     ~PrivateDisplay()
     {
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            if (!m_windowManager.waitForFinished(5000))
+                m_windowManager.kill();
+        }
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
             m_server.kill();
@@ -63,6 +68,25 @@ public:
         return QTest::qWaitFor([&] { return !run("xdotool", {"search", "--class", "trayer"}).trimmed().isEmpty(); }, 30000);
     }
 
+    // Starts openbox on this display with its default settings; true once it manages windows
+    // (it names itself on the root window then).
+    bool startWindowManager()
+    {
+        if (m_display.isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
+            || QStandardPaths::findExecutable("xprop").isEmpty())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.start("openbox", {"--sm-disable"});
+        if (!m_windowManager.waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([&] {
+            return m_windowManager.state() == QProcess::Running
+                && run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        }, 30000);
+    }
+
     // What a tool run on this display prints.
     QByteArray run(const QString& program, const QStringList& arguments) const
     {
@@ -77,5 +101,6 @@ public:
 
 private:
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
 };

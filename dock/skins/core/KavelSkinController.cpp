@@ -517,8 +517,8 @@ void KavelSkinController::fitWindowToView(ViewController* controller)
     // The window shrinks (or grows) towards its top-left corner, which stays where it is.
     dockWindow->resize(size.width() - int(amount.width()), size.height() - int(amount.height()));
     layoutWindow();
-    const QSizeF increment = controller->getPreferredResizeIncrement();
-    dockWindow->setSizeIncrement(qMax(1, int(increment.width())), qMax(1, int(increment.height())));
+    // No size increments: a window manager rounds every size the skin asks for down to whole
+    // increments, cutting the skin's edge strips and the last row.
 }
 
 void KavelSkinController::tabViewDidSelectTabViewItem(TabViewItem* item)

@@ -222,7 +222,6 @@ void KLDrawerWindowController::windowDidLoad()
     }
     m_moving = false;
     column->resize(kWidth, column->height());
-    column->setSizeIncrement(1, 35);
     setWindowLevel(WindowLevel::Floating);
 
     buildTabs();

@@ -246,7 +246,6 @@ void KLMiniDockWindowController::windowDidLoad()
         needToSave();
     }
     applyEdge();
-    strip->setSizeIncrement(35, 1);
     setWindowLevel(WindowLevel::Floating);
 
     QList<KavelViewDataPtr>& tabs = tabObjects();

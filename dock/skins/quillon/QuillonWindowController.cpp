@@ -156,6 +156,7 @@ void QuillonWindowController::windowDidLoad()
         setWindowRight();
     else
         setWindowLeft();
+    keepWithinScreen();
     if (dockWindow->isVisible())
         m_quillonWindow->show();
 }
@@ -171,6 +172,7 @@ bool QuillonWindowController::eventFilter(QObject* watched, QEvent* event)
             else
                 setWindowLeft();
             checkAndSetWindowLocation();
+            keepWithinScreen();
             m_quillonWindow->show();
             m_quillonWindow->raise();
             break;
@@ -183,6 +185,7 @@ bool QuillonWindowController::eventFilter(QObject* watched, QEvent* event)
                 else
                     setWindowLeft();
                 m_following = false;
+                keepWithinScreen();
             }
             break;
         case QEvent::Hide:
@@ -292,6 +295,39 @@ void QuillonWindowController::checkAndSetWindowLocation()
         ScreenGeometry::setFrameOrigin(m_quillonWindow, {(screen.width() - c.width()) / 2,
                                                          (screen.height() - c.height()) / 2});
     }
+}
+
+void QuillonWindowController::keepWithinScreen()
+{
+    QWidget* dock = window();
+    if (m_following || !m_quillonWindow || !dock)
+        return;
+    const QScreen* screen = dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
+    const QRectF area = ScreenGeometry::screenVisibleFrame(screen);
+    const QRectF dockFrame = ScreenGeometry::frame(dock);
+    const QRectF companionFrame = ScreenGeometry::frame(m_quillonWindow);
+    const QRectF pair = dockFrame.united(companionFrame);
+    if (area.isEmpty())
+        return;
+    // Bottom-left form: y is the pair's bottom. Where the pair is larger than the area, its left
+    // and top edges, where the title and tabs are, win.
+    double dx = 0;
+    if (pair.x() + pair.width() > area.x() + area.width())
+        dx = area.x() + area.width() - (pair.x() + pair.width());
+    if (pair.x() + dx < area.x())
+        dx = area.x() - pair.x();
+    double dy = 0;
+    if (pair.y() < area.y())
+        dy = area.y() - pair.y();
+    if (pair.y() + pair.height() + dy > area.y() + area.height())
+        dy = area.y() + area.height() - (pair.y() + pair.height());
+    if (dx == 0 && dy == 0)
+        return;
+    // Both move by the same amount; the companion's move must not carry the dock a second time.
+    m_following = true;
+    ScreenGeometry::setFrameOrigin(dock, dockFrame.topLeft() + QPointF(dx, dy));
+    ScreenGeometry::setFrameOrigin(m_quillonWindow, companionFrame.topLeft() + QPointF(dx, dy));
+    m_following = false;
 }
 
 void QuillonWindowController::showQuote()

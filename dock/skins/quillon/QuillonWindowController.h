@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void setWindowRight();
     Q_INVOKABLE void setWindowLeft();
     void checkAndSetWindowLocation();
+    // Moves the dock and its companion together until both lie inside the screen's free area.
+    void keepWithinScreen();
     // The companion moved: the dock follows it and an open balloon goes.
     void companionDidMove();
     // A click on the inkpot: a new quote in the balloon of the dock's side.

@@ -147,7 +147,10 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
                                                       &heightAdjustment);
     m_adjustment = QSizeF(widthAdjustment, heightAdjustment);
 
-    makeMatrix(rows, columns, available.toSize().expandedTo(QSize(0, 0)));
+    // The skin fits the window to these rows and columns next: the matrix takes the size the view
+    // has then, or an empty tab would scroll by the part the window gave up.
+    const QSizeF fitted(available.width() - widthAdjustment, available.height() - heightAdjustment);
+    makeMatrix(rows, columns, fitted.toSize().expandedTo(QSize(0, 0)));
     // The buttons in sight (with the row cut by the bottom edge) get their file icons now; those
     // further down right after the first paint, so a long tab opens without looking at every file.
     const qsizetype inSight = qsizetype(rows + 1) * qMax(columns, 1);

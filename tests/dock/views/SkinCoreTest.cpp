@@ -188,7 +188,8 @@ TEST_F(SkinCoreTest, SelectingATabFitsTheWindowToItsButtonsAndRemembersTheTab)
     ViewController* view = viewOf(dock, "B");
     // After fitting, the view's grid fills its width exactly: nothing left to adjust.
     EXPECT_EQ(view->getResizeAmount().width(), 0);
-    EXPECT_EQ(windowOf(dock)->sizeIncrement(), QSize(85, 65));
+    // Increments would let a window manager round the window's size down.
+    EXPECT_EQ(windowOf(dock)->sizeIncrement(), QSize(0, 0));
 }
 
 TEST_F(SkinCoreTest, ServicesLinksGoToTheTabOfThatLabelOnly)

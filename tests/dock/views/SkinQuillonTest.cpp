@@ -444,6 +444,41 @@ TEST_F(SkinQuillonTest, ADockMovesBetweenSkinsWithNothingLost)
     EXPECT_EQ(buttonTitles(matrixOf(dock, "Apps")), QStringList({"letter"}));
 }
 
+// A dock switched to Quillon near the screen's right edge, and a dock reopened after its companion
+// was dragged against the left edge, lie wholly on the screen with their companion.
+TEST_F(SkinQuillonTest, TheDockAndItsCompanionStayOnTheScreen)
+{
+    const auto onScreen = [](QWidget* window) {
+        const QRect area = window->screen()->availableGeometry();
+        return area.contains(window->frameGeometry());
+    };
+    KavelDocument* dock = newDock({tabData("Apps"), tabData("Mail")});
+    QWidget* standard = windowOf(dock);
+    const QRect area = standard->screen()->availableGeometry();
+    standard->move(area.right() - standard->frameGeometry().width() - 2, area.top() + 40);
+    dock->getWindowData()->setType("Quillon");
+    dock->changeSkins();
+    flush();
+    ASSERT_STREQ(controllerOf(dock)->metaObject()->className(), "QuillonWindowController");
+    QuillonWindowController* quillon = quillonOf(dock);
+    EXPECT_TRUE(onScreen(windowOf(dock))) << "dock at " << windowOf(dock)->frameGeometry().x();
+    EXPECT_TRUE(onScreen(quillon->companionWindow()));
+
+    for (const char* side : {"Left", "Right"}) {
+        SCOPED_TRACE(side);
+        setPreference(quillon, "location", side);
+        QWidget* companion = quillon->companionWindow();
+        // Against the far edge the companion carries the dock off the screen.
+        companion->move(side == QByteArray("Left") ? area.left() : area.right() - companion->width(), area.top() + 300);
+        flush();
+        windowOf(dock)->hide();
+        windowOf(dock)->show();
+        flush();
+        EXPECT_TRUE(onScreen(windowOf(dock))) << "dock at " << windowOf(dock)->frameGeometry().x();
+        EXPECT_TRUE(onScreen(companion)) << "companion at " << companion->frameGeometry().x();
+    }
+}
+
 // Quotes kept by the user's own list: two docks showing it, and the reader's bounds.
 class SkinQuillonQuotesTest : public SkinQuillonTest
 {

@@ -263,6 +263,33 @@ TEST_F(SkinReachTest, AScrollBarOnlyWhenThereIsSomethingToScroll)
     }
 }
 
+// A new dock's empty tab has nothing to scroll: the window fits the rows it counted.
+TEST_F(SkinReachTest, ANewDocksEmptyTabShowsNoScrollBar)
+{
+    for (const QString& skin : {QStringLiteral("KLStandard"), QStringLiteral("Quillon")}) {
+        SCOPED_TRACE(skin.toStdString());
+        auto document = std::make_unique<KavelDocument>(*host);
+        KavelSkinDataPtr data = KavelSkinData::create();
+        data->setTabData({tabData("Apps")});
+        data->setType(skin);
+        document->setWindowData(data);
+        document->makeWindowControllers();
+        document->showWindows();
+        documents.push_back(std::move(document));
+        KavelDocument* dock = documents.back().get();
+        flush();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windowOf(dock)));
+        flush();
+        ButtonMatrix* matrix = matrixOf(dock, "Apps");
+        ASSERT_NE(matrix, nullptr);
+        auto* scroller = qobject_cast<QAbstractScrollArea*>(matrix->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible())
+            << "matrix " << matrix->height() << " in a viewport of " << scroller->viewport()->height();
+        close(dock);
+    }
+}
+
 // With SKIN_SHOTS naming a folder (and a real display), pictures of every skin with six tabs and
 // twenty items, floating and docked, plain and with each of its sheets up, for a person to look at.
 TEST_F(SkinReachTest, ScreenshotsOfEverySkinWhenAskedFor)
