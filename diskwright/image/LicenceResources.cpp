@@ -1,5 +1,7 @@
 #include "LicenceResources.h"
 
+#include "MacRoman.h"
+
 #include <QtEndian>
 
 #include <array>
@@ -10,7 +12,13 @@ namespace LicenceResources {
 
 namespace {
 
-constexpr const char* kRoman = "MACINTOSH";
+// Apple's table, the one HFS names use: glibc's "MACINTOSH" has other characters at 0xC6 and 0xF0.
+constexpr const char* kRoman = "MACROMAN";
+
+bool isRoman(const char* encoding)
+{
+    return qstrcmp(encoding, kRoman) == 0;
+}
 
 // The nine prompt strings of each language: its name, Agree, Disagree, Print, Save, the
 // instructions, the agreement's title, and the messages when saving and printing fail.
@@ -242,11 +250,20 @@ QByteArray stringList(int slot)
 
 std::optional<QByteArray> encode(const QString& text, const char* encoding, QString* error)
 {
+    if (isRoman(encoding)) {
+        QString missing;
+        std::optional<QByteArray> bytes = MacRoman::encode(text, &missing);
+        if (!bytes)
+            fail(error, QStringLiteral("\u201c%1\u201d has no form in Mac OS Roman").arg(missing));
+        return bytes;
+    }
     return convert(text.toUtf8(), encoding, "UTF-8", error);
 }
 
 std::optional<QString> decode(const QByteArray& bytes, const char* encoding, QString* error)
 {
+    if (isRoman(encoding))
+        return MacRoman::decode(bytes);
     const std::optional<QByteArray> utf8 = convert(bytes, "UTF-8", encoding, error);
     if (!utf8)
         return std::nullopt;

@@ -48,6 +48,35 @@ TEST(LicenceResourcesTest, EveryStringListHasItsSizeInItsLanguagesEncoding)
     EXPECT_EQ(stringList(6).mid(2, 9), QByteArray("\x08" "Japanese"));
 }
 
+// Characters Apple's published tables place where other tables (glibc's among them) put another
+// character or none: each language's codec writes and reads them as Apple's table does.
+TEST(LicenceResourcesTest, EachLanguagesCodecFollowsApplesPublishedTable)
+{
+    struct Case { int slot; const char* text; QByteArray bytes; };
+    const Case cases[] = {
+        {5, "Prezzo \u2206 prova", QByteArray("Prezzo \xc6 prova")},
+        {2, "\uf8ff Apple", QByteArray("\xf0 Apple")},
+        {1, "Preis 5 \u20ac", QByteArray("Preis 5 \xdb")},
+        {4, "\u03a9 \u00b5 \u2260 \ufb01", QByteArray("\xbd \xb5 \xad \xde")},
+    };
+    for (const Case& c : cases) {
+        const Language* language = languageForSlot(c.slot);
+        SCOPED_TRACE(language->name);
+        QString error;
+        EXPECT_EQ(encode(QString::fromUtf8(c.text), language->encoding, &error), std::optional<QByteArray>(c.bytes))
+            << error.toStdString();
+        EXPECT_EQ(decode(c.bytes, language->encoding, &error), std::optional<QString>(QString::fromUtf8(c.text)))
+            << error.toStdString();
+    }
+    // Every byte of Mac OS Roman is a character, and reads back as the same byte.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const std::optional<QString> text = decode(all, languageForSlot(2)->encoding);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(encode(*text, languageForSlot(2)->encoding), std::optional<QByteArray>(all));
+}
+
 TEST(LicenceResourcesTest, AnAgreementTakesItsLanguagesSlotAndUnknownTitlesTakeNorwegian)
 {
     struct Case
