@@ -140,6 +140,9 @@ public:
     bool busy() const { return m_busy > 0 || m_folderRunning; }
     bool licencePromptVisible() const { return m_licencePromptVisible; }
     QString licenceText() const { return m_licenceText; }
+    // The answers' names as the agreement's resources give them for the language shown.
+    QString licenceAgreeName() const { return m_licenceAgreeName; }
+    QString licenceDisagreeName() const { return m_licenceDisagreeName; }
     void agreementAgree();
     void agreementDisagree();
 
@@ -295,5 +298,7 @@ private:
     std::unique_ptr<ToolRun> m_mountRun;
     bool m_licencePromptVisible = false;
     QString m_licenceText;
+    QString m_licenceAgreeName;
+    QString m_licenceDisagreeName;
     QString m_compressedOriginal; // a .dmg.gz kept until its decompressed copy verified
 };

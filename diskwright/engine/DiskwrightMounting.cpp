@@ -209,6 +209,13 @@ bool DiskwrightController::mountStep(const QString& path)
     // The question is out: the tool waits for the answer, not for work the user could stop.
     disconnect(run, &ToolRun::errorReceived, this, nullptr);
     m_licenceText = QString::fromUtf8(run->output()).trimmed();
+    // The tool picks the agreement for the same locale; its resources name the buttons.
+    QString error;
+    const std::optional<ResourceFork> resources = ImageResources::all(path, &error);
+    const std::optional<LicenceResources::Prompt> prompt =
+        resources ? LicenceResources::promptFor(*resources, QLocale(), &error) : std::nullopt;
+    m_licenceAgreeName = prompt ? prompt->agree : text(QStringLiteral("Agree"));
+    m_licenceDisagreeName = prompt ? prompt->disagree : text(QStringLiteral("Disagree"));
     m_licencePromptVisible = true;
     emit licencePromptRequested();
     return true;
@@ -234,6 +241,8 @@ void DiskwrightController::answerLicence(const QByteArray& answer, bool checkSta
     m_mountRun->closeInput();
     m_licencePromptVisible = false;
     m_licenceText.clear();
+    m_licenceAgreeName.clear();
+    m_licenceDisagreeName.clear();
     emit licencePromptClosed();
     if (checkStatus && m_mountRun->isRunning()) {
         // Agreed: the tool now verifies and expands the image, which the user sees and may stop.

@@ -1,5 +1,8 @@
 #include "LicenceResources.h"
 
+#include "MacCjkCodec.h"
+#include "MacRoman.h"
+
 #include <QtEndian>
 
 #include <array>
@@ -10,7 +13,13 @@ namespace LicenceResources {
 
 namespace {
 
-constexpr const char* kRoman = "MACINTOSH";
+// Apple's table, the one HFS names use: glibc's "MACINTOSH" has other characters at 0xC6 and 0xF0.
+constexpr const char* kRoman = "MACROMAN";
+
+bool isRoman(const char* encoding)
+{
+    return qstrcmp(encoding, kRoman) == 0;
+}
 
 // The nine prompt strings of each language: its name, Agree, Disagree, Print, Save, the
 // instructions, the agreement's title, and the messages when saving and printing fail.
@@ -72,13 +81,13 @@ const Strings kBrazilian = {
     "Este texto não pode ser salvo. O disco pode estar cheio ou\rbloqueado, ou o arquivo pode estar bloqueado.",
     "Não é possível imprimir. Comprove que você selecionou uma impressora."};
 const Strings kSimplifiedChinese = {
-    "Simplified Chinese", "同意", "不同意", "打印", "存储…",
+    "Simplified Chinese", "同意", "不同意", "打印", "存储\u22ef",
     "如果您同意本许可协议的条款，请按“同意”来安装此软件。如果您不同意，请按“不同意”。",
     "软件许可协议",
     "不能存储这个文件。磁盘可能被锁定或已满，也许是文件被锁定了。",
     "无法打印。请确定您已选择了一台打印机。"};
 const Strings kTraditionalChinese = {
-    "Traditional Chinese", "同意", "不同意", "列印", "儲存…",
+    "Traditional Chinese", "同意", "不同意", "列印", "儲存\u22ef",
     "如果您同意本許可證裡的條款，請按“同意”以安裝軟體。如果不同意，請按“不同意”。",
     "軟體許可協議",
     "本文字無法儲存。這個磁碟可能已滿或是鎖定，或檔案已經鎖定。",
@@ -242,11 +251,33 @@ QByteArray stringList(int slot)
 
 std::optional<QByteArray> encode(const QString& text, const char* encoding, QString* error)
 {
+    if (isRoman(encoding)) {
+        QString missing;
+        std::optional<QByteArray> bytes = MacRoman::encode(text, &missing);
+        if (!bytes)
+            fail(error, QStringLiteral("\u201c%1\u201d has no form in Mac OS Roman").arg(missing));
+        return bytes;
+    }
+    if (MacCjkCodec::covers(encoding)) {
+        QString missing;
+        std::optional<QByteArray> bytes = MacCjkCodec::encode(text, encoding, &missing);
+        if (!bytes)
+            fail(error, QStringLiteral("\u201c%1\u201d has no form in %2").arg(missing, QLatin1String(encoding)));
+        return bytes;
+    }
     return convert(text.toUtf8(), encoding, "UTF-8", error);
 }
 
 std::optional<QString> decode(const QByteArray& bytes, const char* encoding, QString* error)
 {
+    if (isRoman(encoding))
+        return MacRoman::decode(bytes);
+    if (MacCjkCodec::covers(encoding)) {
+        std::optional<QString> text = MacCjkCodec::decode(bytes, encoding);
+        if (!text)
+            fail(error, QStringLiteral("the text is not valid %1").arg(QLatin1String(encoding)));
+        return text;
+    }
     const std::optional<QByteArray> utf8 = convert(bytes, "UTF-8", encoding, error);
     if (!utf8)
         return std::nullopt;

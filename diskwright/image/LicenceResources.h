@@ -22,7 +22,7 @@ struct Language
 {
     int slot;                 // 1…16; the resource number is 5000 + slot
     const char* name;         // resource name and the key an agreement's language matches
-    const char* encoding;     // iconv name
+    const char* encoding;     // iconv name, or "MACROMAN" for the suite's own Mac OS Roman table
 };
 
 // In slot order.

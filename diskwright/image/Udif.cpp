@@ -396,9 +396,16 @@ bool Reader::load(QIODevice& device, QString* error)
     }
     std::sort(m_partitions.begin(), m_partitions.end(),
               [](const Partition& a, const Partition& b) { return a.firstSector < b.firstSector; });
-    for (int i = 1; i < m_partitions.size(); ++i)
+    uint64_t covered = m_partitions.first().sectorCount;
+    for (int i = 1; i < m_partitions.size(); ++i) {
         if (m_partitions[i].firstSector < m_partitions[i - 1].firstSector + m_partitions[i - 1].sectorCount)
             return fail(error, QStringLiteral("partitions overlap"));
+        covered += m_partitions[i].sectorCount;
+    }
+    // A media size the partitions do not fill would expand into sectors no table describes.
+    if (covered != m_sectorCount)
+        return fail(error, QStringLiteral("trailer counts %1 sectors, the partitions hold %2")
+                               .arg(m_sectorCount).arg(covered));
     std::sort(stored.begin(), stored.end());
     for (int i = 1; i < stored.size(); ++i)
         if (stored[i].first < stored[i - 1].first + stored[i - 1].second)

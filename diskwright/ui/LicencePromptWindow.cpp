@@ -37,6 +37,9 @@ LicencePromptWindow::LicencePromptWindow(DiskwrightController& controller, QWidg
 void LicencePromptWindow::present()
 {
     m_text->setPlainText(m_controller.licenceText());
+    // The agreement's instructions name these buttons in its own language.
+    m_agree->setText(m_controller.licenceAgreeName());
+    m_disagree->setText(m_controller.licenceDisagreeName());
     m_text->verticalScrollBar()->setValue(0);
     m_text->moveCursor(QTextCursor::Start);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -743,11 +743,8 @@ void KavelController::serviceAddLink(const QString& text)
         refuseLongLink();
         return;
     }
-    if (m_documents.isEmpty()) {
-        DocumentPanels::shared().alert(nullptr, tr("Error"),
-                                       tr("Sorry but no docks are open.  You cannot add a link to KavelDock."));
+    if (alertNoDocksOpen())
         return;
-    }
     KavelAddLinkPanel* panel = addLinkPanel();
     panel->showMessage(QString());
     panel->linkField()->setText(text);
@@ -757,8 +754,18 @@ void KavelController::serviceAddLink(const QString& text)
     bringToFront(panel);
 }
 
+bool KavelController::alertNoDocksOpen()
+{
+    if (!m_documents.isEmpty())
+        return false;
+    DocumentPanels::shared().alert(nullptr, tr("Error"), tr("Sorry but no docks are open.  You cannot add a link to KavelDock."));
+    return true;
+}
+
 void KavelController::refuseLongLink()
 {
+    if (alertNoDocksOpen())
+        return;
     KavelAddLinkPanel* panel = addLinkPanel();
     panel->linkField()->clear();
     loadDockColumn();

@@ -143,6 +143,8 @@ private:
     static SkinPicture readSkinPicture(const QString& bundlePath);
     QImage readPicture(const QString& path, QImage* shown);
     void loadDockColumn();
+    // The add-link entry's answer when there is no dock to add to; true when it was given.
+    bool alertNoDocksOpen();
     void loadTabColumn(int dockRow);
     void adoptDocument(KavelDocument* document);
     void documentClosed(KavelDocument* document);

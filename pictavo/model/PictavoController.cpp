@@ -145,7 +145,6 @@ void PictavoController::movieFailed(const QString& reason)
         emit movieRetried();
         return;
     }
-    m_skipped.clear();
     DecodedImage failure;
     failure.error = reason;
     addSkipNote(m_shownPath, failure);
@@ -351,6 +350,19 @@ void PictavoController::setNote(const QString& note)
     emit noteChanged();
 }
 
+// The skipped files' names, the first ones when there are very many.
+QString PictavoController::skippedNames() const
+{
+    constexpr int kMostNamed = 20;
+    QStringList names;
+    for (const QString& name : m_skipped.mid(0, kMostNamed))
+        names << QStringLiteral("“%1”").arg(name);
+    QString text = names.join(QStringLiteral(", "));
+    if (m_skipped.size() > kMostNamed)
+        text += tr(" and %n more", nullptr, int(m_skipped.size()) - kMostNamed);
+    return text;
+}
+
 void PictavoController::addSkipNote(const QString& path, const DecodedImage& result)
 {
     const QString name = QFileInfo(path).fileName();
@@ -364,5 +376,5 @@ void PictavoController::addSkipNote(const QString& path, const DecodedImage& res
     else if (m_skipped.size() == 1)
         setNote(tr("Skipped “%1”: it could not be read.").arg(name));
     else
-        setNote(tr("Skipped %1 files that could not be read (the last: “%2”).").arg(m_skipped.size()).arg(name));
+        setNote(tr("Skipped %1 files that could not be read: %2.").arg(m_skipped.size()).arg(skippedNames()));
 }

@@ -104,6 +104,7 @@ private:
     void decoded(const QString& path, const QSize& bound, const DecodedImage& result);
     void setNote(const QString& note);
     void addSkipNote(const QString& path, const DecodedImage& result);
+    QString skippedNames() const;
     void prefetchAfter(int index);
 
     UserDefaults& m_defaults;

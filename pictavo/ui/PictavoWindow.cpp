@@ -112,12 +112,11 @@ PictavoWindow::PictavoWindow(PictavoController& controller, QWidget* parent)
         updatePeriodText(position);
     });
 
-    // Queued: the failure is reported from inside the failing player's own signal.
+    // The failed player is left: playMovie makes a new one.
     connect(&m_controller, &PictavoController::movieRetried, this, [this] {
         if (m_controller.shownKind() != FileKind::Movie)
             return;
         stopMovie();
-        makePlayer();
         playMovie();
     }, Qt::QueuedConnection);
     connect(&m_controller, &PictavoController::shownChanged, this, &PictavoWindow::showCurrent);
@@ -178,12 +177,18 @@ void PictavoWindow::reportMovieFailure(QMediaPlayer* player, const QString& reas
     if (player != m_player || m_movieFailureReported || m_controller.shownKind() != FileKind::Movie)
         return;
     m_movieFailureReported = true;
-    m_controller.movieFailed(reason);
+    m_playerFailed = true;
+    // Told from outside the player's own signal: the show may move on, stopping this player and
+    // loading the next movie.
+    QMetaObject::invokeMethod(this, [this, path = m_controller.shownPath(), reason] {
+        if (m_controller.shownKind() == FileKind::Movie && m_controller.shownPath() == path)
+            m_controller.movieFailed(reason);
+    }, Qt::QueuedConnection);
 }
 
 void PictavoWindow::playMovie()
 {
-    if (!m_player)
+    if (!m_player || std::exchange(m_playerFailed, false))
         makePlayer();
     m_movieFailureReported = false;
     const QString path = m_controller.shownPath();

@@ -60,6 +60,8 @@ private:
     QAudioOutput* m_audio = nullptr;
     QVideoSink* m_sink = nullptr;
     bool m_movieFailureReported = false;
+    // A player that reported a failure plays nothing more: the next movie gets a new one.
+    bool m_playerFailed = false;
     bool m_painted = false;
     QSlider* m_slider = nullptr;
     QLabel* m_status = nullptr;

@@ -2,6 +2,8 @@
 // own readers: 7-Zip and dmg2img for UDIF and hfsutils' hls for the HFS volume.
 #include "HostileFiles.h"
 #include "PipeWatch.h"
+#include "PropertyList.h"
+#include "Udif.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,46 @@
 #include <unistd.h>
 
 namespace {
+
+// The image with its one partition grown to sectors by zero-filled runs, the trailer counting them.
+// Checksums are left as they were: only the size is looked at before them.
+QByteArray grownTo(const QByteArray& image, quint64 sectors)
+{
+    const qsizetype trailer = image.size() - 512;
+    const qint64 xmlOffset = qFromBigEndian<quint64>(image.constData() + trailer + 216);
+    const qint64 xmlLength = qFromBigEndian<quint64>(image.constData() + trailer + 224);
+    QVariantMap root = PropertyList::fromData(image.mid(xmlOffset, xmlLength))->toMap();
+    QVariantMap fork = root.value(QStringLiteral("resource-fork")).toMap();
+    QVariantList blkx = fork.value(QStringLiteral("blkx")).toList();
+    QVariantMap partition = blkx.value(0).toMap();
+    QByteArray mish = partition.value(QStringLiteral("Data")).toByteArray();
+    quint64 next = qFromBigEndian<quint64>(mish.constData() + 16);
+    const quint32 count = qFromBigEndian<quint32>(mish.constData() + 200);
+    const QByteArray terminator = mish.mid(204 + (count - 1) * 40, 40);
+    mish.truncate(204 + (count - 1) * 40);
+    quint32 added = 0;
+    for (; next < sectors; ++added) {
+        const quint64 run = std::min<quint64>(sectors - next, 65536);
+        QByteArray entry(40, '\0');
+        qToBigEndian<quint32>(quint32(Udif::ZeroFill), entry.data());
+        qToBigEndian<quint64>(next, entry.data() + 8);
+        qToBigEndian<quint64>(run, entry.data() + 16);
+        mish += entry;
+        next += run;
+    }
+    mish += terminator;
+    qToBigEndian<quint64>(sectors, mish.data() + 16);
+    qToBigEndian<quint32>(count + added, mish.data() + 200);
+    partition.insert(QStringLiteral("Data"), mish);
+    blkx[0] = partition;
+    fork.insert(QStringLiteral("blkx"), blkx);
+    root.insert(QStringLiteral("resource-fork"), fork);
+    const QByteArray xml = *PropertyList::toXml(root);
+    QByteArray koly = image.mid(trailer);
+    qToBigEndian<quint64>(quint64(xml.size()), koly.data() + 224);
+    qToBigEndian<quint64>(sectors, koly.data() + 492);
+    return image.left(xmlOffset) + xml + koly;
+}
 
 struct Result
 {
@@ -569,10 +611,8 @@ TEST_F(DiskImageTool, AttachRefusesAnImageLargerThanAnHfsVolume)
 {
     const QString plain = patternedImage(QStringLiteral("plain.img"), 4);
     ASSERT_EQ(tool({"convert", "-format", "UDCO", plain, "-o", "small"}).status, 0);
-    // The same image declaring 3 GiB: the partition still fits, only the declared size grows.
-    QByteArray image = readFile(path("small.dmg"));
-    qToBigEndian<quint64>(quint64(3) << 30 >> 9, image.data() + image.size() - 512 + 492);
-    writeFile(path("claims.dmg"), image);
+    // The same image grown to 3 GiB by zero-filled runs.
+    writeFile(path("claims.dmg"), grownTo(readFile(path("small.dmg")), quint64(3) << 30 >> 9));
     const Result attached = tool({"attach", "-nomount", path("claims.dmg")});
     EXPECT_NE(attached.status, 0);
     EXPECT_TRUE(attached.err.contains(QStringLiteral("expands to 3221225472 bytes"))) << attached.err.toStdString();

@@ -4,12 +4,15 @@
 #include "DiskwrightController.h"
 #include "EngineFixture.h"
 #include "ImageResources.h"
+#include "LicencePromptWindow.h"
 #include "ProcessStepRunner.h"
 #include "Udif.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -164,6 +167,35 @@ TEST_F(LicenceMount, TheVolumeAppearsOnlyAfterAgree)
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(volume(QStringLiteral("Agreed")) + QStringLiteral("/inside.txt")));
     EXPECT_TRUE(controller->mountEnabled());
+}
+
+// The instructions shown name the buttons in the agreement's language; the buttons read the same.
+TEST_F(LicenceMount, ThePromptsButtonsCarryTheNamesTheAgreementGivesForItsLanguage)
+{
+    addAgreement(QStringLiteral("English"), QStringLiteral("Read this."));
+    addAgreement(QStringLiteral("German"), QStringLiteral("Lies das."));
+    const QString dmg = finish(QStringLiteral("Vertrag"), QStringLiteral(".dmg"), QStringLiteral("Vertrag"));
+
+    struct Case { const char* locale; const char* text; const char* agree; const char* disagree; };
+    const Case cases[] = {{"de_DE", "Lies das.", "Akzeptieren", "Ablehnen"}, {"en_US", "Read this.", "Agree", "Disagree"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        // The tool reads the locale from its environment, the application from its default.
+        qputenv("LANG", QByteArray(c.locale) + ".UTF-8");
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        controller->mountImage(dmg);
+        ASSERT_TRUE(controller->licencePromptVisible()) << alerts.join(QLatin1Char('\n')).toStdString();
+        LicencePromptWindow window(*controller, nullptr);
+        window.present();
+        EXPECT_TRUE(controller->licenceText().startsWith(QString::fromLatin1(c.text))) << controller->licenceText().toStdString();
+        EXPECT_TRUE(controller->licenceText().contains(QString::fromUtf8(c.agree)));
+        EXPECT_EQ(window.agreeButton()->text(), QString::fromUtf8(c.agree));
+        EXPECT_EQ(window.disagreeButton()->text(), QString::fromUtf8(c.disagree));
+        window.hide();
+        controller->agreementDisagree();
+    }
+    QLocale::setDefault(QLocale(QLocale::C));
+    qputenv("LANG", "en_US.UTF-8");
 }
 
 TEST_F(LicenceMount, AnImageWithoutAgreementMountsAtOnceWhateverItsPathHolds)

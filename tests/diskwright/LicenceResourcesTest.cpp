@@ -1,6 +1,7 @@
 // The licence resources an image carries: fixed tables, the languages' encodings, the slots.
 #include "LicenceResources.h"
 
+#include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,87 @@ TEST(LicenceResourcesTest, EveryStringListHasItsSizeInItsLanguagesEncoding)
     EXPECT_TRUE(stringList(9).contains("cheio ou\rbloqueado"));
     // The first string of the two-byte languages is plain ASCII.
     EXPECT_EQ(stringList(6).mid(2, 9), QByteArray("\x08" "Japanese"));
+}
+
+// Characters Apple's published tables place where other tables (glibc's among them) put another
+// character or none: each language's codec writes and reads them as Apple's table does.
+TEST(LicenceResourcesTest, EachLanguagesCodecFollowsApplesPublishedTable)
+{
+    struct Case { int slot; const char* text; QByteArray bytes; };
+    const Case cases[] = {
+        {5, "Prezzo \u2206 prova", QByteArray("Prezzo \xc6 prova")},
+        {2, "\uf8ff Apple", QByteArray("\xf0 Apple")},
+        {1, "Preis 5 \u20ac", QByteArray("Preis 5 \xdb")},
+        {4, "\u03a9 \u00b5 \u2260 \ufb01", QByteArray("\xbd \xb5 \xad \xde")},
+        {6, "\\ ~ \u00a9\u2122 \u2460", QByteArray("\x80 ~ \xfd\xfe \x85\x40")},
+        {10, "\u00a9\u2122\u2026", QByteArray("\xfd\xfe\xff")},
+        {11, "\\ \u00a9\u2122\u2026", QByteArray("\\ \xfd\xfe\xff")},
+        {15, "\u20a9 5", QByteArray("\x81 5")},
+    };
+    for (const Case& c : cases) {
+        const Language* language = languageForSlot(c.slot);
+        SCOPED_TRACE(language->name);
+        QString error;
+        EXPECT_EQ(encode(QString::fromUtf8(c.text), language->encoding, &error), std::optional<QByteArray>(c.bytes))
+            << error.toStdString();
+        EXPECT_EQ(decode(c.bytes, language->encoding, &error), std::optional<QString>(QString::fromUtf8(c.text)))
+            << error.toStdString();
+    }
+    // Every byte of Mac OS Roman is a character, and reads back as the same byte.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const std::optional<QString> text = decode(all, languageForSlot(2)->encoding);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(encode(*text, languageForSlot(2)->encoding), std::optional<QByteArray>(all));
+}
+
+// Every character of Apple's tables for the two-byte languages, as Perl's Encode (built from the
+// published tables) reads and writes them.
+TEST(LicenceResourcesTest, TheTwoByteLanguagesReadAndWriteEveryCharacterOfApplesTables)
+{
+    static const char* script = R"PL(
+use Encode;
+my $enc = find_encoding($ARGV[0]) or exit 3;
+my %single;
+for my $b (0..255) {
+  my $s = pack("C", $b); my $u = eval { $enc->decode(my $c = $s, Encode::FB_CROAK) };
+  next unless defined $u && length $u;
+  $single{$b} = 1;
+  print unpack("H*", $s), "\t", unpack("H*", encode("UTF-8", $u)), "\t", unpack("H*", $enc->encode($u)), "\n";
+}
+for my $l (0x80..0xFF) { next if $single{$l}; for my $t (0x40..0xFF) {
+  my $s = pack("CC", $l, $t); my $u = eval { $enc->decode(my $c = $s, Encode::FB_CROAK) };
+  print unpack("H*", $s), "\t", unpack("H*", encode("UTF-8", $u)), "\t", unpack("H*", $enc->encode($u)), "\n" if defined $u && length $u;
+}}
+)PL";
+    const struct { int slot; const char* perlName; } languages[] = {
+        {6, "MacJapanese"}, {10, "MacChineseSimp"}, {11, "MacChineseTrad"}, {15, "MacKorean"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.perlName);
+        QProcess perl;
+        perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromLatin1(script), QString::fromLatin1(language.perlName)});
+        if (!perl.waitForFinished(120000) || perl.exitCode() != 0)
+            GTEST_SKIP() << "perl with Encode's Mac tables is needed";
+        const char* encoding = languageForSlot(language.slot)->encoding;
+        int checked = 0;
+        for (const QByteArray& line : perl.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> fields = line.split('\t');
+            ASSERT_EQ(fields.size(), 3) << line.toStdString();
+            const QByteArray bytes = QByteArray::fromHex(fields[0]);
+            const QString text = QString::fromUtf8(QByteArray::fromHex(fields[1]));
+            const QByteArray written = QByteArray::fromHex(fields[2]);
+            ASSERT_EQ(decode(bytes, encoding), std::optional<QString>(text)) << line.toStdString();
+            // Apple's variant tags (private-use code points after a character) are read, not written.
+            if (text.toUcs4().size() == 1) {
+                EXPECT_EQ(encode(text, encoding), std::optional<QByteArray>(written)) << line.toStdString();
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 7000);
+    }
 }
 
 TEST(LicenceResourcesTest, AnAgreementTakesItsLanguagesSlotAndUnknownTitlesTakeNorwegian)

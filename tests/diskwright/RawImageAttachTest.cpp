@@ -421,3 +421,28 @@ TEST_F(RawImageAttach, AUserWhoMayNotWriteTheImageAttachesItReadOnly)
     EXPECT_FALSE(QFileInfo::exists(lines.value(1)));
     EXPECT_TRUE(readFile(image) == bytes);
 }
+
+// A name the user could not type ("/" is the folder separator on Linux) is the volume's own: it is
+// shown as ":" in the folder's name and kept as it was when the changes go back.
+TEST_F(RawImageAttach, AVolumeNameWithASlashIsWrittenBackAsItWas)
+{
+    const QString image = path(QStringLiteral("slash.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(4 * 1024 * 1024));
+    }
+    ASSERT_EQ(run(QStringLiteral("hformat"), {QStringLiteral("-l"), QStringLiteral("Vol/A"), image}, hfsEnv).status, 0);
+    const QStringList attached = attach(image);
+    const QString folder = attached.value(1);
+    EXPECT_EQ(QFileInfo(folder).fileName(), QStringLiteral("Vol:A"));
+    writeFile(folder + QStringLiteral("/New.txt"), "new\n");
+    const Result ejected = tool({QStringLiteral("eject"), attached.value(0)});
+    ASSERT_EQ(ejected.status, 0) << ejected.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    QString error;
+    EXPECT_EQ(HfsVolume::volumeName(image, &error), std::optional<QString>(QStringLiteral("Vol/A"))) << error.toStdString();
+    const Result copied = hfs(image, QStringLiteral("hcopy"), {QStringLiteral("-r"), QStringLiteral("Vol/A:New.txt"), QStringLiteral("-")});
+    EXPECT_EQ(copied.out, QStringLiteral("new\n")) << copied.err.toStdString();
+}

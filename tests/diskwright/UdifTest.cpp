@@ -386,6 +386,8 @@ TEST(Udif, RefusesDamagedTablesWithAMessage)
         {"data fork beyond the file", patched(trailer + 32, ~quint64(0), 8)},
         {"absurd sector count", patched(trailer + 492, ~quint64(0), 8)},
         {"sector count smaller than the table", patched(trailer + 492, 1, 8)},
+        {"sector count larger than the table",
+         patched(trailer + 492, qFromBigEndian<quint64>(image.constData() + trailer + 492) + 90, 8)},
         {"no blkx table", [&] { QByteArray b = image; b.replace(b.indexOf("<key>blkx</key>"), 15, "<key>blkz</key>"); return b; }()},
     };
     for (const Case& c : cases) {

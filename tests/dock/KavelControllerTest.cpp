@@ -613,13 +613,18 @@ TEST_F(KavelControllerTest, WithNoSkinTheChooserMakesNoDock)
     EXPECT_TRUE(bare.documents().isEmpty());
 }
 
-TEST_F(KavelControllerTest, AddLinkWithNoDockOpenSaysSo)
+TEST_F(KavelControllerTest, AddLinkWithNoDockOpenSaysSoWhateverTheTextsLength)
 {
-    controller->serviceAddLink("www.example.org");
-    ASSERT_EQ(panels.fake->alerts.size(), 1);
-    EXPECT_EQ(panels.fake->alerts.first().title, "Error");
-    EXPECT_EQ(panels.fake->alerts.first().message, "Sorry but no docks are open.  You cannot add a link to KavelDock.");
-    EXPECT_FALSE(controller->addLinkPanel()->isVisible());
+    const QString texts[] = {"www.example.org", QString(KavelController::kMaxLinkLength + 1, QLatin1Char('a'))};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.size());
+        panels.fake->alerts.clear();
+        controller->serviceAddLink(text);
+        ASSERT_EQ(panels.fake->alerts.size(), 1);
+        EXPECT_EQ(panels.fake->alerts.first().title, "Error");
+        EXPECT_EQ(panels.fake->alerts.first().message, "Sorry but no docks are open.  You cannot add a link to KavelDock.");
+        EXPECT_FALSE(controller->addLinkPanel()->isVisible());
+    }
 }
 
 TEST_F(KavelControllerTest, TheLinkGoesToThePickedDockOnly)

@@ -390,6 +390,41 @@ TEST_F(Slideshow, AMovieThatFailsTwiceIsSkippedTheWayTheUserWasMoving)
     }
 }
 
+// Two broken movies in a row: each gets its retry, and the note names both.
+TEST_F(Slideshow, MoviesSkippedInARowAreAllNamed)
+{
+    folder.image("a.png", Qt::red);
+    folder.bytes("b.mov", "broken");
+    folder.bytes("c.mov", "broken too");
+    folder.image("d.png", Qt::green);
+    controller.awake();
+    controller.load(folder.path());
+    ASSERT_TRUE(settled(controller));
+    QSignalSpy retries(&controller, &PictavoController::movieRetried);
+    controller.nextFile();
+    ASSERT_TRUE(settled(controller));
+    for (const char* movie : {"b.mov", "c.mov"}) {
+        SCOPED_TRACE(movie);
+        ASSERT_EQ(shownName(), movie);
+        controller.movieFailed("Internal data stream error");
+        controller.movieFailed("Internal data stream error");
+        ASSERT_TRUE(settled(controller));
+    }
+    EXPECT_EQ(retries.count(), 2);
+    EXPECT_EQ(shownName(), "d.png");
+    EXPECT_TRUE(controller.note().contains("Skipped 2 files")) << controller.note().toStdString();
+    EXPECT_TRUE(controller.note().contains("b.mov") && controller.note().contains("c.mov")) << controller.note().toStdString();
+
+    controller.previousFile(); // a new move starts a new list
+    ASSERT_TRUE(settled(controller));
+    ASSERT_EQ(shownName(), "c.mov");
+    controller.movieFailed("broken");
+    controller.movieFailed("broken");
+    ASSERT_TRUE(settled(controller));
+    EXPECT_EQ(shownName(), "b.mov");
+    EXPECT_TRUE(controller.note().contains("Skipped “c.mov”")) << controller.note().toStdString();
+}
+
 // A movie that plays after its retry stays; a broken movie with nothing past it in the user's
 // direction leaves the screen empty rather than jumping the other way.
 TEST_F(Slideshow, ARetriedMovieStaysAndALastBrokenMovieClearsTheScreen)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -274,6 +275,40 @@ TEST_F(PictavoWindowTest, ABrokenMovieIsRetriedThenSkippedEitherWay)
         EXPECT_TRUE(window->slideView()->note().contains("b.mov")) << window->slideView()->note().toStdString();
         EXPECT_EQ(window->slideView()->picture().pixelColor(1, 1), c.colour);
     }
+}
+
+// With the real media framework: a good movie right after a broken one plays in a player of its
+// own; whatever the failed player still reports does not count against it.
+TEST_F(PictavoWindowTest, AGoodMovieAfterABrokenOnePlays)
+{
+    folder.image("a.png", Qt::red);
+    folder.bytes("b_broken.mov", QByteArray(4000, 'z'));
+    const QString good = folder.movie("c_good.mov");
+    SKIP_WITHOUT_FFMPEG(good);
+    folder.image("d.png", Qt::green);
+    showFolder(folder.path());
+    ASSERT_EQ(shownName(), "a.png");
+
+    // The player the broken movie failed in, as the show moves past it.
+    QPointer<QMediaPlayer> failed;
+    QObject::connect(&controller, &PictavoController::noteChanged, window.get(), [&] {
+        if (shownName() == "b_broken.mov" && controller.note().contains("b_broken.mov"))
+            failed = window->player();
+    });
+    QSignalSpy retries(&controller, &PictavoController::movieRetried);
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(shownName() != "b_broken.mov", 15000);
+    ASSERT_EQ(shownName(), "c_good.mov") << window->slideView()->note().toStdString();
+    ASSERT_EQ(retries.count(), 1) << "the broken movie was tried once more";
+    if (failed)
+        emit failed->errorOccurred(QMediaPlayer::ResourceError, QStringLiteral("a late report of the broken movie"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->slideView()->picture().isNull() || shownName() != "c_good.mov", 15000);
+    ASSERT_TRUE(settled(controller));
+    EXPECT_EQ(shownName(), "c_good.mov") << window->slideView()->note().toStdString();
+    EXPECT_EQ(retries.count(), 1) << "the good movie was taken for broken";
+    EXPECT_FALSE(window->slideView()->picture().isNull()) << "the good movie shows its frames";
+    EXPECT_NE(window->player(), failed.data());
+    EXPECT_TRUE(window->slideView()->note().contains("b_broken.mov")) << window->slideView()->note().toStdString();
 }
 
 // A movie that is a named pipe (or a link to one) is skipped with a note before the media
