@@ -23,8 +23,6 @@ const carbon::FourCC kServer = carbon::fourCC("serv");
 const carbon::FourCC kPort = carbon::fourCC("port");
 const carbon::FourCC kLookups = carbon::fourCC("enal");
 const carbon::FourCC kProblem = carbon::fourCC("prob");
-// A zero-width space: a place where a line may break, invisible otherwise.
-const QChar kBreak(0x200B);
 
 } // namespace
 
@@ -112,7 +110,7 @@ bool LookupPrefsWindow::ReloadIfChangedOnDisk()
 QString LookupPrefsWindow::Problem() const
 {
     auto* label = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1));
-    return label ? label->text().remove(kBreak) : QString();
+    return label ? label->text() : QString();
 }
 
 void LookupPrefsWindow::ShowProblem(const QString& inText)
@@ -120,10 +118,7 @@ void LookupPrefsWindow::ShowProblem(const QString& inText)
     auto* label = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1));
     if (!label)
         return;
-    // A path is one long word: let it break after each slash.
-    QString text = inText;
-    text.replace(u'/', QStringLiteral("/") + kBreak);
-    label->setText(text);
+    label->setText(inText);
     label->setVisible(!inText.isEmpty());
 
     // The window grows (and shrinks back) by what the text needs beyond the designed line,
