@@ -40,8 +40,8 @@ QString readPath(const QString& oldPath);
 // The file's three settings; nullopt when it cannot be read, is no dictionary, lacks a key, or its
 // port is not an integer (its server not a string, its switch not a boolean).
 std::optional<Settings> read(const QString& path);
-// Written atomically, making the file's folder when missing; false with the reason when it could not be (a file larger than kMaxFileBytes
-// is not written, and the reason names the limit).
+// Written atomically, making the file's folder when missing; false with the reason when it could
+// not be (a file larger than kMaxFileBytes is not written, and the reason names the limit).
 bool write(const QString& path, const Settings& settings, QString* error = nullptr);
 
 } // namespace LookupPrefsFile

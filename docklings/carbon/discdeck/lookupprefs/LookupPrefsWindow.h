@@ -19,12 +19,12 @@ class QWidget;
 
 // The LookupPrefs window: the server, the port and the lookups switch of the user's settings file.
 // While the user has none, the file an older version left beside the program is shown, and never
-// written. OK writes the user's file and then posts the settings-changed notification; Cancel leaves both alone.
-// A port that is not a whole number from 1 to 65535 is refused in the field, and a write that
-// fails is shown in the window, which grows to hold it and stays open; nothing is posted then. A settings file that
-// cannot be read is set aside as damaged and the defaults shown. When someone else changed the
-// file since it was read, it is read again while the fields hold what was read, and otherwise OK
-// asks before writing over it.
+// written. OK writes the user's file and then posts the settings-changed notification; Cancel
+// leaves both alone. A port that is not a whole number from 1 to 65535 is refused in the field,
+// and a write that fails is shown in the window, which grows to hold it and stays open; nothing is
+// posted then. A settings file of the user's that cannot be read is set aside as damaged and the
+// defaults shown. When someone else changed the file since it was read, it is read again while
+// the fields hold what was read, and otherwise OK asks before writing over it.
 class LookupPrefsWindow : public QObject
 {
     Q_OBJECT
