@@ -28,10 +28,9 @@ void CAudioCDLookupPrefs::Dispose()
 
 carbon::Status CAudioCDLookupPrefs::LoadPreferences()
 {
-    if (!mRes.GetBundle())
-        return carbon::kNoErr;
-    const QString path = mRes.GetBundle()->resourcePath() + u'/' + LookupPrefsFile::kFileName;
-    if (const std::optional<LookupPrefsFile::Settings> settings = LookupPrefsFile::read(path))
+    // A file an older version left in the resources still counts until the user saves one.
+    const QString old = mRes.GetBundle() ? mRes.GetBundle()->resourcePath() + u'/' + LookupPrefsFile::kFileName : QString();
+    if (const std::optional<LookupPrefsFile::Settings> settings = LookupPrefsFile::read(LookupPrefsFile::readPath(old)))
         SetOptions(settings->server, uint16_t(settings->port & 0xFFFF), settings->lookups);
     return carbon::kNoErr;
 }

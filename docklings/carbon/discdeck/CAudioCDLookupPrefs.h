@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-// Discdeck's side of the lookup settings: read from "LookupPrefs.plist" in the bundle's resources
-// at Init and again on each settings-changed notification; LookupPrefs.app edits them.
+// Discdeck's side of the lookup settings: read from the user's file (see LookupPrefsFile) at Init
+// and again on each settings-changed notification; LookupPrefs.app edits them.
 class CAudioCDLookupPrefs
 {
 public:

@@ -1,5 +1,6 @@
 #include "CDDBTestServer.h"
 #include "DiscdeckFixture.h"
+#include "LookupPrefsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,6 +77,21 @@ TEST_F(LookupTest, LookupsOffReadTheCacheOnly)
     QTest::qWait(300);
     EXPECT_EQ(server.connections(), 0);
     EXPECT_FALSE(cache->contains(keyOf("Quiet")));
+}
+
+// The settings LookupPrefs saves for this user decide where the player asks.
+TEST_F(LookupTest, TheUsersSavedSettingsAreWhereLookupsGo)
+{
+    addDisc("Saved", {30});
+    serve("Saved", "Artist / Saved Album");
+    dockling->LookupPrefs().SetOptions(QStringLiteral("127.0.0.1"), 9, false);
+    ASSERT_TRUE(LookupPrefsFile::write(LookupPrefsFile::userPath(), {"127.0.0.1", server.port(), true}));
+    dockling->LookupPrefs().ChangePreferences();
+    EXPECT_EQ(dockling->LookupPrefs().GetPort(), server.port());
+    ASSERT_TRUE(dockling->LookupPrefs().GetEnableNetLookups());
+    discPart();
+    QTRY_VERIFY_WITH_TIMEOUT(cache->contains(keyOf("Saved")), 5000);
+    EXPECT_EQ(discPart().value(0), "Artist / Saved Album [on]");
 }
 
 TEST_F(LookupTest, ALookupAlreadyRunningIsNotStartedAgain)

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,7 +24,28 @@
 
 namespace {
 
-// A copy of Discdeck's resources in a temporary bundle, loaded under the dockling's identifier.
+// Every file and folder under a folder, with its size: what a write there would change.
+QStringList entriesUnder(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        entries << info.filePath() + " " + QString::number(info.isDir() ? 0 : info.size());
+    }
+    entries.sort();
+    return entries;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A copy of Discdeck's resources in a temporary bundle, loaded under the dockling's identifier,
+// carrying LookupPrefs.app; a fresh home without a Library.
 class LookupPrefsTest : public ::testing::Test
 {
 protected:
@@ -31,23 +53,29 @@ protected:
     {
         // Other test processes post the same settings notice on a shared bus.
         ASSERT_TRUE(usePrivateSessionBus());
-        TestEnvironment::freshHome();
+        home = TestEnvironment::freshHome();
         bundlePath = dir.path() + "/Discdeck.dockling";
         resources = bundlePath + "/Contents/Resources";
-        QDir().mkpath(resources + "/LookupPrefs.app/Contents/Linux");
+        const QString app = resources + "/LookupPrefs.app/Contents";
+        QDir().mkpath(app + "/Linux");
+        QDir().mkpath(app + "/Resources");
+        const QString built = QStringLiteral(DISCDECK_BUNDLE) + "/Contents/Resources/LookupPrefs.app/Contents";
         QFile::copy(QStringLiteral(DISCDECK_BUNDLE) + "/Contents/Info.plist", bundlePath + "/Contents/Info.plist");
-        QFile::copy(QStringLiteral(DISCDECK_BUNDLE) + "/Contents/Resources/LookupPrefs.app/Contents/Resources/main.ui",
-                    dir.path() + "/main.ui");
+        QFile::copy(built + "/Info.plist", app + "/Info.plist");
+        QFile::copy(built + "/Resources/main.ui", app + "/Resources/main.ui");
         bundle = Bundle::open(bundlePath);
         ASSERT_TRUE(bundle);
         Bundle::addLoaded(bundle);
-        settings = resources + "/LookupPrefs.plist";
+        program = Bundle::open(resources + "/LookupPrefs.app");
+        ASSERT_TRUE(program);
+        settings = LookupPrefsFile::userPath();
+        oldSettings = resources + "/LookupPrefs.plist";
     }
     void TearDown() override { Bundle::removeLoaded(bundle.get()); }
 
     std::unique_ptr<LookupPrefsWindow> openWindow()
     {
-        auto window = std::make_unique<LookupPrefsWindow>(settings, dir.path() + "/main.ui");
+        auto window = LookupPrefsWindow::ForProgram(*program);
         EXPECT_EQ(window->Create(), carbon::kNoErr);
         window->LoadSettings();
         window->Window()->show();
@@ -83,7 +111,10 @@ protected:
     QString bundlePath;
     QString resources;
     QString settings;
+    QString oldSettings;
+    QString home;
     std::shared_ptr<Bundle> bundle;
+    std::shared_ptr<Bundle> program;
     int posted = 0;
     int token = 0;
 };
@@ -168,6 +199,7 @@ TEST_F(LookupPrefsTest, AFailedWriteIsShownAndNothingIsPosted)
     DistributedNotificationCenter::defaultCenter().addObserver(&token, LookupPrefsFile::kSettingsChanged, {},
                                                                 [this](const DistributedNotification&) { ++posted; });
     auto window = openWindow();
+    const int height = window->Window()->height();
     // A folder where the file should be: no write can replace it.
     QDir().mkpath(settings + "/in the way");
     QSignalSpy finished(window.get(), &LookupPrefsWindow::finished);
@@ -175,7 +207,26 @@ TEST_F(LookupPrefsTest, AFailedWriteIsShownAndNothingIsPosted)
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_TRUE(window->Window()->isVisible());
     EXPECT_TRUE(window->Problem().startsWith("The settings could not be saved")) << window->Problem().toStdString();
+    EXPECT_TRUE(window->Problem().contains(settings)) << "the path is shown as it is";
     EXPECT_EQ(postedCount(), 0);
+
+    // The message, path and reason included, is whole inside its line and the window, above the buttons.
+    auto* problem = control<QLabel>(*window, "prob_1");
+    const QRect room = problem->contentsRect();
+    const QRect text = problem->fontMetrics().boundingRect(room, Qt::TextWordWrap, problem->text());
+    EXPECT_LE(text.width(), room.width());
+    EXPECT_LE(text.height(), room.height()) << "clipped top and bottom";
+    EXPECT_TRUE(window->Window()->rect().contains(problem->geometry()));
+    EXPECT_LT(problem->geometry().bottom(), control<QPushButton>(*window, "ok")->geometry().top());
+    EXPECT_TRUE(window->Window()->rect().contains(control<QPushButton>(*window, "ok")->geometry()));
+    EXPECT_GT(window->Window()->height(), height);
+
+    // A short message gives the room back.
+    type(*window, "port_1", "0");
+    click(*window, "ok");
+    EXPECT_TRUE(window->Problem().contains("65535"));
+    EXPECT_EQ(window->Window()->height(), height);
+    EXPECT_LT(problem->geometry().bottom(), control<QPushButton>(*window, "ok")->geometry().top());
     DistributedNotificationCenter::defaultCenter().removeObserver(&token);
 }
 
@@ -210,6 +261,77 @@ TEST_F(LookupPrefsTest, TheOptionsItemStartsTheCarriedProgram)
     Workspace::install(nullptr);
 }
 
+// Installed, the bundle belongs to the system: the settings go to the user's preferences folder.
+TEST_F(LookupPrefsTest, SavingWritesTheUsersFileAndNothingInTheBundle)
+{
+    const QStringList before = entriesUnder(bundlePath);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(settings).absolutePath())) << "a fresh home";
+    EXPECT_EQ(settings, home + "/Library/Preferences/com.vintrel.dockling.cdaudio.lookupprefs.plist");
+
+    auto window = openWindow();
+    type(*window, "serv_1", "mine.example.org");
+    click(*window, "ok");
+    EXPECT_TRUE(window->Problem().isEmpty()) << window->Problem().toStdString();
+    const auto written = LookupPrefsFile::read(settings);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->server, "mine.example.org");
+    EXPECT_EQ(entriesUnder(bundlePath), before);
+
+    CAudioCDLookupPrefs discdeck(QStringLiteral("com.vintrel.dockling.cdaudio"));
+    ASSERT_EQ(discdeck.Init(), carbon::kNoErr);
+    EXPECT_EQ(discdeck.GetServer(), "mine.example.org");
+    discdeck.Dispose();
+}
+
+// A file an older version kept in Discdeck's resources counts until the user saves one of their own.
+TEST_F(LookupPrefsTest, AnOldFileInTheBundleIsReadUntilTheUserSaves)
+{
+    ASSERT_TRUE(LookupPrefsFile::write(oldSettings, {"old.example.org", 7000, false}));
+    const QByteArray oldBytes = bytesOf(oldSettings);
+    CAudioCDLookupPrefs discdeck(QStringLiteral("com.vintrel.dockling.cdaudio"));
+    ASSERT_EQ(discdeck.Init(), carbon::kNoErr);
+    EXPECT_EQ(discdeck.GetServer(), "old.example.org");
+    EXPECT_EQ(discdeck.GetPort(), 7000);
+    EXPECT_FALSE(discdeck.GetEnableNetLookups());
+
+    auto window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), "old.example.org");
+    EXPECT_EQ(control<QLineEdit>(*window, "port_1")->text(), "7000");
+    type(*window, "port_1", "7001");
+    QSignalSpy finished(window.get(), &LookupPrefsWindow::finished);
+    click(*window, "ok");
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(bytesOf(oldSettings), oldBytes);
+    ASSERT_TRUE(LookupPrefsFile::read(settings));
+    EXPECT_EQ(LookupPrefsFile::read(settings)->server, "old.example.org");
+    EXPECT_EQ(LookupPrefsFile::read(settings)->port, 7001);
+
+    // From now on the old file is left alone, whatever it says.
+    ASSERT_TRUE(LookupPrefsFile::write(oldSettings, {"older.example.org", 6000, true}));
+    discdeck.ChangePreferences();
+    EXPECT_EQ(discdeck.GetServer(), "old.example.org");
+    EXPECT_EQ(discdeck.GetPort(), 7001);
+    window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "port_1")->text(), "7001");
+    discdeck.Dispose();
+}
+
+TEST_F(LookupPrefsTest, ADamagedOldFileShowsTheDefaultsAndStaysWhereItIs)
+{
+    {
+        QFile file(oldSettings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<plist><dict><key>CDDB_SERVER</key>");
+    }
+    const QStringList before = entriesUnder(bundlePath);
+    auto window = openWindow();
+    EXPECT_EQ(control<QLineEdit>(*window, "serv_1")->text(), LookupPrefsFile::kDefaultServer);
+    EXPECT_EQ(entriesUnder(bundlePath), before);
+    click(*window, "ok");
+    EXPECT_TRUE(LookupPrefsFile::read(settings));
+    EXPECT_EQ(entriesUnder(bundlePath), before);
+}
+
 } // namespace
 
 namespace {
@@ -223,6 +345,7 @@ QStringList damagedCopies(const QString& path)
 TEST_F(LookupPrefsTest, AnUnreadableFileIsSetAsideAndNeverWrittenOver)
 {
     const QByteArray damaged = "<?xml version=\"1.0\"?><plist><dict><key>CDDB_SERVER</key>";
+    QDir().mkpath(QFileInfo(settings).absolutePath());
     {
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,8 +1,25 @@
 #include "LookupPrefsFile.h"
 
+#include "LibraryPaths.h"
 #include "PropertyList.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace LookupPrefsFile {
+
+QString userPath()
+{
+    return LibraryPaths::preferences() + u'/' + kDomain + QStringLiteral(".plist");
+}
+
+QString readPath(const QString& oldPath)
+{
+    const QString own = userPath();
+    if (oldPath.isEmpty() || QFileInfo::exists(own))
+        return own;
+    return QFileInfo::exists(oldPath) ? oldPath : own;
+}
 
 std::optional<Settings> read(const QString& path)
 {
@@ -23,6 +40,12 @@ bool write(const QString& path, const Settings& settings, QString* error)
     const QVariantMap map{{kServerKey, settings.server},
                           {kPortKey, qint64(int32_t(settings.port))},
                           {kLookupsKey, settings.lookups}};
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = folder + QStringLiteral(": the folder cannot be made");
+        return false;
+    }
     return PropertyList::write(map, path, error, kMaxFileBytes);
 }
 

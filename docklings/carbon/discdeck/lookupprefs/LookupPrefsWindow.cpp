@@ -1,5 +1,6 @@
 #include "LookupPrefsWindow.h"
 
+#include "Bundle.h"
 #include "DamagedFiles.h"
 #include "DistributedNotificationCenter.h"
 #include "InterfaceFile.h"
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const carbon::FourCC kServer = carbon::fourCC("serv");
@@ -23,8 +26,9 @@ const carbon::FourCC kProblem = carbon::fourCC("prob");
 
 } // namespace
 
-LookupPrefsWindow::LookupPrefsWindow(QString inSettingsPath, QString inInterfacePath)
-    : mSettingsPath(std::move(inSettingsPath)), mInterfacePath(std::move(inInterfacePath))
+LookupPrefsWindow::LookupPrefsWindow(QString inSettingsPath, QString inInterfacePath, QString inOldSettingsPath)
+    : mSettingsPath(std::move(inSettingsPath)), mInterfacePath(std::move(inInterfacePath)),
+      mOldSettingsPath(std::move(inOldSettingsPath))
 {
 }
 
@@ -33,6 +37,15 @@ LookupPrefsWindow::~LookupPrefsWindow()
     if (mHandler)
         carbon::EventTarget::removeHandler(mHandler);
     delete mWindow.data();
+}
+
+std::unique_ptr<LookupPrefsWindow> LookupPrefsWindow::ForProgram(const Bundle& inProgram)
+{
+    // Older versions kept the settings in the folder that holds the program's bundle: read there
+    // until the user saves, never written (an installed copy belongs to the system).
+    const QString old = QFileInfo(inProgram.bundlePath()).absolutePath() + u'/' + LookupPrefsFile::kFileName;
+    return std::make_unique<LookupPrefsWindow>(LookupPrefsFile::userPath(),
+                                               inProgram.resourcePath() + QStringLiteral("/main.ui"), old);
 }
 
 carbon::Status LookupPrefsWindow::Create()
@@ -46,6 +59,8 @@ carbon::Status LookupPrefsWindow::Create()
     auto* lookups = qobject_cast<QAbstractButton*>(carbon::InterfaceFile::findControl(mWindow, kLookups, 1));
     if (!server || !port || !lookups)
         return carbon::kControlNotFoundErr;
+    if (auto* problem = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1)))
+        mProblemHeight = problem->height();
     // Digits only; the range is checked on OK, so a wrong number is refused, never cut.
     port->setValidator(new QIntValidator(0, 99999, port));
     // The window's target makes its buttons send their commands.
@@ -57,8 +72,9 @@ carbon::Status LookupPrefsWindow::Create()
 void LookupPrefsWindow::LoadSettings()
 {
     mReadStamp = FileStamp::of(mSettingsPath);
-    std::optional<LookupPrefsFile::Settings> read = LookupPrefsFile::read(mSettingsPath);
-    if (!read && mReadStamp.exists) {
+    const QString from = mOldSettingsPath.isEmpty() ? mSettingsPath : LookupPrefsFile::readPath(mOldSettingsPath);
+    std::optional<LookupPrefsFile::Settings> read = LookupPrefsFile::read(from);
+    if (!read && mReadStamp.exists && from == mSettingsPath) {
         // Kept for the user rather than written over with the defaults at the next OK.
         DamagedFiles::setAside(mSettingsPath, QStringLiteral("it does not hold the lookup settings"));
         mReadStamp = FileStamp::of(mSettingsPath);
@@ -99,10 +115,26 @@ QString LookupPrefsWindow::Problem() const
 
 void LookupPrefsWindow::ShowProblem(const QString& inText)
 {
-    if (auto* label = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1))) {
-        label->setText(inText);
-        label->setVisible(!inText.isEmpty());
-    }
+    auto* label = qobject_cast<QLabel*>(carbon::InterfaceFile::findControl(mWindow, kProblem, 1));
+    if (!label)
+        return;
+    label->setText(inText);
+    label->setVisible(!inText.isEmpty());
+
+    // The window grows (and shrinks back) by what the text needs beyond the designed line,
+    // moving whatever lies below it.
+    const int needed = inText.isEmpty() ? mProblemHeight : label->heightForWidth(label->width());
+    const int growth = std::max(0, needed - mProblemHeight);
+    const int by = growth - mProblemGrowth;
+    if (by == 0)
+        return;
+    const int below = label->geometry().bottom();
+    for (QWidget* child : mWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != label && child->geometry().top() > below)
+            child->move(child->x(), child->y() + by);
+    label->resize(label->width(), mProblemHeight + growth);
+    mWindow->resize(mWindow->width(), mWindow->height() + by);
+    mProblemGrowth = growth;
 }
 
 bool LookupPrefsWindow::SaveSettings()

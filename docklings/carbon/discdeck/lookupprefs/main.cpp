@@ -1,12 +1,9 @@
-// LookupPrefs: edits the CD player's lookup settings, kept beside this program in the CD
-// player's resources.
+// LookupPrefs: edits the CD player's lookup settings, kept in the user's preferences folder.
 #include "Bundle.h"
 #include "LookupPrefsWindow.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -25,10 +22,8 @@ int main(int argc, char** argv)
     if (!instance.claim() && instance.handOver({}))
         return 0;
 
-    const Bundle& bundle = Bundle::mainBundle();
-    // The settings live in the folder that holds this program's bundle.
-    const QString settings = QFileInfo(bundle.bundlePath()).absolutePath() + QStringLiteral("/LookupPrefs.plist");
-    LookupPrefsWindow window(settings, bundle.resourcePath() + QStringLiteral("/main.ui"));
+    const std::unique_ptr<LookupPrefsWindow> made = LookupPrefsWindow::ForProgram(Bundle::mainBundle());
+    LookupPrefsWindow& window = *made;
     const carbon::Status status = window.Create();
     if (status != carbon::kNoErr) {
         std::fprintf(stderr, "LookupPrefs: the window cannot be made (%d)\n", int(status));
