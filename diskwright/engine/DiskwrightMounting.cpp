@@ -1,6 +1,7 @@
 // Licence agreements written into finished images, and mounting images with their licence prompt.
 #include "DiskwrightController.h"
 
+#include "AgreementEditor.h"
 #include "AppleDouble.h"
 #include "ImageResources.h"
 #include "LicenceResources.h"
@@ -22,12 +23,30 @@ const QByteArray kQuestion = QByteArrayLiteral("Agree Y/N?");
 bool DiskwrightController::startAgreement(const QString& imagePath, QString* error)
 {
     QList<LicenceResources::Agreement> agreements;
+    QStringList leftOut;
+    // A text its language cannot hold costs only its own agreement, never the others'.
     for (const QVariant& row : m_agreeDataSource.rows()) {
         const QVariantMap entry = row.toMap();
-        agreements.append({entry.value(QStringLiteral("lang")).toString(), entry.value(QStringLiteral("fulltext")).toString()});
+        const LicenceResources::Agreement agreement{entry.value(QStringLiteral("lang")).toString(),
+                                                    entry.value(QStringLiteral("fulltext")).toString()};
+        const QString problem = AgreementEditor::problemWith(agreement.language, agreement.text);
+        if (problem.isEmpty())
+            agreements.append(agreement);
+        else
+            leftOut.append(problem);
     }
-    const std::optional<ResourceFork> resources = LicenceResources::resourcesFor(agreements, &DiskwrightController::text, error);
-    return resources && ImageResources::addToCompanion(imagePath, *resources, error);
+    if (!agreements.isEmpty()) {
+        const std::optional<ResourceFork> resources = LicenceResources::resourcesFor(agreements, &DiskwrightController::text, error);
+        if (!resources || !ImageResources::addToCompanion(imagePath, *resources, error))
+            return false;
+    }
+    if (leftOut.isEmpty())
+        return true;
+    if (error)
+        *error = (agreements.isEmpty() ? text(QStringLiteral("The image carries no agreement."))
+                                       : text(QStringLiteral("The image carries the other agreements.")))
+            + QLatin1Char('\n') + leftOut.join(QLatin1Char('\n'));
+    return false;
 }
 
 void DiskwrightController::writeAgreements(const QString& imagePath, bool flattenAround)
