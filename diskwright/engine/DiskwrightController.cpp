@@ -91,6 +91,13 @@ bool copyTree(const QString& source, const QString& destination)
     return info.isFile() && AtomicFile::copyFile(source, destination);
 }
 
+// Why a size field's text was refused, with the way the user's locale writes one.
+QString unreadableSize(const QString& size)
+{
+    return DiskwrightController::text(QStringLiteral("\u201c%1\u201d is not a size in megabytes. Write it with digits and your decimal separator, as in %2."))
+        .arg(size, IntegerFormatter::example());
+}
+
 } // namespace
 
 DiskwrightController::DiskwrightController(StepRunner& runner, QObject* parent)
@@ -397,7 +404,10 @@ void DiskwrightController::prefsAdd()
         return;
     }
     QVariant sizeValue;
-    IntegerFormatter::getObjectValue(&sizeValue, m_sizeDefault);
+    if (!IntegerFormatter::getObjectValue(&sizeValue, m_sizeDefault)) {
+        alert(AlertKind::Caution, text(QStringLiteral("The volume size cannot be read.")), unreadableSize(m_sizeDefault), AlertWindow::Prefs);
+        return;
+    }
     const float size = float(IntegerFormatter::floatValue(sizeValue));
     if (size < 4.0f) {
         alert(AlertKind::Caution, text(QStringLiteral("Volume size is too small.")),
@@ -605,7 +615,9 @@ void DiskwrightController::createAndMount(bool folderRun)
     if (const std::optional<QString> why = HfsVolume::volumeNameProblem(volume))
         return refuse(text(QStringLiteral("Invalid name.")), HfsVolume::cannotStore(volume, *why));
     QVariant sizeValue;
-    IntegerFormatter::getObjectValue(&sizeValue, m_sizeField);
+    // Unreadable text stays in the field for the person to mend; it is never taken as 0.
+    if (!IntegerFormatter::getObjectValue(&sizeValue, m_sizeField))
+        return refuse(text(QStringLiteral("The volume size cannot be read.")), unreadableSize(m_sizeField));
     const float size = float(IntegerFormatter::floatValue(sizeValue));
     if (size < 4.0f) {
         refuse(text(QStringLiteral("Volume size is too small.")), text(QStringLiteral("The volume size must be 4MB or greater.")));
