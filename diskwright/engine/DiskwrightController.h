@@ -188,6 +188,9 @@ signals:
     void selectPrefsSettingRequested();
 
 private:
+    static const QString& didMountNotification();
+    static QString unreadableSize(const QString& size);
+
     // Marks a run of tools for its lifetime.
     struct Busy
     {
