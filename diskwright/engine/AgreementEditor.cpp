@@ -38,6 +38,22 @@ AgreementEditor::AgreementEditor(DataSource& agreements, DataSource& sets, QObje
 {
 }
 
+QString AgreementEditor::problemWith(const QString& title, const QString& text)
+{
+    const LicenceResources::Language* language =
+        LicenceResources::languageForSlot(LicenceResources::slotForTitle(title, &DiskwrightController::text));
+    QString why;
+    const std::optional<QByteArray> encoded = LicenceResources::encode(text, language->encoding, &why);
+    if (encoded && encoded->size() <= LicenceResources::kMaxTextBytes)
+        return QString();
+    if (encoded)
+        return DiskwrightController::text(QStringLiteral("The %1 agreement is longer than 1 MB.")).arg(title);
+    const QString missing = firstMissingCharacter(text, language->encoding);
+    if (!missing.isEmpty())
+        return DiskwrightController::text(QStringLiteral("The encoding of %1 cannot hold the character %2.")).arg(title, missing);
+    return DiskwrightController::text(QStringLiteral("The text cannot be written in the encoding of %1: %2")).arg(title, why);
+}
+
 QStringList AgreementEditor::languageTitles()
 {
     // English first: the images' own default language.
@@ -89,20 +105,9 @@ void AgreementEditor::add()
     }
     // Refused here rather than when an image is finished: the text must go into the image in its
     // language's own encoding.
-    const LicenceResources::Language* language =
-        LicenceResources::languageForSlot(LicenceResources::slotForTitle(m_language, &DiskwrightController::text));
-    QString why;
-    const std::optional<QByteArray> encoded = LicenceResources::encode(m_text, language->encoding, &why);
-    if (!encoded || encoded->size() > LicenceResources::kMaxTextBytes) {
-        const QString missing = encoded ? QString() : firstMissingCharacter(m_text, language->encoding);
-        QString message;
-        if (encoded)
-            message = DiskwrightController::text(QStringLiteral("The %1 agreement is longer than 1 MB.")).arg(m_language);
-        else if (!missing.isEmpty())
-            message = DiskwrightController::text(QStringLiteral("The encoding of %1 cannot hold the character %2.")).arg(m_language, missing);
-        else
-            message = DiskwrightController::text(QStringLiteral("The text cannot be written in the encoding of %1: %2")).arg(m_language, why);
-        emit alertRequested(DiskwrightController::text(QStringLiteral("The agreement cannot be added.")), message);
+    const QString problem = problemWith(m_language, m_text);
+    if (!problem.isEmpty()) {
+        emit alertRequested(DiskwrightController::text(QStringLiteral("The agreement cannot be added.")), problem);
         return;
     }
     QVariantMap entry;
@@ -168,16 +173,26 @@ void AgreementEditor::loadSet()
     if (m_selectedSetRow < 0 || m_selectedSetRow >= m_sets.numberOfRows())
         return;
     QVariantList entries;
-    // A stored set is outside data: only dictionaries with string values are taken.
+    QStringList problems;
+    // A stored set is outside data: only dictionaries with string values are taken, and only texts
+    // their language can hold; the others are named rather than left for an image to lose.
     for (const QVariant& value : m_sets.rows().at(m_selectedSetRow).toMap().value(kValues).toList()) {
         const QVariantMap entry = value.toMap();
-        if (entry.value(kLang).metaType().id() == QMetaType::QString && entry.value(kFullText).metaType().id() == QMetaType::QString)
+        if (entry.value(kLang).metaType().id() != QMetaType::QString || entry.value(kFullText).metaType().id() != QMetaType::QString)
+            continue;
+        const QString problem = problemWith(entry.value(kLang).toString(), entry.value(kFullText).toString());
+        if (problem.isEmpty())
             entries.append(entry);
+        else
+            problems.append(problem);
     }
     m_agreements.putData(entries);
     m_selectedRow = -1;
     m_loadSheetOpen = false;
     emit changed();
+    if (!problems.isEmpty())
+        emit alertRequested(DiskwrightController::text(QStringLiteral("Some agreements of the set were not loaded.")),
+                            problems.join(QLatin1Char('\n')));
 }
 
 void AgreementEditor::deleteSelectedSet()

@@ -17,6 +17,9 @@ public:
 
     // The language pop-up's titles, translated.
     static QStringList languageTitles();
+    // Why an agreement text cannot go into an image under the language title (naming the language
+    // and the first character its encoding lacks); empty when it can.
+    static QString problemWith(const QString& title, const QString& text);
 
     QString language() const { return m_language; }
     void selectLanguage(const QString& title);

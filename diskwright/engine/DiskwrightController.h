@@ -126,7 +126,8 @@ public:
     DataSource& agreeSetsDataSource() { return m_agreeSetsDataSource; }
     AgreementEditor& agreementEditor() { return m_agreementEditor; }
     // Writes the listed agreements' resources beside the image (its resource companion). False with
-    // the reason, naming the language, when a text cannot be written.
+    // the reason, naming the language, when a text cannot be written; the agreements that can are
+    // written all the same.
     bool startAgreement(const QString& imagePath, QString* error = nullptr);
 
     // Mounting. mountImage takes the file chosen in the Mount Image panel; openFile an image the
@@ -190,6 +191,9 @@ signals:
     void selectPrefsSettingRequested();
 
 private:
+    static const QString& didMountNotification();
+    static QString unreadableSize(const QString& size);
+
     // Marks a run of tools for its lifetime.
     struct Busy
     {

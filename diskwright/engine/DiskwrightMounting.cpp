@@ -1,9 +1,7 @@
-// Licence agreements written into finished images, and mounting images with their licence prompt.
+// Mounting images, with their licence prompt.
 #include "DiskwrightController.h"
 
 #include "AppleDouble.h"
-#include "ImageResources.h"
-#include "LicenceResources.h"
 #include "ToolRunner.h"
 
 #include <QDir>
@@ -18,29 +16,6 @@ const QByteArray kAttached = QByteArrayLiteral("/dev/disk");
 const QByteArray kQuestion = QByteArrayLiteral("Agree Y/N?");
 
 } // namespace
-
-bool DiskwrightController::startAgreement(const QString& imagePath, QString* error)
-{
-    QList<LicenceResources::Agreement> agreements;
-    for (const QVariant& row : m_agreeDataSource.rows()) {
-        const QVariantMap entry = row.toMap();
-        agreements.append({entry.value(QStringLiteral("lang")).toString(), entry.value(QStringLiteral("fulltext")).toString()});
-    }
-    const std::optional<ResourceFork> resources = LicenceResources::resourcesFor(agreements, &DiskwrightController::text, error);
-    return resources && ImageResources::addToCompanion(imagePath, *resources, error);
-}
-
-void DiskwrightController::writeAgreements(const QString& imagePath, bool flattenAround)
-{
-    QString error;
-    if (flattenAround) {
-        if (runStep(m_tools.diskimage, {QStringLiteral("unflatten"), imagePath}, QString()).succeeded() && !startAgreement(imagePath, &error))
-            m_agreementError = error;
-        runStep(m_tools.diskimage, {QStringLiteral("flatten"), imagePath}, QString());
-    } else if (!startAgreement(imagePath, &error)) {
-        m_agreementError = error;
-    }
-}
 
 // Decompresses a .dmg.gz beside itself; the compressed file is moved to a free name first when the
 // image's name is taken, and kept until the image verified. Empty when gzip failed.

@@ -57,10 +57,23 @@ bool IntegerFormatter::getObjectValue(QVariant* value, const QString& text)
 
 bool IntegerFormatter::isPartialStringValid(const QString& text)
 {
-    for (const QChar c : text)
-        if (!characters().contains(c))
+    // Only the locale's own decimal separator, once: the other mark would be read as a group
+    // separator (12.5 as 125 in German) or not at all.
+    const QString decimal = userLocale().decimalPoint();
+    int separators = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isDigit() && characters().contains(text.at(i)))
+            continue;
+        if (!text.mid(i).startsWith(decimal) || ++separators > 1)
             return false;
+        i += decimal.size() - 1;
+    }
     return true;
+}
+
+QString IntegerFormatter::example()
+{
+    return userLocale().toString(12.5, 'f', 1);
 }
 
 double IntegerFormatter::floatValue(const QVariant& value)

@@ -6,8 +6,9 @@
 // The text-field formatters of Diskwright's size and name fields. Windows adapt them to Qt's
 // validators; the rules live here so they can be tested without widgets.
 
-// Sizes in megabytes: digits, full stop and comma while typing; committed text is read and numbers
-// are shown in the user's locale (QLocale()), its decimal separator and no group separators.
+// Sizes in megabytes: digits and the user's decimal separator while typing; committed text is read
+// and numbers are shown in the user's locale (QLocale()), its decimal separator and no group
+// separators.
 class IntegerFormatter
 {
 public:
@@ -18,8 +19,11 @@ public:
     // Empty text gives an empty string; otherwise the whole text must be one number. A text that
     // begins with "-" is kept as the text itself. False leaves value untouched.
     static bool getObjectValue(QVariant* value, const QString& text);
-    // Every character of the text is one of characters(), not only the last one typed.
+    // Every character of the text is a digit of characters(), or the locale's decimal separator
+    // once; not only the last one typed.
     static bool isPartialStringValid(const QString& text);
+    // A size as the user's locale writes it, for messages ("12.5", "12,5").
+    static QString example();
     // The float a field's object value stands for (0 for anything unreadable).
     static double floatValue(const QVariant& value);
 };

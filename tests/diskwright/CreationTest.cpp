@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -109,6 +110,56 @@ TEST_F(Creation, ChecksRefuseWithACautionAndRunNothing)
     fill(QStringLiteral("New"), QStringLiteral("V"), QStringLiteral("4.0"), QStringLiteral(".dmg"));
     controller->createAndMount();
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+// A size the locale cannot read is named and left in its field, never taken as 0 or replaced.
+TEST_F(Creation, AnUnreadableSizeIsPointedOutAndKeptInEveryLocale)
+{
+    struct Case { const char* locale; const char* unreadable; const char* readable; const char* example; };
+    const Case cases[] = {
+        {"C", "12,5", "12.5", "12.5"},
+        {"de_DE", "12.5", "12,5", "12,5"},
+        {"fr_FR", "12.5", "12,5", "12,5"},
+        {"de_DE", "1.234", "1234", "12,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.unreadable);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const QString unreadable = QString::fromUtf8(c.unreadable);
+        const QString message = QStringLiteral("\u201c%1\u201d is not a size in megabytes. Write it with digits and your decimal separator, as in %2.")
+                                    .arg(unreadable, QString::fromUtf8(c.example));
+        clearRecords();
+        fill(QStringLiteral("New"), QStringLiteral("V"), unreadable, QStringLiteral(".dmg"));
+        controller->createAndMount();
+        EXPECT_TRUE(steps.calls.isEmpty());
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].title, QStringLiteral("The volume size cannot be read."));
+        EXPECT_EQ(alerts[0].message, message);
+        EXPECT_EQ(controller->sizeField(), unreadable);
+
+        // The preset editor alike: nothing stored, the text kept.
+        clearRecords();
+        controller->openPrefs();
+        controller->editImageDefault(QStringLiteral("Img"));
+        controller->editVolDefault(QStringLiteral("Vol"));
+        controller->editSizeDefault(unreadable);
+        controller->editPrefsSetting(QStringLiteral("Preset"));
+        controller->prefsAdd();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].title, QStringLiteral("The volume size cannot be read."));
+        EXPECT_EQ(alerts[0].message, message);
+        EXPECT_EQ(controller->sizeDefault(), unreadable);
+        EXPECT_TRUE(controller->presetNames().isEmpty());
+
+        // Written the locale's way, the same size is taken.
+        clearRecords();
+        fill(QStringLiteral("New"), QStringLiteral("V"), QString::fromUtf8(c.readable), QStringLiteral(".dmg"));
+        controller->createAndMount();
+        EXPECT_TRUE(alerts.isEmpty());
+        ASSERT_FALSE(steps.calls.isEmpty());
+        controller->forceAbort();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Creation, EachFailedStepShowsItsAlertAndReturnsToIdle)

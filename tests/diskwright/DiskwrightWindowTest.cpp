@@ -116,8 +116,11 @@ TEST_F(DiskwrightWindowTest, FieldsRefuseBadKeystrokesAndLeaveThePreset)
     type(window->imageField(), QStringLiteral("My/Im.age|"));
     EXPECT_EQ(window->imageField()->text(), QStringLiteral("MyImage"));
     EXPECT_EQ(controller->imageField(), QStringLiteral("MyImage"));
-    type(window->sizeField(), QStringLiteral("1a2-,5"));
-    EXPECT_EQ(window->sizeField()->text(), QStringLiteral("12,5"));
+    // Only the locale's own decimal separator: the other mark would be read as another number.
+    const QString decimal = QLocale().decimalPoint();
+    const QString other = decimal == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+    type(window->sizeField(), QStringLiteral("1a2-") + other + decimal + QStringLiteral("5") + decimal);
+    EXPECT_EQ(window->sizeField()->text(), QStringLiteral("12") + decimal + QStringLiteral("5"));
     type(window->volField(), QStringLiteral("123456789012345678901234567890"));
     EXPECT_EQ(window->volField()->text().size(), 27);
     window->formatButton()->setCurrentIndex(4);
@@ -389,6 +392,7 @@ TEST_F(DiskwrightWindowTest, SizesAreTypedAndShownInTheUsersLocale)
     const Case cases[] = {
         {"C", QStringLiteral("12.5"), QStringLiteral("3.5"), QStringLiteral("4.00")},
         {"de_DE", QStringLiteral("12,5"), QStringLiteral("3,5"), QStringLiteral("4,00")},
+        {"fr_FR", QStringLiteral("12,5"), QStringLiteral("3,5"), QStringLiteral("4,00")},
         {"es_ES", QStringLiteral("12,5"), QStringLiteral("3,5"), QStringLiteral("4,00")},
     };
     int n = 0;

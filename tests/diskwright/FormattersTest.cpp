@@ -4,16 +4,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-TEST(IntegerFormatter, KeystrokesAndMinus)
+TEST(IntegerFormatter, AMinusIsKeptAsText)
 {
-    struct Partial { const char* text; bool valid; };
-    const Partial partials[] = {
-        {"", true}, {"12", true}, {"12,", true}, {"12,5", true}, {"12.5", true},
-        {"12a", false}, {"-", false}, {"1-", false}, {"a1", false}, {"1 2", false},
-    };
-    for (const Partial& p : partials)
-        EXPECT_EQ(IntegerFormatter::isPartialStringValid(QString::fromUtf8(p.text)), p.valid) << p.text;
-
     QVariant minus;
     IntegerFormatter::getObjectValue(&minus, QStringLiteral("-3"));
     EXPECT_DOUBLE_EQ(IntegerFormatter::floatValue(minus), -3.0);
@@ -28,6 +20,30 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
     bool comma() const { return QLocale().decimalPoint() == QLatin1String(","); }
 };
+
+// Keystrokes: digits and the locale's own decimal separator, once; the other mark would be read as
+// another number (a group separator) or not at all, so it is refused like a letter.
+TEST_P(IntegerFormatterLocale, KeystrokesTakeOnlyTheLocalesDecimalSeparator)
+{
+    const QString decimal = comma() ? QStringLiteral(",") : QStringLiteral(".");
+    const QString other = comma() ? QStringLiteral(".") : QStringLiteral(",");
+    struct Partial { QString text; bool valid; };
+    const Partial partials[] = {
+        {QString(), true}, {QStringLiteral("12"), true}, {QStringLiteral("12") + decimal, true},
+        {QStringLiteral("12") + decimal + QStringLiteral("5"), true}, {decimal + QStringLiteral("5"), true},
+        {QStringLiteral("12") + other, false}, {QStringLiteral("12") + other + QStringLiteral("5"), false},
+        {QStringLiteral("1") + decimal + QStringLiteral("2") + decimal, false},
+        {QStringLiteral("12a"), false}, {QStringLiteral("-"), false}, {QStringLiteral("1-"), false},
+        {QStringLiteral("a1"), false}, {QStringLiteral("1 2"), false}, {QStringLiteral("1\u202f234"), false},
+        {QStringLiteral("\u0661\u0662"), false},
+    };
+    for (const Partial& p : partials)
+        EXPECT_EQ(IntegerFormatter::isPartialStringValid(p.text), p.valid) << p.text.toStdString();
+    // What a field accepts keystroke by keystroke it can read.
+    QVariant value;
+    EXPECT_TRUE(IntegerFormatter::getObjectValue(&value, QStringLiteral("12") + decimal + QStringLiteral("5")));
+    EXPECT_EQ(IntegerFormatter::example(), QStringLiteral("12") + decimal + QStringLiteral("5"));
+}
 
 TEST_P(IntegerFormatterLocale, CommitsAndShowsInTheUsersLocale)
 {
@@ -64,7 +80,7 @@ TEST_P(IntegerFormatterLocale, CommitsAndShowsInTheUsersLocale)
     EXPECT_DOUBLE_EQ(IntegerFormatter::floatValue(shown), 1234.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, IntegerFormatterLocale, ::testing::Values("C", "de_DE", "es_ES"));
+INSTANTIATE_TEST_SUITE_P(Locales, IntegerFormatterLocale, ::testing::Values("C", "de_DE", "fr_FR", "es_ES"));
 
 TEST(NameFormatter, RefusesSlashBarAndFullStopAnywhere)
 {

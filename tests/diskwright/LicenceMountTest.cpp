@@ -140,6 +140,78 @@ TEST_F(LicenceMount, FinishedImagesCarryTheAgreementsWhereTheirFormatKeepsThem)
     EXPECT_FALSE(QFileInfo::exists(AppleDouble::companionPath(rw)));
 }
 
+// Hangul has no form in Simplified Chinese's encoding.
+const QString kUnholdable = QStringLiteral("\u8bb8\u53ef \ud55c");
+const QString kUnholdableNamed = QStringLiteral("The encoding of Simplified Chinese cannot hold the character \u201c\ud55c\u201d (U+D55C).");
+
+TEST_F(LicenceMount, AStoredSetIsCheckedAsItLoadsAndKeepsWhatItsLanguagesHold)
+{
+    QStringList editorAlerts;
+    QObject::connect(&controller->agreementEditor(), &AgreementEditor::alertRequested,
+                     [&](const QString& title, const QString& message) { editorAlerts.append(title + QLatin1Char('/') + message); });
+    auto entry = [](const QString& language, const QString& text) {
+        return QVariantMap{{QStringLiteral("lang"), language}, {QStringLiteral("fulltext"), text}, {QStringLiteral("text"), text}};
+    };
+    // As the settings file may hold it: written before, or by hand.
+    controller->agreeSetsDataSource().putData({QVariantMap{
+        {QStringLiteral("name"), QStringLiteral("Stored")},
+        {QStringLiteral("values"), QVariantList{entry(QStringLiteral("English"), QStringLiteral("You may copy this disk.")),
+                                                 entry(QStringLiteral("Simplified Chinese"), kUnholdable)}}}});
+    AgreementEditor& editor = controller->agreementEditor();
+    editor.openLoadSetSheet();
+    editor.selectSetRow(0);
+    editor.loadSet();
+    ASSERT_EQ(editorAlerts.size(), 1);
+    EXPECT_EQ(editorAlerts.first(), QStringLiteral("Some agreements of the set were not loaded./") + kUnholdableNamed);
+    ASSERT_EQ(controller->agreeDataSource().numberOfRows(), 1);
+    EXPECT_EQ(controller->agreeDataSource().rows().first().toMap().value(QStringLiteral("lang")), QStringLiteral("English"));
+    // The stored set itself is kept as it was, for the person to mend.
+    EXPECT_EQ(controller->agreeSetsDataSource().rows().first().toMap().value(QStringLiteral("values")).toList().size(), 2);
+
+    const QString dmg = finish(QStringLiteral("Loaded"), QStringLiteral(".dmg"), QStringLiteral("Loaded"));
+    const std::optional<ResourceFork> fork = flattenedOf(dmg);
+    ASSERT_TRUE(fork);
+    ASSERT_TRUE(fork->find("TEXT", 5002));
+    EXPECT_EQ(fork->find("TEXT", 5002)->data, QByteArray("You may copy this disk."));
+}
+
+TEST_F(LicenceMount, AnAgreementItsLanguageCannotHoldIsNamedAndTheOthersStillGoIn)
+{
+    // Listed without the editor's check, as an edited table cell may leave it.
+    controller->agreeDataSource().putData(
+        {QVariantMap{{QStringLiteral("lang"), QStringLiteral("English")}, {QStringLiteral("fulltext"), QStringLiteral("You may copy this disk.")}},
+         QVariantMap{{QStringLiteral("lang"), QStringLiteral("Simplified Chinese")}, {QStringLiteral("fulltext"), kUnholdable}}});
+    controller->editImageField(QStringLiteral("Partly"));
+    controller->editVolField(QStringLiteral("Partly"));
+    controller->editSizeField(QStringLiteral("5"));
+    controller->formatAction(QStringLiteral(".img"));
+    controller->createAndMount();
+    ASSERT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+    controller->unmountAndCompress();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().toStdString(),
+              (QStringLiteral("Could not write the licence agreements./The image carries the other agreements.\n") + kUnholdableNamed).toStdString());
+    QString error;
+    const std::optional<ResourceFork> beside = ImageResources::companion(home.path() + QStringLiteral("/Documents/Partly.img"), &error);
+    ASSERT_TRUE(beside) << error.toStdString();
+    ASSERT_TRUE(beside->find("TEXT", 5002));
+    EXPECT_EQ(beside->find("TEXT", 5002)->data, QByteArray("You may copy this disk."));
+    EXPECT_FALSE(beside->find("TEXT", 5010));
+
+    // With no agreement left to write, no licence resources at all: the image mounts without a prompt.
+    alerts.clear();
+    controller->agreeDataSource().putData({QVariantMap{{QStringLiteral("lang"), QStringLiteral("Simplified Chinese")},
+                                                       {QStringLiteral("fulltext"), kUnholdable}}});
+    controller->editImageField(QStringLiteral("None"));
+    controller->editVolField(QStringLiteral("None"));
+    controller->createAndMount();
+    controller->unmountAndCompress();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().toStdString(),
+              (QStringLiteral("Could not write the licence agreements./The image carries no agreement.\n") + kUnholdableNamed).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(AppleDouble::companionPath(home.path() + QStringLiteral("/Documents/None.img"))));
+}
+
 TEST_F(LicenceMount, TheVolumeAppearsOnlyAfterAgree)
 {
     addAgreement(QStringLiteral("English"), QStringLiteral("Line one of the licence.\nLine two."));
