@@ -2,6 +2,8 @@
 #include "DiskwrightController.h"
 
 #include "AppleDouble.h"
+#include "ImageResources.h"
+#include "LicenceResources.h"
 #include "ToolRunner.h"
 
 #include <QDir>
