@@ -1,6 +1,6 @@
 // What a settings file costs by its size: reading it whole as a program's start does, and writing
 // it whole as every change does (encoding, then the atomic write with its flush), at 256 KB to
-// 60 MB, on the main thread. Two shapes: Diskwright's saved agreement sets (sixteen languages of
+// 32 MB, on the main thread. Two shapes: Diskwright's saved agreement sets (sixteen languages of
 // licence text a set, each text kept twice) and many small values of every kind. "held_MB" is
 // what the process grew by while the settings read are held.
 //
@@ -70,8 +70,8 @@ QVariantMap agreementSets(qint64 bytes)
 QVariantMap manyValues(qint64 bytes)
 {
     QVariantMap settings;
-    // An entry is about 260 bytes written.
-    for (qint64 i = 0; i * 260 < bytes; ++i) {
+    // An entry is about 370 bytes written.
+    for (qint64 i = 0; i * 370 < bytes; ++i) {
         settings.insert(QStringLiteral("Window %1").arg(i),
                         QVariantMap{{QStringLiteral("Scale"), 0.25 * double(i) + 1.0 / 3},
                                     {QStringLiteral("Count"), i * 7919},
@@ -147,7 +147,7 @@ void changeWriting(benchmark::State& state)
 void sizes(benchmark::internal::Benchmark* bench)
 {
     for (int shape : {0, 1})
-        for (qint64 kib : {256, 1024, 2048, 4096, 8192, 16384, 60000})
+        for (qint64 kib : {256, 1024, 2048, 4096, 8192, 16384, 32768})
             bench->Args({shape, kib});
     bench->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 }
