@@ -58,7 +58,13 @@ int openChecked(const QString& path, qint64 bound, QString* error, Failure* fail
     struct stat before{};
     if (::stat(name.constData(), &before) != 0) {
         const int why = errno;
-        set(error, failure, path, why == ENOENT ? Failure::Missing : Failure::Unreadable, systemReason(why));
+        struct stat link{};
+        if (why == ENOENT && ::lstat(name.constData(), &link) == 0)
+            set(error, failure, path, Failure::Missing, QStringLiteral("is a symbolic link to nothing"));
+        else if (why == ELOOP)
+            set(error, failure, path, Failure::Unreadable, QStringLiteral("is a loop of symbolic links"));
+        else
+            set(error, failure, path, why == ENOENT ? Failure::Missing : Failure::Unreadable, systemReason(why));
         return -1;
     }
     if (!S_ISREG(before.st_mode)) {

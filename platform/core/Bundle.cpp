@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include "FileStamp.h"
 #include "PluginLoader.h"
 #include "PropertyList.h"
 
@@ -51,7 +52,8 @@ QString executableFilePath()
 Bundle::Bundle(const QString& path) : m_path(path)
 {
     const QString infoPath = path + QLatin1String("/Contents/Info.plist");
-    if (!QFileInfo::exists(infoPath)) {
+    // A link to nothing or a loop of links is there, and reported for what it is.
+    if (FileStamp::of(infoPath).missing()) {
         m_infoError = QStringLiteral("%1 does not exist").arg(infoPath);
         return;
     }
@@ -61,7 +63,7 @@ Bundle::Bundle(const QString& path) : m_path(path)
         m_info = info->toMap();
         return;
     }
-    m_infoError = info ? QStringLiteral("%1: not a dictionary").arg(infoPath) : QStringLiteral("%1: %2").arg(infoPath, error);
+    m_infoError = info ? QStringLiteral("%1: not a dictionary").arg(infoPath) : error; // the reader's errors name the file
     qWarning().noquote() << "Bundle: cannot read" << m_infoError;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -10,6 +11,7 @@ FileStamp stampOf(const struct stat& info)
 {
     FileStamp stamp;
     stamp.exists = true;
+    stamp.type = quint32(info.st_mode & S_IFMT);
     stamp.device = quint64(info.st_dev);
     stamp.inode = quint64(info.st_ino);
     stamp.size = qint64(info.st_size);
@@ -24,10 +26,16 @@ FileStamp stampOf(const struct stat& info)
 
 FileStamp FileStamp::of(const QString& path)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return stampOf(info);
+    if (::stat(name.constData(), &info) == 0)
+        return stampOf(info);
+    // A link to nothing looks missing to stat(), yet a file made at the path would replace it.
+    FileStamp stamp;
+    stamp.error = errno;
+    if (stamp.error == ENOENT && ::lstat(name.constData(), &info) != 0 && errno == ENOENT)
+        stamp.error = 0;
+    return stamp;
 }
 
 FileStamp FileStamp::ofDescriptor(int fd)

@@ -10,6 +10,10 @@
 struct FileStamp
 {
     bool exists = false;
+    // When the path's status cannot be had although something is there (a symbolic link to
+    // nothing, a loop of links) or the path cannot be looked at: why, as an errno; otherwise 0.
+    int error = 0;
+    quint32 type = 0; // the S_IFMT bits of the file's mode
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
@@ -21,6 +25,9 @@ struct FileStamp
     // Following symbolic links.
     static FileStamp of(const QString& path);
     static FileStamp ofDescriptor(int fd);
+
+    // Nothing at all at the path: a settings file or a cache may be made there.
+    bool missing() const { return !exists && error == 0; }
 
     bool operator==(const FileStamp&) const = default;
 };

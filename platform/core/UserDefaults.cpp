@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "CNumberFormat.h"
 #include "DamagedFiles.h"
 #include "LibraryPaths.h"
@@ -160,17 +161,34 @@ void UserDefaults::load()
 {
     m_stamp = FileStamp::of(m_path);
     m_values.clear();
-    if (m_stamp.exists) {
+    QString notAFile;
+    if (!m_stamp.missing()) {
         QString error;
-        const std::optional<QVariant> root = PropertyList::read(m_path, &error);
+        BoundedFile::Failure failure = BoundedFile::Failure::None;
+        const std::optional<QByteArray> bytes = BoundedFile::read(m_path, kMaxBytes, &error, &failure);
+        std::optional<QVariant> root;
+        if (bytes) {
+            QString reason;
+            root = PropertyList::fromData(*bytes, &reason);
+            if (!root)
+                error = QStringLiteral("%1: %2").arg(m_path, reason);
+        }
         if (root && root->typeId() == QMetaType::QVariantMap) {
             m_values = root->toMap();
-        } else {
+        } else if (!bytes && (failure == BoundedFile::Failure::NotRegular || m_stamp.error != 0)) {
+            // Not a file a damaged one could be told from: it stays, and is not written over.
+            notAFile = error.startsWith(m_path + QStringLiteral(": ")) ? error.mid(m_path.size() + 2) : error;
+        } else if (bytes || failure != BoundedFile::Failure::Missing) {
             // Kept for the user rather than written over by the next change.
             DamagedFiles::setAside(m_path, root ? QObject::tr("it holds no dictionary") : error);
             m_stamp = FileStamp::of(m_path);
         }
     }
+    if (!notAFile.isEmpty() && notAFile != m_notAFile)
+        DamagedFiles::report(QObject::tr("The settings file \"%1\" %2. It was left as it is and the defaults are used "
+                                         "instead; changes to the settings are not saved while it is there.")
+                                 .arg(QDir::toNativeSeparators(m_path), notAFile));
+    m_notAFile = notAFile;
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
         if (it.value().isValid())
             m_values.insert(it.key(), it.value());
@@ -190,8 +208,10 @@ bool UserDefaults::writePending(QString* refusal)
         load();
     if (m_pending.isEmpty())
         return true;
+    if (!m_notAFile.isEmpty())
+        return false;
     QString error;
-    const std::optional<QByteArray> xml = PropertyList::toXml(m_values, &error);
+    const std::optional<QByteArray> xml = PropertyList::toXml(m_values, &error, kMaxBytes);
     if (!xml) {
         // A file past the reader's bounds would be set aside at the next start with every other
         // setting in it: the changes go instead, and the file stays as it is.

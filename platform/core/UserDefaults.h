@@ -19,8 +19,12 @@
 // Before each write, and in synchronize(), a file changed on disk by someone else is read again
 // and this instance's own unwritten changes are laid over it.
 //
-// A missing file gives empty settings. A damaged one (unreadable, not a property list, or not a
-// dictionary) is moved aside and reported once (see DamagedFiles), and the settings start empty.
+// A missing file gives empty settings. A damaged one (unreadable, not a property list, not a
+// dictionary, or larger than kMaxBytes) is moved aside and reported once (see DamagedFiles), and
+// the settings start empty. Something at the path that is no file at all (a symbolic link to
+// nothing, a loop of links, a folder, a pipe, a device) is reported by name and left where it is:
+// the settings start empty and nothing is written over it while it is there; changes are kept
+// in memory and written once a file or nothing is there again.
 // A write that fails is reported once until a write succeeds again.
 // A change that would make a file the reader refuses (too large, too many values, nested too
 // deeply) is never written: it is dropped with the changes waiting with it, the values go back to
@@ -29,6 +33,10 @@
 class UserDefaults
 {
 public:
+    // The largest settings file read or written. Settings are read whole at start and written
+    // whole at every change, on the main thread: past this, a start or a write is no longer quick.
+    static constexpr qint64 kMaxBytes = qint64(4) << 20;
+
     explicit UserDefaults(const QString& domain);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
@@ -120,5 +128,6 @@ private:
     FileStamp m_stamp;                  // the file as last read or written
     int m_batchDepth = 0;
     bool m_writeFailureReported = false;
+    QString m_notAFile; // why the path holds no file to read or replace; empty when it does
     bool m_searchesGlobal = false;
 };

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "BoundedFile.h"
 #include "DamagedFiles.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
@@ -217,7 +218,7 @@ TEST_F(Runs, ASetOrPresetTheSettingsFileCannotHoldIsNotSaved)
         editor.saveSet();
     };
     saveSet(QStringLiteral("x"));
-    const qsizetype letters = 1 + PropertyList::kMaxBytes - QFileInfo(file).size();
+    const qsizetype letters = 1 + UserDefaults::kMaxBytes - QFileInfo(file).size();
     editor.openLoadSetSheet();
     editor.selectSetRow(0);
     editor.deleteSelectedSet();
@@ -225,7 +226,7 @@ TEST_F(Runs, ASetOrPresetTheSettingsFileCannotHoldIsNotSaved)
 
     const QString longest(letters, QLatin1Char('x'));
     saveSet(longest);
-    EXPECT_EQ(QFileInfo(file).size(), PropertyList::kMaxBytes);
+    EXPECT_EQ(QFileInfo(file).size(), UserDefaults::kMaxBytes);
     EXPECT_EQ(editor.sets().numberOfRows(), 1);
     const QByteArray written = TestEnvironment::readFile(file);
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').left(300).toStdString();
@@ -236,7 +237,7 @@ TEST_F(Runs, ASetOrPresetTheSettingsFileCannotHoldIsNotSaved)
     EXPECT_EQ(TestEnvironment::readFile(file), written);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("The agreement set cannot be saved. "))) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(QStringLiteral("more than the 64 MB"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("more than the " + BoundedFile::describeSize(UserDefaults::kMaxBytes))) << told[0].toStdString();
 
     // A preset is kept in the same file, and refused the same way.
     controller->openPrefs();
@@ -249,7 +250,7 @@ TEST_F(Runs, ASetOrPresetTheSettingsFileCannotHoldIsNotSaved)
     EXPECT_EQ(TestEnvironment::readFile(file), written);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0].title, QStringLiteral("The preset cannot be saved."));
-    EXPECT_TRUE(alerts[0].message.contains(QStringLiteral("more than the 64 MB"))) << alerts[0].message.toStdString();
+    EXPECT_TRUE(alerts[0].message.contains("more than the " + BoundedFile::describeSize(UserDefaults::kMaxBytes))) << alerts[0].message.toStdString();
     EXPECT_EQ(told.size(), 1) << "told once, by the window that asked";
     DamagedFiles::setReporter(nullptr);
 

@@ -87,6 +87,41 @@ TEST_F(BundleTest, AnInfoPlistThatIsNotARegularFileGivesAnEmptyInfoDictionary)
     }
 }
 
+// A link that leads nowhere is something there, not nothing: it is named for what it is.
+TEST_F(BundleTest, AnInfoPlistThatIsABrokenLinkIsReportedForWhatItIs)
+{
+    QTemporaryDir own;
+    QList<HostileFiles::Case> cases = HostileFiles::make(own.path(), "Contents/Info.plist", 1, false);
+    cases.removeIf([](const HostileFiles::Case& c) { return c.name != "named pipe"; });
+    ASSERT_EQ(cases.size(), 1);
+    const QString folder = QFileInfo(QFileInfo(cases[0].path).path()).path();
+    const struct
+    {
+        const char* name;
+        QString info;
+        QString target;
+        const char* reason;
+    } links[] = {
+        {"a loop", folder + "/../Loop.klskin/Contents/Info.plist", "Info.plist", "loop of symbolic links"},
+        {"a link to nothing", folder + "/../Dangling.klskin/Contents/Info.plist", "Gone.plist", "symbolic link to nothing"},
+        {"a named pipe", cases[0].path, QString(), "named pipe"},
+    };
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(QFileInfo(c.info).path());
+        if (!c.target.isEmpty())
+            ASSERT_TRUE(QFile::link(c.target, c.info));
+        QString error;
+        EXPECT_FALSE(Bundle::open(QFileInfo(QFileInfo(c.info).path()).path(), &error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_FALSE(error.contains("does not exist")) << error.toStdString();
+    }
+    QString error;
+    QDir().mkpath(folder + "/../Empty.klskin/Contents");
+    EXPECT_FALSE(Bundle::open(folder + "/../Empty.klskin", &error));
+    EXPECT_TRUE(error.contains("does not exist")) << error.toStdString();
+}
+
 TEST_F(BundleTest, AnExecutableNameThatIsNotAPlainFileNameIsIgnored)
 {
     for (const char* name : {"../../../bin/true", "/bin/true", "..", ""}) {

@@ -1,7 +1,9 @@
 #include "UserDefaults.h"
 
 #include "AtomicFile.h"
+#include "BoundedFile.h"
 #include "DamagedFiles.h"
+#include "HostileFiles.h"
 #include "HostilePlists.h"
 #include "PropertyList.h"
 #include "TestEnvironment.h"
@@ -16,6 +18,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -313,6 +316,104 @@ TEST_F(UserDefaultsTest, ASetAsideFileIsNeverOverwritten)
         contents << TestEnvironment::readFile(home + "/Library/Preferences/" + name);
     contents.sort();
     EXPECT_EQ(contents, (QStringList{"damaged 0", "damaged 1", "damaged 2"}));
+}
+
+// Something at the settings path that is no file (a link to nothing, a loop, a folder, a pipe, a
+// device) is no damaged file to set aside, and no missing one to write: it is named to the user
+// and left as it is, the defaults are used, and changes wait in memory until it is gone.
+TEST_F(UserDefaultsTest, APathHoldingNoFileIsReportedLeftAsItIsAndNeverWrittenOver)
+{
+    const QString relative = "Library/Preferences/" + kDomain + ".plist";
+    const QString homes = home;
+    QList<HostileFiles::Case> cases = HostileFiles::make(homes, relative);
+    cases.removeIf([](const HostileFiles::Case& c) { return c.path == "/dev/zero" || c.name.contains("sparse"); });
+    const auto linked = [&](const QString& name, const QString& target) {
+        const QString path = homes + "/" + name + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::link(target, path);
+        cases.append({name, path});
+    };
+    linked("link to nothing", "gone.plist");
+    linked("loop", kDomain + ".plist");
+    linked("loop of two", "other.plist");
+    QFile::link(kDomain + ".plist", homes + "/loop of two/Library/Preferences/other.plist");
+
+    for (const HostileFiles::Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString caseHome = c.path.left(c.path.size() - relative.size() - 1);
+        qputenv("HOME", QFile::encodeName(caseHome));
+        struct stat before{};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &before), 0);
+        Reports reports;
+        {
+            UserDefaults defaults(kDomain);
+            defaults.registerDefaults({{"Transparency", 50}});
+            ASSERT_EQ(defaults.path(), c.path);
+            EXPECT_EQ(defaults.integerForKey("Transparency"), 50);
+            ASSERT_EQ(reports.messages.size(), 1);
+            EXPECT_TRUE(reports.messages[0].contains(c.path)) << reports.messages[0].toStdString();
+
+            defaults.setBool("Floating", true);
+            EXPECT_TRUE(defaults.boolForKey("Floating"));
+            EXPECT_FALSE(defaults.synchronize());
+        }
+        struct stat after{};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(QDir(QFileInfo(c.path).path()).entryList({"*.damaged-*"}).isEmpty());
+        EXPECT_EQ(reports.messages.size(), 1);
+    }
+
+    // Once it is gone, what was changed meanwhile is written. Links go first: they lead to others.
+    std::reverse(cases.begin(), cases.end());
+    for (const HostileFiles::Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        qputenv("HOME", QFile::encodeName(c.path.left(c.path.size() - relative.size() - 1)));
+        Reports reports;
+        UserDefaults defaults(kDomain);
+        defaults.setInteger("Transparency", 60);
+        EXPECT_EQ(reports.messages.size(), 1);
+        ASSERT_TRUE(QFileInfo(c.path).isDir() && !QFileInfo(c.path).isSymLink() ? QDir(c.path).removeRecursively()
+                                                                                : QFile::remove(c.path));
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(PropertyList::read(c.path).value_or(QVariant()).toMap(), (QVariantMap{{"Transparency", 60}}));
+        EXPECT_EQ(reports.messages.size(), 1);
+    }
+    qputenv("HOME", QFile::encodeName(home));
+}
+
+// Settings are read whole at start and written whole at each change: the file's bound holds
+// for both, and a file past it is set aside as a damaged one is.
+TEST_F(UserDefaultsTest, SettingsAreBoundedForReaderAndWriterAlike)
+{
+    const QString bound = BoundedFile::describeSize(UserDefaults::kMaxBytes);
+    ASSERT_LT(UserDefaults::kMaxBytes, PropertyList::kMaxBytes);
+    Reports reports;
+    UserDefaults defaults(kDomain);
+    ASSERT_TRUE(defaults.setObject("Big", QString("x")));
+    const qsizetype letters = 1 + UserDefaults::kMaxBytes - QFileInfo(prefsFile()).size();
+    ASSERT_TRUE(defaults.setObject("Big", QString(letters, 'x')));
+    EXPECT_EQ(QFileInfo(prefsFile()).size(), UserDefaults::kMaxBytes);
+    EXPECT_EQ(UserDefaults(kDomain).stringForKey("Big").size(), letters);
+    EXPECT_TRUE(reports.messages.isEmpty());
+
+    const QByteArray written = TestEnvironment::readFile(prefsFile());
+    EXPECT_FALSE(defaults.setObject("Big", QString(letters + 1, 'x')));
+    EXPECT_EQ(TestEnvironment::readFile(prefsFile()), written);
+    ASSERT_EQ(reports.messages.size(), 1);
+    EXPECT_TRUE(reports.messages[0].contains("more than the " + bound)) << reports.messages[0].toStdString();
+
+    // One byte more, made by someone else: kept aside, told, and the defaults used.
+    writeFile(*PropertyList::toXml(QVariantMap{{"Big", QString(letters + 1, 'x')}}));
+    ASSERT_EQ(QFileInfo(prefsFile()).size(), UserDefaults::kMaxBytes + 1);
+    UserDefaults reader(kDomain);
+    EXPECT_FALSE(reader.objectForKey("Big").isValid());
+    ASSERT_EQ(reports.messages.size(), 2);
+    EXPECT_TRUE(reports.messages[1].contains(bound)) << reports.messages[1].toStdString();
+    const QStringList kept = QDir(home + "/Library/Preferences").entryList({kDomain + ".plist.damaged-*"});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(home + "/Library/Preferences/" + kept[0]).size(), UserDefaults::kMaxBytes + 1);
 }
 
 // A full disk: the old settings survive, the failure is told once, and a later change writes.
