@@ -64,7 +64,8 @@ int openChecked(const QString& path, qint64 bound, QString* error, Failure* fail
         else if (why == ELOOP)
             set(error, failure, path, Failure::Unreadable, QStringLiteral("is a loop of symbolic links"));
         else
-            set(error, failure, path, why == ENOENT ? Failure::Missing : Failure::Unreadable, systemReason(why));
+            set(error, failure, path, why == ENOENT || why == ENOTDIR ? Failure::Missing : Failure::Unreadable,
+                systemReason(why));
         return -1;
     }
     if (!S_ISREG(before.st_mode)) {

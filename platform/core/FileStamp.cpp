@@ -35,6 +35,9 @@ FileStamp FileStamp::of(const QString& path)
     stamp.error = errno;
     if (stamp.error == ENOENT && ::lstat(name.constData(), &info) != 0 && errno == ENOENT)
         stamp.error = 0;
+    // A folder on the way that is a file: nothing is at the path, and nothing there to keep.
+    if (stamp.error == ENOTDIR)
+        stamp.error = 0;
     return stamp;
 }
 
