@@ -506,11 +506,7 @@ TEST_F(KavelControllerTest, ASkinPictureThatIsNoRegularFileLeavesTheChooserAnswe
 {
     const QList<HostileFiles::Case> cases = HostileFiles::make(
         home + "/hostile", "Skins/Amber.klskin/Contents/Resources/Amber.jpg", (qint64(4) << 30) + 1, false);
-    QStringList pipes;
-    for (const HostileFiles::Case& c : cases) {
-        if (c.name == "named pipe")
-            pipes << c.path;
-    }
+    const QStringList pipes = HostileFiles::pipesOf(cases);
     ASSERT_EQ(pipes.size(), 1);
     PipeWatch watch(pipes);
     for (const HostileFiles::Case& c : cases) {

@@ -288,11 +288,7 @@ TEST(InterfaceFile, PicturesBesideTheFileShowAndHostileOnesAreLeftOut)
     EXPECT_FALSE(shown->findChild<QPushButton*>("button")->icon().isNull());
 
     const QList<HostileFiles::Case> cases = HostileFiles::make(TestBundles::newFolder(), "logo.png", (qint64(4) << 30) + 1, false);
-    QStringList pipes;
-    for (const HostileFiles::Case& c : cases) {
-        if (c.name == "named pipe")
-            pipes << c.path;
-    }
+    const QStringList pipes = HostileFiles::pipesOf(cases);
     ASSERT_EQ(pipes.size(), 1);
     PipeWatch watch(pipes);
     for (const HostileFiles::Case& c : cases) {

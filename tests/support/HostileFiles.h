@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,17 @@ inline QList<Case> make(const QString& folder, const QString& fileName, qint64 s
         cases.append({QStringLiteral("link to ") + target.name, link});
     }
     return cases;
+}
+
+// The named pipes among cases (not the links to them): what a reader that blocks would hang on.
+inline QStringList pipesOf(const QList<Case>& cases)
+{
+    QStringList pipes;
+    for (const Case& c : cases) {
+        if (c.name == QLatin1String("named pipe"))
+            pipes << c.path;
+    }
+    return pipes;
 }
 
 } // namespace HostileFiles

@@ -220,11 +220,7 @@ TEST_F(WimbleDocklingTest, AChosenPictureThatIsNoRegularFileLeavesTheTileEmpty)
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(home + "/red.png"));
     const QList<HostileFiles::Case> cases = HostileFiles::make(home + "/hostile", "dock.png");
-    QStringList pipes;
-    for (const HostileFiles::Case& c : cases) {
-        if (c.name == "named pipe")
-            pipes << c.path;
-    }
+    const QStringList pipes = HostileFiles::pipesOf(cases);
     ASSERT_EQ(pipes.size(), 1);
     PipeWatch watch(pipes);
     ItemCollection config;

@@ -35,11 +35,7 @@ TEST(PictureFile, ReadsAPictureAndRefusesWhatIsNoneOrNoRegularFile)
     }
 
     const QList<HostileFiles::Case> cases = HostileFiles::make(home + "/hostile", "picture.png", PictureFile::kMaxBytes + 1);
-    QStringList pipes;
-    for (const HostileFiles::Case& c : cases) {
-        if (c.name == "named pipe")
-            pipes << c.path;
-    }
+    const QStringList pipes = HostileFiles::pipesOf(cases);
     ASSERT_EQ(pipes.size(), 1);
     PipeWatch watch(pipes);
     for (const HostileFiles::Case& c : cases) {
