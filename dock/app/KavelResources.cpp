@@ -1,6 +1,7 @@
 #include "KavelResources.h"
 
 #include "Bundle.h"
+#include "PictureFile.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -45,9 +46,11 @@ QImage image(const QString& name)
     candidates << findFile(base, QStringLiteral("png"));
     QImage found;
     for (const QString& path : std::as_const(candidates)) {
-        if (!path.isEmpty() && found.load(path))
+        if (path.isEmpty())
+            continue;
+        found = PictureFile::read(path);
+        if (!found.isNull())
             break;
-        found = QImage();
     }
     cache.insert(key, found);
     return found;

@@ -24,7 +24,6 @@ const Allowed kAllowed[] = {
     {"monitors/model/NetStatSampler.cpp", "file.open(QIODevice::ReadOnly)", "the kernel's /proc/net/dev"},
     {"monitors/model/ProcessorTemperature.cpp", "file.open(QIODevice::ReadOnly)", "the kernel's thermal attributes in /sys"},
     {"monitors/host/MonitorApplication.cpp", "QIcon(m_resourcesFolder", "the program's own bundle resources"},
-    {"dock/app/KavelResources.cpp", "found.load(path)", "the program's own bundle resources"},
     {"diskwright/tool/main.cpp", "outFile.open(QIODevice::ReadWrite", "a file this run made with mkstemp"},
     {"pictavo/ui/PictavoWindow.cpp", "m_player->setSource(QUrl::fromLocalFile(path))",
      "the path is checked by the bounded reader right before"},
