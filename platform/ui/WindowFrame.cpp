@@ -24,6 +24,11 @@ void save(const QWidget* window, const QString& name)
         key(name), QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
 }
 
+bool isKept(const QString& name)
+{
+    return UserDefaults::standard().objectForKey(key(name)).isValid();
+}
+
 bool restore(QWidget* window, const QString& name)
 {
     const QStringList parts = UserDefaults::standard().stringForKey(key(name)).split(QLatin1Char(' '));

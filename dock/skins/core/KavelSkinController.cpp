@@ -17,6 +17,7 @@
 #include "TabView.h"
 #include "UserDefaults.h"
 #include "ViewController.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -69,12 +70,6 @@ QSet<QString> frameNamesOfOtherDocks(const DocumentBase* ownDocument, const QWid
     return names;
 }
 
-// Whether the settings keep a frame under the name (the key WindowFrame writes).
-bool frameIsKept(const QString& name)
-{
-    return UserDefaults::standard().objectForKey(QStringLiteral("NSWindow Frame ") + name).isValid();
-}
-
 // The date's description, as the old date objects wrote it, with a number after it when another
 // open dock has that name or the settings keep a frame under it (a dock not open now).
 QString freshFrameName(const QDateTime& date, const QSet<QString>& taken)
@@ -84,7 +79,7 @@ QString freshFrameName(const QDateTime& date, const QSet<QString>& taken)
         QLatin1Char(offset < 0 ? '-' : '+') + QTime(0, 0).addSecs(qAbs(offset)).toString(QStringLiteral("hhmm"));
     const QString description = date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + zone;
     QString name = description;
-    for (int number = 2; taken.contains(name) || frameIsKept(name); ++number)
+    for (int number = 2; taken.contains(name) || WindowFrame::isKept(name); ++number)
         name = description + QLatin1Char(' ') + QString::number(number);
     return name;
 }
