@@ -22,10 +22,12 @@ bool isHorizontal(int32_t orientation)
 DockHost::DockHost(int32_t orientation, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_orientation(orientation >= DockServer::Top && orientation <= DockServer::Right ? orientation
-                                                                                        : int32_t(DockServer::Bottom))
+                                                                                        : int32_t(DockServer::Bottom)),
+      m_placement(new ServerPlacement(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("dockhost"));
+    connect(m_placement, &ServerPlacement::changed, this, &DockHost::publishGeometry);
 }
 
 DockHost::~DockHost()
@@ -321,13 +323,22 @@ void DockHost::place()
 }
 
 // What the docklings learn through the private calls: the strip's and the tiles' global rectangles.
+// Once the strip is on screen they come from the server, since a window manager may have put it
+// elsewhere than asked without Qt's position following.
 void DockHost::publishGeometry()
 {
     DockServer& server = DockServer::instance();
-    const QRect strip(pos(), size());
+    QRect strip(pos(), size());
+    QPoint origin = pos();
+    if (isVisible()) {
+        if (const std::optional<ServerPlacement::Placement> placed = m_placement->query()) {
+            strip = placed->frame;
+            origin = placed->clientOrigin;
+        }
+    }
     server.setPlacement(m_orientation, 2, QRectF(strip));
     for (const Slot& slot : m_docklings)
-        server.setTileBounds(slot.tile->window(), QRectF(QRect(strip.topLeft() + slot.tile->pos(), slot.tile->size())));
+        server.setTileBounds(slot.tile->window(), QRectF(QRect(origin + slot.tile->pos(), slot.tile->size())));
 }
 
 void DockHost::moveEvent(QMoveEvent* event)

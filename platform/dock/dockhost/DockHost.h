@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoadedDockling.h"
+#include "ServerPlacement.h"
 #include "TileView.h"
 
 #include <QMenu>
@@ -91,6 +92,7 @@ private:
 
     int32_t m_orientation;
     std::vector<Slot> m_docklings;
+    ServerPlacement* m_placement;
     QAction* m_quitAction = nullptr;
     bool m_startArmed = false;
     bool m_startQueued = false;
