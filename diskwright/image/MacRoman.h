@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// The Mac OS Roman character set, in which HFS stores file and volume names: ASCII below 0x80 and
-// Apple's table above it (the current table, with the euro sign at 0xDB).
+// Texts to and from Mac OS Roman, in which HFS stores file and volume names and Roman licence
+// resources are written, through the suite's one table (MacRomanTable.h).
 namespace MacRoman {
 
 // The bytes of a text (composed first, so a decomposed "é" is one byte). Empty when a character

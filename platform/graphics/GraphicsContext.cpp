@@ -1,6 +1,5 @@
 #include "GraphicsPrivate.h"
-
-#include <iconv.h>
+#include "MacRomanTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,34 +53,26 @@ void withRect(GfxContext* ctx, const CGRect& rect, F operation)
     cairo_path_destroy(saved);
 }
 
+// The bytes as UTF-8 for cairo, up to the first NUL: Mac OS Roman through the suite's table,
+// anything else one byte one character (Latin-1).
 std::string toUtf8(const char* bytes, size_t length, CGTextEncoding encoding)
 {
     std::string out;
-    if (encoding == kCGEncodingMacRoman) {
-        iconv_t cd = iconv_open("UTF-8", "MACINTOSH");
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            out.resize(length * 4);
-            char* in = const_cast<char*>(bytes);
-            size_t inLeft = length;
-            char* o = out.data();
-            size_t outLeft = out.size();
-            iconv(cd, &in, &inLeft, &o, &outLeft);
-            iconv_close(cd);
-            out.resize(out.size() - outLeft);
-            return out;
-        }
-    }
-    // One byte, one character (Latin-1).
-    out.reserve(length * 2);
+    out.reserve(length * 3);
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == 0)
             break;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+        const char16_t u = encoding == kCGEncodingMacRoman ? MacRomanTable::toUnicode(c) : char16_t(c);
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         }
     }
     return out;
