@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class TabViewTest : public ::testing::Test
@@ -136,7 +138,7 @@ TEST_F(TabViewTest, ANewViewReplacesTheOldOneInPlace)
 
 TEST_F(TabViewTest, TruncatedLabelsKeepEveryTabInsideTheView)
 {
-    tabs.resize(260, 200);
+    tabs.resize(300, 200);
     for (const QString& label : {"Applications and more", "Documents of the week", "Bookmarks everywhere", "+", "info"})
         add(label);
     tabs.setAllowsTruncatedLabels(true);
@@ -171,27 +173,31 @@ TEST_F(TabViewTest, ANarrowedTabShowsItsWholeLabelInTheTooltip)
     }
 }
 
-// Narrowing tabs to fit takes a point at a time from the widest tab (the first of equals first)
-// and never goes below the narrowest tab; the widths come out as that rule gives them, for a few
-// tabs and for hundreds.
+// Narrowing tabs to fit takes a point at a time from the widest tab that may still give one (the
+// first of equals first); no tab goes below the start of its label and an ellipsis. The widths
+// come out as that rule gives them, for a few tabs and for hundreds, fitting or scrolling.
 TEST_F(TabViewTest, NarrowedTabsTakeThePointsFromTheWidestFirst)
 {
     tabs.setAllowsTruncatedLabels(true);
     const auto reference = [this](int available) {
         QList<int> widths;
+        QList<int> floors;
         int total = 0;
         for (TabViewItem* item : tabs.tabViewItems()) {
-            const int w = qMax(36, tabs.fontMetrics().horizontalAdvance(item->label()) + 24);
+            const QString label = item->label();
+            const int w = qMax(36, tabs.fontMetrics().horizontalAdvance(label) + 24);
+            const qreal start = QFontMetricsF(tabs.font()).horizontalAdvance(label.left(3) + QChar(0x2026));
             widths << w;
+            floors << (label.size() <= 3 ? w : qMin(w, qMax(36, int(std::ceil(start)) + 1 + 24)));
             total += w;
         }
         int excess = total - available;
         while (excess > 0) {
-            int widest = 0;
-            for (int i = 1; i < widths.size(); ++i)
-                if (widths.at(i) > widths.at(widest))
+            int widest = -1;
+            for (int i = 0; i < widths.size(); ++i)
+                if (widths.at(i) > floors.at(i) && (widest < 0 || widths.at(i) > widths.at(widest)))
                     widest = i;
-            if (widths.at(widest) <= 36)
+            if (widest < 0)
                 break;
             --widths[widest];
             --excess;
