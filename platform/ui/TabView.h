@@ -97,6 +97,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The label as drawn in a tab of the given width.
+    QString shownLabel(int index, int width) const;
     // True while the tabs do not fit and scroll between the arrows.
     bool scrollsTabs() const;
     // The part of the tab row where tabs show, in this widget's coordinates (the arrows excluded).
@@ -113,8 +115,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
-    // The label as drawn in a tab of the given width.
-    QString shownLabel(int index, int width) const;
     // Whether the keys that step through the tabs stop at this item; all do unless a subclass says.
     virtual bool selectableByKey(const TabViewItem* item) const;
     // While something is dragged over the tab view: over an arrow the tabs scroll that way, a
