@@ -83,8 +83,6 @@ void TabViewItem::setView(QWidget* view)
 TabView::TabView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
-    // As a tab bar: reached by Tab, not taken by a click, so a click leaves the focus in the view.
-    setFocusPolicy(Qt::TabFocus);
     const struct
     {
         QToolButton** button;
@@ -284,8 +282,6 @@ void TabView::setDrawsTabs(bool draws)
     if (draws == m_drawsTabs)
         return;
     m_drawsTabs = draws;
-    // Without tabs there is nothing here for the keyboard.
-    setFocusPolicy(draws ? Qt::TabFocus : Qt::NoFocus);
     for (TabViewItem* item : std::as_const(m_items)) {
         if (item->view())
             item->view()->setGeometry(contentRect());
@@ -587,13 +583,10 @@ void TabView::paintEvent(QPaintEvent*)
                        : i == 0             ? QStyleOptionTab::Beginning
                        : i == m_items.size() - 1 ? QStyleOptionTab::End
                                                  : QStyleOptionTab::Middle;
-        if (m_items.at(i) == m_selected) {
+        if (m_items.at(i) == m_selected)
             tab.state |= QStyle::State_Selected;
-        } else {
+        else
             tab.state &= ~QStyle::State_Selected;
-            // Keyboard focus shows on the selected tab only, as in a tab bar.
-            tab.state &= ~QStyle::State_HasFocus;
-        }
         if (!rect.contains(pointer) || !tabs.area.contains(pointer))
             tab.state &= ~QStyle::State_MouseOver;
         style()->drawControl(QStyle::CE_TabBarTab, &tab, &painter, this);

@@ -49,8 +49,9 @@ private:
 // their labels cut at the end (allowsTruncatedLabels), but no tab below the start of its label and
 // an ellipsis; tabs that still do not fit scroll between two arrows at the right end. A click on a
 // tab selects it; subclasses may take the mouse over themselves. Ctrl+Tab and Ctrl+PgDn select the
-// next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one, wrapping at the ends, while the tab view
-// or its view has the keyboard focus. Main thread only.
+// next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one, wrapping at the ends, when the focused
+// control in the shown view leaves them (the tab view itself takes no focus: the view keeps it).
+// Main thread only.
 class TabView : public QWidget
 {
     Q_OBJECT
