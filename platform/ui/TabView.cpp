@@ -327,8 +327,6 @@ TabView::Measured TabView::measured(const QString& label) const
 TabView::Layout TabView::layout() const
 {
     Layout tabs;
-    if (!m_drawsTabs)
-        return tabs;
     QList<int> floors;
     tabs.widths.reserve(m_items.size());
     floors.reserve(m_items.size());
@@ -381,6 +379,8 @@ TabView::Layout TabView::layout() const
             total += w;
     }
     tabs.total = int(qMin<qint64>(total, INT_MAX / 2));
+    if (!m_drawsTabs)
+        return tabs;
     const int height = tabBarHeight();
     if (tabs.total <= available) {
         tabs.first = (width() - tabs.total) / 2;
