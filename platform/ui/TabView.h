@@ -50,7 +50,8 @@ private:
 // an ellipsis; tabs that still do not fit scroll between two arrows at the right end. A click on a
 // tab selects it; subclasses may take the mouse over themselves. Ctrl+Tab and Ctrl+PgDn select the
 // next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one, wrapping at the ends, when the focused
-// control in the shown view leaves them (the tab view itself takes no focus: the view keeps it).
+// control in the shown view leaves them (the tab view itself takes no focus: the view keeps it);
+// a tab view that draws no tabs leaves them to its owner, who selects its tabs itself.
 // Main thread only.
 class TabView : public QWidget
 {
