@@ -2,18 +2,37 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
 #include <QToolTip>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 
 constexpr int kTabPadding = 24;  // label to tab edges, both sides together
 constexpr int kMinimumTab = 36;
 constexpr int kFrameMargin = 2;
+// A narrowed tab still shows this many characters of its label before the ellipsis.
+constexpr int kShownCharacters = 3;
+constexpr int kDragScrollInterval = 300; // ms between steps while a drag rests on an arrow
+
+// The first characters of a label, whole characters (a letter with its accents) only.
+QString labelStart(const QString& label, int characters)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, label);
+    int end = 0;
+    for (int i = 0; i < characters && end >= 0 && end < label.size(); ++i)
+        end = int(finder.toNextBoundary());
+    return end < 0 ? label : label.left(end);
+}
 
 } // namespace
 
@@ -64,6 +83,31 @@ void TabViewItem::setView(QWidget* view)
 TabView::TabView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
+    const struct
+    {
+        QToolButton** button;
+        Qt::ArrowType arrow;
+        const char* name;
+        int direction;
+    } arrows[] = {{&m_scrollLeft, Qt::LeftArrow, "TabScrollLeft", -1}, {&m_scrollRight, Qt::RightArrow, "TabScrollRight", 1}};
+    for (const auto& a : arrows) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(a.name));
+        button->setArrowType(a.arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        const int direction = a.direction;
+        connect(button, &QToolButton::clicked, this, [this, direction] { scrollBy(direction); });
+        *a.button = button;
+    }
+    m_dragScroll.setInterval(kDragScrollInterval);
+    connect(&m_dragScroll, &QTimer::timeout, this, [this] {
+        const int before = m_scrollOffset;
+        scrollBy(m_dragScrollDirection);
+        if (m_scrollOffset == before)
+            stopDragScroll();
+    });
 }
 
 TabView::~TabView()
@@ -90,7 +134,7 @@ void TabView::insertTabViewItem(TabViewItem* item, int index)
     if (!m_selected)
         selectTabViewItem(item);
     updateGeometry();
-    update();
+    tabsChanged();
 }
 
 TabViewItem* TabView::takeTabViewItem(TabViewItem* item)
@@ -111,7 +155,7 @@ TabViewItem* TabView::takeTabViewItem(TabViewItem* item)
             selectTabViewItem(m_items.at(qMin(index, int(m_items.size()) - 1)));
     }
     updateGeometry();
-    update();
+    tabsChanged();
     return item;
 }
 
@@ -142,9 +186,15 @@ int TabView::indexOfTabViewItemWithIdentifier(const QObject* identifier) const
 
 TabViewItem* TabView::tabViewItemAtPoint(const QPoint& point) const
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (tabRect(i).contains(point))
+    const Layout tabs = layout();
+    // A tab scrolled under the arrows or out of sight is not there to be hit.
+    if (!m_drawsTabs || !tabs.area.contains(point))
+        return nullptr;
+    int x = tabs.first;
+    for (int i = 0; i < tabs.widths.size(); ++i) {
+        if (point.x() >= x && point.x() < x + tabs.widths.at(i))
             return m_items.at(i);
+        x += tabs.widths.at(i);
     }
     return nullptr;
 }
@@ -157,6 +207,7 @@ void TabView::selectTabViewItem(TabViewItem* item)
         m_selected->view()->hide();
     m_selected = item;
     placeView(item);
+    makeVisible(indexOfTabViewItem(item));
     update();
     emit didSelectTabViewItem(item);
 }
@@ -171,9 +222,59 @@ void TabView::selectFirstTabViewItem()
     selectTabViewItemAtIndex(0);
 }
 
+bool TabView::selectableByKey(const TabViewItem*) const
+{
+    return true;
+}
+
+void TabView::selectNext(int step)
+{
+    const int count = int(m_items.size());
+    int index = m_selected ? indexOfTabViewItem(m_selected) : (step > 0 ? -1 : count);
+    for (int pass = 0; pass < count; ++pass) {
+        index = (index + step + count) % count;
+        if (selectableByKey(m_items.at(index))) {
+            selectTabViewItem(m_items.at(index));
+            return;
+        }
+    }
+}
+
+void TabView::keyPressEvent(QKeyEvent* event)
+{
+    int step = 0;
+    if (m_drawsTabs && (event->modifiers() & Qt::ControlModifier)) {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            step = (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (step == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    selectNext(step);
+    event->accept();
+}
+
 int TabView::tabBarHeight() const
 {
     return fontMetrics().height() + 10;
+}
+
+int TabView::arrowWidth() const
+{
+    return qMax(16, style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this));
 }
 
 void TabView::setDrawsTabs(bool draws)
@@ -186,7 +287,7 @@ void TabView::setDrawsTabs(bool draws)
             item->view()->setGeometry(contentRect());
     }
     updateGeometry();
-    update();
+    tabsChanged();
 }
 
 QRect TabView::contentRect() const
@@ -197,7 +298,7 @@ QRect TabView::contentRect() const
     return QRect(0, top, width(), height() - top).adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin);
 }
 
-int TabView::naturalWidth(const QString& label) const
+TabView::Measured TabView::measured(const QString& label) const
 {
     // Measured once per label and font: a dock may have hundreds of tabs, painted often.
     const QString fontKey = font().key();
@@ -208,39 +309,54 @@ int TabView::naturalWidth(const QString& label) const
     const auto found = m_measuredWidths.constFind(label);
     if (found != m_measuredWidths.cend())
         return *found;
-    const int w = qMax(kMinimumTab, fontMetrics().horizontalAdvance(label) + kTabPadding);
+    Measured m;
+    m.natural = qMax(kMinimumTab, fontMetrics().horizontalAdvance(label) + kTabPadding);
+    m.minimum = m.natural;
+    const QString start = labelStart(label, kShownCharacters);
+    if (start.size() < label.size()) {
+        // Rounded up and a point to spare, so that eliding to this width keeps the whole start.
+        const qreal cut = QFontMetricsF(font()).horizontalAdvance(start + QChar(0x2026));
+        m.minimum = qMin(m.natural, qMax(kMinimumTab, int(std::ceil(cut)) + 1 + kTabPadding));
+    }
     if (m_measuredWidths.size() > 4096)
         m_measuredWidths.clear();
-    m_measuredWidths.insert(label, w);
-    return w;
+    m_measuredWidths.insert(label, m);
+    return m;
 }
 
-QList<int> TabView::tabWidths() const
+TabView::Layout TabView::layout() const
 {
-    QList<int> widths;
-    widths.reserve(m_items.size());
+    Layout tabs;
+    QList<int> floors;
+    tabs.widths.reserve(m_items.size());
+    floors.reserve(m_items.size());
     qint64 total = 0;
     int widest = 0;
+    int lowest = INT_MAX;
     for (const TabViewItem* item : m_items) {
-        const int w = naturalWidth(item->label());
-        widths << w;
-        total += w;
-        widest = qMax(widest, w);
+        const Measured m = measured(item->label());
+        const int floor = m_truncate ? m.minimum : m.natural;
+        tabs.widths << m.natural;
+        floors << floor;
+        total += m.natural;
+        widest = qMax(widest, m.natural);
+        lowest = qMin(lowest, floor);
     }
     const int available = width() - 2 * kFrameMargin;
-    if (m_truncate && total > available && !widths.isEmpty()) {
+    if (m_truncate && total > available && !tabs.widths.isEmpty()) {
         // The widest tabs are narrowed first, a point at a time (the first of equals first), so
         // short labels stay whole as long as they can: all tabs wider than a level H come down
-        // to it, and the first of them one point more; never below the narrowest tab.
+        // to it, and the first of them one point more; none below its floor (the start of its
+        // label and an ellipsis).
         const qint64 excess = total - available;
-        const auto cut = [&widths](int level) {
+        const auto cut = [&tabs, &floors](int level) {
             qint64 removed = 0;
-            for (int w : widths)
-                removed += qMax(0, w - level);
+            for (int i = 0; i < tabs.widths.size(); ++i)
+                removed += qMax(0, tabs.widths.at(i) - qMax(level, floors.at(i)));
             return removed;
         };
-        int low = kMinimumTab;
-        int high = qMax(kMinimumTab, widest);
+        int low = lowest;
+        int high = qMax(lowest, widest);
         while (low < high) {
             const int middle = low + (high - low) / 2;
             if (cut(middle) <= excess)
@@ -250,66 +366,172 @@ QList<int> TabView::tabWidths() const
         }
         const int level = low;
         qint64 rest = excess - cut(level);
-        for (int& w : widths)
-            w = qMin(w, level);
-        if (level > kMinimumTab) {
-            for (int& w : widths) {
-                if (rest <= 0)
-                    break;
-                if (w == level) {
-                    --w;
-                    --rest;
-                }
+        for (int i = 0; i < tabs.widths.size(); ++i)
+            tabs.widths[i] = qMax(floors.at(i), qMin(tabs.widths.at(i), level));
+        for (int i = 0; i < tabs.widths.size() && rest > 0; ++i) {
+            if (tabs.widths.at(i) == level && floors.at(i) < level) {
+                --tabs.widths[i];
+                --rest;
             }
         }
+        total = 0;
+        for (int w : std::as_const(tabs.widths))
+            total += w;
     }
-    return widths;
+    tabs.total = int(qMin<qint64>(total, INT_MAX / 2));
+    if (!m_drawsTabs)
+        return tabs;
+    const int height = tabBarHeight();
+    if (tabs.total <= available) {
+        tabs.first = (width() - tabs.total) / 2;
+        tabs.area = QRect(0, 0, width(), height);
+    } else {
+        // Too many to show: the row scrolls, starting at the left edge, between the arrows.
+        tabs.scrolls = true;
+        tabs.area = QRect(0, 0, qMax(0, width() - 2 * arrowWidth()), height);
+        tabs.maxOffset = qMax(0, tabs.total - tabs.area.width());
+        tabs.first = -qBound(0, m_scrollOffset, tabs.maxOffset);
+    }
+    return tabs;
 }
 
-QRect TabView::tabRect(int index, const QList<int>& widths) const
+QRect TabView::tabRect(int index, const Layout& tabs) const
 {
-    if (!m_drawsTabs || index < 0 || index >= widths.size())
+    if (!m_drawsTabs || index < 0 || index >= tabs.widths.size())
         return {};
-    int total = 0;
-    for (int w : widths)
-        total += w;
-    int x = (width() - total) / 2;
+    int x = tabs.first;
     for (int i = 0; i < index; ++i)
-        x += widths.at(i);
-    return QRect(x, 0, widths.at(index), tabBarHeight());
+        x += tabs.widths.at(i);
+    return QRect(x, 0, tabs.widths.at(index), tabBarHeight());
 }
 
 QRect TabView::tabRect(int index) const
 {
-    return tabRect(index, tabWidths());
+    return tabRect(index, layout());
+}
+
+bool TabView::scrollsTabs() const
+{
+    return layout().scrolls;
+}
+
+QRect TabView::visibleTabArea() const
+{
+    return layout().area;
 }
 
 QString TabView::shownLabel(int index, int width) const
 {
     const QString label = m_items.at(index)->label();
-    // Only a tab narrowed below its label's own width shows less than the label.
-    if (!m_truncate || width >= naturalWidth(label))
+    // Only a tab narrowed below its label's own width shows less than the label: its start.
+    if (!m_truncate || width >= measured(label).natural)
         return label;
-    return fontMetrics().elidedText(label, Qt::ElideMiddle, qMax(0, width - kTabPadding));
+    return fontMetrics().elidedText(label, Qt::ElideRight, qMax(0, width - kTabPadding));
 }
 
 void TabView::setAllowsTruncatedLabels(bool truncate)
 {
     m_truncate = truncate;
-    update();
+    tabsChanged();
 }
 
 QSize TabView::sizeHint() const
 {
-    int total = 0;
-    for (int w : tabWidths())
-        total += w;
-    return QSize(qMax(260, total + 2 * kFrameMargin), 200);
+    const Layout tabs = layout();
+    const int arrows = tabs.scrolls ? 2 * arrowWidth() : 0;
+    return QSize(qMax(260, tabs.total + arrows + 2 * kFrameMargin), 200);
 }
 
 QSize TabView::minimumSizeHint() const
 {
     return QSize(kMinimumTab, tabBarHeight() + 2 * kFrameMargin);
+}
+
+void TabView::tabsChanged()
+{
+    const Layout tabs = layout();
+    m_scrollOffset = tabs.scrolls ? -tabs.first : 0;
+    if (tabs.scrolls) {
+        const int w = arrowWidth();
+        m_scrollLeft->setGeometry(width() - 2 * w, 0, w, tabs.area.height());
+        m_scrollRight->setGeometry(width() - w, 0, w, tabs.area.height());
+        m_scrollLeft->setEnabled(m_scrollOffset > 0);
+        m_scrollRight->setEnabled(m_scrollOffset < tabs.maxOffset);
+    }
+    m_scrollLeft->setVisible(tabs.scrolls);
+    m_scrollRight->setVisible(tabs.scrolls);
+    if (!tabs.scrolls)
+        stopDragScroll();
+    update();
+}
+
+void TabView::scrollBy(int direction)
+{
+    const Layout tabs = layout();
+    if (!tabs.scrolls)
+        return;
+    // A step brings the next tab that is partly or wholly out of sight on that side fully in.
+    const int offset = -tabs.first;
+    const int visible = tabs.area.width();
+    int start = 0;
+    if (direction > 0) {
+        for (int w : tabs.widths) {
+            if (start + w > offset + visible) {
+                m_scrollOffset = start + w - visible;
+                break;
+            }
+            start += w;
+        }
+    } else {
+        for (int w : tabs.widths) {
+            if (start >= offset)
+                break;
+            m_scrollOffset = start;
+            start += w;
+        }
+    }
+    tabsChanged();
+}
+
+void TabView::makeVisible(int index)
+{
+    const Layout tabs = layout();
+    if (!tabs.scrolls || index < 0 || index >= tabs.widths.size())
+        return;
+    int start = 0;
+    for (int i = 0; i < index; ++i)
+        start += tabs.widths.at(i);
+    const int end = start + tabs.widths.at(index);
+    const int offset = -tabs.first;
+    if (start < offset)
+        m_scrollOffset = start;
+    else if (end > offset + tabs.area.width())
+        m_scrollOffset = qMin(start, end - tabs.area.width());
+    tabsChanged();
+}
+
+void TabView::dragScrollAt(const QPoint& point)
+{
+    int direction = 0;
+    if (m_scrollLeft->isVisible() && m_scrollLeft->geometry().contains(point))
+        direction = -1;
+    else if (m_scrollRight->isVisible() && m_scrollRight->geometry().contains(point))
+        direction = 1;
+    if (direction == 0) {
+        stopDragScroll();
+        return;
+    }
+    if (direction == m_dragScrollDirection && m_dragScroll.isActive())
+        return;
+    m_dragScrollDirection = direction;
+    scrollBy(direction);
+    m_dragScroll.start();
+}
+
+void TabView::stopDragScroll()
+{
+    m_dragScroll.stop();
+    m_dragScrollDirection = 0;
 }
 
 void TabView::placeView(TabViewItem* item)
@@ -321,12 +543,15 @@ void TabView::placeView(TabViewItem* item)
         view->setParent(this);
     view->setGeometry(contentRect());
     view->setVisible(item == m_selected);
+    // The arrows stay above the views.
+    m_scrollLeft->raise();
+    m_scrollRight->raise();
 }
 
 void TabView::itemChanged(TabViewItem*)
 {
     updateGeometry();
-    update();
+    tabsChanged();
 }
 
 void TabView::paintEvent(QPaintEvent*)
@@ -340,13 +565,20 @@ void TabView::paintEvent(QPaintEvent*)
     frame.shape = QTabBar::RoundedNorth;
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 
-    const QList<int> widths = tabWidths();
+    const Layout tabs = layout();
+    painter.setClipRect(tabs.area);
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    int x = tabs.first;
     for (int i = 0; i < m_items.size(); ++i) {
+        const QRect rect(x, 0, tabs.widths.at(i), tabs.area.height());
+        x += rect.width();
+        if (!rect.intersects(tabs.area))
+            continue;
         QStyleOptionTab tab;
         tab.initFrom(this);
-        tab.rect = tabRect(i, widths);
+        tab.rect = rect;
         tab.shape = QTabBar::RoundedNorth;
-        tab.text = shownLabel(i, tab.rect.width());
+        tab.text = shownLabel(i, rect.width());
         tab.position = m_items.size() == 1 ? QStyleOptionTab::OnlyOneTab
                        : i == 0             ? QStyleOptionTab::Beginning
                        : i == m_items.size() - 1 ? QStyleOptionTab::End
@@ -355,7 +587,7 @@ void TabView::paintEvent(QPaintEvent*)
             tab.state |= QStyle::State_Selected;
         else
             tab.state &= ~QStyle::State_Selected;
-        if (!tab.rect.contains(mapFromGlobal(QCursor::pos())))
+        if (!rect.contains(pointer) || !tabs.area.contains(pointer))
             tab.state &= ~QStyle::State_MouseOver;
         style()->drawControl(QStyle::CE_TabBarTab, &tab, &painter, this);
     }
@@ -367,6 +599,8 @@ void TabView::resizeEvent(QResizeEvent*)
         if (item->view())
             item->view()->setGeometry(contentRect());
     }
+    tabsChanged();
+    makeVisible(indexOfTabViewItem(m_selected));
 }
 
 void TabView::mousePressEvent(QMouseEvent* event)
@@ -385,17 +619,13 @@ bool TabView::event(QEvent* event)
     if (event->type() == QEvent::ToolTip && m_drawsTabs) {
         // A label narrowed to fit shows whole in the tooltip; elsewhere the view's own tooltip.
         auto* help = static_cast<QHelpEvent*>(event);
-        const QList<int> widths = tabWidths();
-        for (int i = 0; i < m_items.size(); ++i) {
-            const QRect rect = tabRect(i, widths);
-            if (!rect.contains(help->pos()))
-                continue;
-            const QString label = m_items.at(i)->label();
-            if (shownLabel(i, rect.width()) != label) {
-                QToolTip::showText(help->globalPos(), label, this, rect);
+        if (TabViewItem* item = tabViewItemAtPoint(help->pos())) {
+            const int index = indexOfTabViewItem(item);
+            const QRect rect = tabRect(index);
+            if (shownLabel(index, rect.width()) != item->label()) {
+                QToolTip::showText(help->globalPos(), item->label(), this, rect);
                 return true;
             }
-            break;
         }
     }
     return QWidget::event(event);
@@ -407,6 +637,7 @@ void TabView::changeEvent(QEvent* event)
         for (TabViewItem* item : std::as_const(m_items))
             placeView(item);
         updateGeometry();
+        tabsChanged();
     }
     QWidget::changeEvent(event);
 }

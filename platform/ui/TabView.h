@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+class QToolButton;
 class TabView;
 
 // One tab of a TabView: a label, the view shown while the tab is selected, and an identifier
@@ -43,9 +45,14 @@ private:
 };
 
 // Tabs across the top, centred, and below them the selected tab's view in a framed content area.
-// Labels use the widget's font; when the tabs do not fit they are narrowed and their labels
-// elided (allowsTruncatedLabels), otherwise they run past the edges. A click on a tab selects it;
-// subclasses may take the mouse over themselves. Main thread only.
+// Labels use the widget's font. When the tabs do not fit they are narrowed, the widest first, and
+// their labels cut at the end (allowsTruncatedLabels), but no tab below the start of its label and
+// an ellipsis; tabs that still do not fit scroll between two arrows at the right end. A click on a
+// tab selects it; subclasses may take the mouse over themselves. Ctrl+Tab and Ctrl+PgDn select the
+// next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one, wrapping at the ends, when the focused
+// control in the shown view leaves them (the tab view itself takes no focus: the view keeps it);
+// a tab view that draws no tabs leaves them to its owner, who selects its tabs itself.
+// Main thread only.
 class TabView : public QWidget
 {
     Q_OBJECT
@@ -92,6 +99,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The label as drawn in a tab of the given width.
+    QString shownLabel(int index, int width) const;
+    // True while the tabs do not fit and scroll between the arrows.
+    bool scrollsTabs() const;
+    // The part of the tab row where tabs show, in this widget's coordinates (the arrows excluded).
+    QRect visibleTabArea() const;
+
 signals:
     void didSelectTabViewItem(TabViewItem* item);
 
@@ -100,24 +114,54 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
-    // The label as drawn in a tab of the given width.
-    QString shownLabel(int index, int width) const;
+    // Whether the keys that step through the tabs stop at this item; all do unless a subclass says.
+    virtual bool selectableByKey(const TabViewItem* item) const;
+    // While something is dragged over the tab view: over an arrow the tabs scroll that way, a
+    // step now and more while the pointer stays; elsewhere they stop.
+    void dragScrollAt(const QPoint& point);
+    void stopDragScroll();
 
 private:
     friend class TabViewItem;
+    struct Layout
+    {
+        QList<int> widths;
+        int first = 0;    // x of the first tab
+        int total = 0;    // all tabs together
+        bool scrolls = false;
+        QRect area;       // where tabs show
+        int maxOffset = 0;
+    };
+
     void itemChanged(TabViewItem* item);
     void placeView(TabViewItem* item);
     int tabBarHeight() const;
-    QList<int> tabWidths() const;
-    int naturalWidth(const QString& label) const;
-    QRect tabRect(int index, const QList<int>& widths) const;
+    int arrowWidth() const;
+    Layout layout() const;
+    QRect tabRect(int index, const Layout& layout) const;
+    struct Measured
+    {
+        int natural;
+        int minimum;
+    };
+    Measured measured(const QString& label) const;
+    void tabsChanged();
+    void scrollBy(int direction);
+    void makeVisible(int index);
+    void selectNext(int step);
 
     QList<TabViewItem*> m_items;
     QPointer<TabViewItem> m_selected;
     bool m_truncate = false;
     bool m_drawsTabs = true;
-    mutable QHash<QString, int> m_measuredWidths;
+    int m_scrollOffset = 0;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
+    QTimer m_dragScroll;
+    int m_dragScrollDirection = 0;
+    mutable QHash<QString, Measured> m_measuredWidths;
     mutable QString m_measuredFont;
 };

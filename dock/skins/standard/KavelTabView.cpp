@@ -55,6 +55,11 @@ bool KavelTabView::isDockTab(const TabViewItem* item) const
            && indexOfTabViewItem(item) < numberOfTabViewItems() - 2;
 }
 
+bool KavelTabView::selectableByKey(const TabViewItem* item) const
+{
+    return isDockTab(item);
+}
+
 void KavelTabView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
@@ -180,6 +185,7 @@ void KavelTabView::dragEnterEvent(QDragEnterEvent* event)
         return;
     }
     DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+    dragScrollAt(event->position().toPoint());
 }
 
 void KavelTabView::dragMoveEvent(QDragMoveEvent* event)
@@ -189,6 +195,8 @@ void KavelTabView::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     DragPasteboard::answerDrop(event, DragPasteboard::OperationGeneric);
+    // Over an arrow the tabs scroll, so a tab out of sight can still take the drop.
+    dragScrollAt(event->position().toPoint());
     // An item is carried to the tab under the pointer, to be dropped into that tab's view.
     const ArchiveObjectPtr dragged = unarchiveDragged(DragPasteboard::dragPasteboard());
     if (!std::dynamic_pointer_cast<KavelViewData>(dragged)) {
@@ -200,10 +208,12 @@ void KavelTabView::dragMoveEvent(QDragMoveEvent* event)
 
 void KavelTabView::dragLeaveEvent(QDragLeaveEvent*)
 {
+    stopDragScroll();
 }
 
 void KavelTabView::dropEvent(QDropEvent* event)
 {
+    stopDragScroll();
     DragPasteboard& pasteboard = DragPasteboard::dragPasteboard();
     if (!acceptsDrag(event)) {
         event->ignore();

@@ -10,6 +10,7 @@ class KavelWindowController;
 // The standard skin's tab view: the dock's tabs, then "+" (click to add a tab) and "info" (click
 // for the skin's settings; drop a tab or an item on it to edit that). A tab is moved by dragging
 // it onto another tab and deleted by dragging it off the window. It handles its clicks itself.
+// The keys that step through the tabs stop at the dock's tabs only: "+" and "info" act on a click.
 class KavelTabView final : public TabView
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool selectableByKey(const TabViewItem* item) const override;
 
 private:
     bool isDockTab(const TabViewItem* item) const;

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QPixmap>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -82,7 +83,22 @@ public:
         TabView* tabs = tabViewOf(document);
         const int index = tabs->indexOfTabViewItem(tabItem(document, label));
         ASSERT_GE(index, 0) << label.toStdString();
+        scrollIntoSight(tabs, index);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    // A tab out of sight is brought in with the arrows, as a person would.
+    static void scrollIntoSight(TabView* tabs, int index)
+    {
+        for (int step = 0; step < tabs->numberOfTabViewItems(); ++step) {
+            const QRect tab = tabs->tabRect(index);
+            if (tabs->visibleTabArea().contains(tab))
+                return;
+            const bool left = tab.left() < tabs->visibleTabArea().left();
+            auto* arrow = tabs->findChild<QToolButton*>(left ? "TabScrollLeft" : "TabScrollRight");
+            if (!arrow || !arrow->isVisible())
+                return;
+            QTest::mouseClick(arrow, Qt::LeftButton);
+        }
     }
 
     static DocumentWindowController* controllerOf(KavelDocument* document)

@@ -3,12 +3,15 @@
 #include "QtPrinters.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -136,7 +139,7 @@ TEST_F(TabViewTest, ANewViewReplacesTheOldOneInPlace)
 
 TEST_F(TabViewTest, TruncatedLabelsKeepEveryTabInsideTheView)
 {
-    tabs.resize(260, 200);
+    tabs.resize(300, 200);
     for (const QString& label : {"Applications and more", "Documents of the week", "Bookmarks everywhere", "+", "info"})
         add(label);
     tabs.setAllowsTruncatedLabels(true);
@@ -171,27 +174,31 @@ TEST_F(TabViewTest, ANarrowedTabShowsItsWholeLabelInTheTooltip)
     }
 }
 
-// Narrowing tabs to fit takes a point at a time from the widest tab (the first of equals first)
-// and never goes below the narrowest tab; the widths come out as that rule gives them, for a few
-// tabs and for hundreds.
+// Narrowing tabs to fit takes a point at a time from the widest tab that may still give one (the
+// first of equals first); no tab goes below the start of its label and an ellipsis. The widths
+// come out as that rule gives them, for a few tabs and for hundreds, fitting or scrolling.
 TEST_F(TabViewTest, NarrowedTabsTakeThePointsFromTheWidestFirst)
 {
     tabs.setAllowsTruncatedLabels(true);
     const auto reference = [this](int available) {
         QList<int> widths;
+        QList<int> floors;
         int total = 0;
         for (TabViewItem* item : tabs.tabViewItems()) {
-            const int w = qMax(36, tabs.fontMetrics().horizontalAdvance(item->label()) + 24);
+            const QString label = item->label();
+            const int w = qMax(36, tabs.fontMetrics().horizontalAdvance(label) + 24);
+            const qreal start = QFontMetricsF(tabs.font()).horizontalAdvance(label.left(3) + QChar(0x2026));
             widths << w;
+            floors << (label.size() <= 3 ? w : qMin(w, qMax(36, int(std::ceil(start)) + 1 + 24)));
             total += w;
         }
         int excess = total - available;
         while (excess > 0) {
-            int widest = 0;
-            for (int i = 1; i < widths.size(); ++i)
-                if (widths.at(i) > widths.at(widest))
+            int widest = -1;
+            for (int i = 0; i < widths.size(); ++i)
+                if (widths.at(i) > floors.at(i) && (widest < 0 || widths.at(i) > widths.at(widest)))
                     widest = i;
-            if (widths.at(widest) <= 36)
+            if (widest < 0)
                 break;
             --widths[widest];
             --excess;
@@ -212,6 +219,138 @@ TEST_F(TabViewTest, NarrowedTabsTakeThePointsFromTheWidestFirst)
             EXPECT_EQ(shown, expected);
         }
     }
+}
+
+// The labels a dock's tabs might have; "+" and "info" stand last, as in the standard skin.
+QStringList dockLabels(int count)
+{
+    const QStringList labels = {"Applications", "Documents", "Internet", "Utilities", "Pictures",
+                                "Music", "Movies", "Downloads", "Projects", "Games"};
+    QStringList chosen = labels.mid(0, count - 2);
+    return chosen << "+" << "info";
+}
+
+// A press and release on a tab or an arrow, as the user's mouse makes it.
+void click(QWidget* widget, const QPoint& at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+// In a view as wide as a new dock's window, every label shows its start (never only an ellipsis),
+// and every tab can be brought into sight with the arrows and clicked; the arrows show only when
+// the tabs do not fit.
+TEST(TabViewLabelsTest, LabelsKeepTheirStartAndEveryTabCanBeScrolledToAndClicked)
+{
+    const struct
+    {
+        int count;
+        bool scrolls;
+    } cases[] = {{5, false}, {6, false}, {12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " tabs");
+        TabView tabs;
+        tabs.setAllowsTruncatedLabels(true);
+        tabs.resize(375 - 2 * 6, 240);
+        tabs.show();
+        for (const QString& label : dockLabels(c.count)) {
+            auto* item = new TabViewItem;
+            item->setLabel(label);
+            item->setView(new QWidget);
+            tabs.addTabViewItem(item);
+        }
+        auto* left = tabs.findChild<QToolButton*>("TabScrollLeft");
+        auto* right = tabs.findChild<QToolButton*>("TabScrollRight");
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        EXPECT_EQ(tabs.scrollsTabs(), c.scrolls);
+        EXPECT_EQ(right->isVisible(), c.scrolls);
+        EXPECT_EQ(left->isVisible(), c.scrolls);
+        EXPECT_FALSE(left->isEnabled() && left->isVisible()) << "nothing to the left at first";
+
+        QSignalSpy selected(&tabs, &TabView::didSelectTabViewItem);
+        for (int i = 0; i < tabs.numberOfTabViewItems(); ++i) {
+            const QString label = tabs.tabViewItemAtIndex(i)->label();
+            SCOPED_TRACE(label.toStdString());
+            const QString shown = tabs.shownLabel(i, tabs.tabRect(i).width());
+            EXPECT_TRUE(shown.startsWith(label.left(3))) << shown.toStdString();
+            for (int step = 0; step < c.count && !tabs.visibleTabArea().contains(tabs.tabRect(i)); ++step)
+                click(right, right->rect().center());
+            ASSERT_TRUE(tabs.visibleTabArea().contains(tabs.tabRect(i)));
+            click(&tabs, tabs.tabRect(i).center());
+            EXPECT_EQ(tabs.selectedTabViewItem(), tabs.tabViewItemAtIndex(i));
+        }
+        EXPECT_EQ(selected.count(), tabs.numberOfTabViewItems() - 1);
+        if (c.scrolls) {
+            // At the end the right arrow has nothing more; the left one goes back to the first tab.
+            EXPECT_FALSE(right->isEnabled());
+            EXPECT_GE(tabs.tabRect(tabs.numberOfTabViewItems() - 1).right(), tabs.visibleTabArea().right() - 1);
+            for (int step = 0; step < c.count && left->isEnabled(); ++step)
+                click(left, left->rect().center());
+            EXPECT_EQ(tabs.tabRect(0).left(), 0);
+            EXPECT_TRUE(right->isEnabled());
+            EXPECT_EQ(tabs.tabViewItemAtPoint(right->geometry().center()), nullptr) << "no tab under the arrows";
+        }
+    }
+}
+
+// Ctrl+Tab and Ctrl+PgDn select the next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one, and
+// they wrap at the ends; from the selected tab's view too, as a focused control passes them on.
+// A key selection is a selection like a click: the same signal, once per step.
+TEST_F(TabViewTest, CtrlTabAndCtrlPageKeysStepThroughTheTabsAndWrap)
+{
+    for (const QString& label : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        add(label);
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+    } cases[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, "BCAB"},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "CBAC"},
+        {"Ctrl+Shift+Tab as Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, "CBAC"},
+        {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, "BCAB"},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, "CBAC"},
+        {"PgDn", Qt::Key_PageDown, Qt::NoModifier, "AAAA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs.selectFirstTabViewItem();
+        QSignalSpy selected(&tabs, &TabView::didSelectTabViewItem);
+        QString seen;
+        for (int press = 0; press < 4; ++press) {
+            QWidget* target = press % 2 ? tabs.selectedTabViewItem()->view() : static_cast<QWidget*>(&tabs);
+            QTest::keyClick(target, c.key, c.modifiers);
+            seen += tabs.selectedTabViewItem()->label();
+            EXPECT_TRUE(tabs.selectedTabViewItem()->view()->isVisible());
+        }
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(selected.count(), c.expected.count(QLatin1Char('A')) == 4 ? 0 : 4);
+    }
+    tabs.setDrawsTabs(false);
+    QTest::keyClick(&tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs.selectedTabViewItem()->label(), "A") << "without tabs the owner selects";
+}
+
+// A tab selected by key or by its owner out of sight is scrolled into sight.
+TEST_F(TabViewTest, ATabSelectedOutOfSightIsScrolledIntoSight)
+{
+    tabs.setAllowsTruncatedLabels(true);
+    tabs.resize(363, 240);
+    for (const QString& label : dockLabels(12))
+        add(label);
+    ASSERT_TRUE(tabs.scrollsTabs());
+    const int last = tabs.numberOfTabViewItems() - 1;
+    EXPECT_FALSE(tabs.visibleTabArea().contains(tabs.tabRect(last)));
+    QTest::keyClick(&tabs, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(tabs.selectedTabViewItem(), tabs.tabViewItemAtIndex(last));
+    EXPECT_TRUE(tabs.visibleTabArea().contains(tabs.tabRect(last)));
+    QTest::keyClick(&tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs.selectedTabViewItem(), tabs.tabViewItemAtIndex(0));
+    EXPECT_TRUE(tabs.visibleTabArea().contains(tabs.tabRect(0)));
+    tabs.selectTabViewItemAtIndex(6);
+    EXPECT_TRUE(tabs.visibleTabArea().contains(tabs.tabRect(6)));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 //   "resize W H"        -> the window asks for that size; answers "resized"
 //   "drag handle DX"    -> the mini-dock's resize handle is dragged DX pixels sideways; answers "dragged"
 //   "scroll bars"       -> "scroll bars N", the vertical scroll bars shown in the window
+//   "add tab LABEL"     -> a new empty tab of that label is added as the "+" tab adds one; answers "added"
+//   "tab row"           -> "tab row SCROLLS SELECTED SHOWN": 1 when the tabs scroll between arrows, the
+//                          selected tab's label, then each tab's label as drawn, separated by "|"
 // It is laid out as an application bundle whose plug-ins and resources are KavelDock's own.
 //
 //   dock_window_probe SKIN
@@ -13,6 +16,8 @@
 #include "KavelDocumentHost.h"
 #include "KavelSkinData.h"
 #include "KavelViewData.h"
+#include "SkinController.h"
+#include "TabView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +80,32 @@ void dragHandle(QWidget* window, int dx)
         mouse(handle, QEvent::MouseMove, handle->mapFromGlobal(at), Qt::LeftButton);
     }
     mouse(handle, QEvent::MouseButtonRelease, handle->mapFromGlobal(screenStart + QPoint(dx, 0)), Qt::NoButton);
+}
+
+// The tab row as the user sees it.
+QByteArray tabRow(QWidget* window)
+{
+    const TabView* tabs = window->findChild<TabView*>();
+    if (!tabs)
+        return "0 - ";
+    QStringList shown;
+    for (int i = 0; i < tabs->numberOfTabViewItems(); ++i)
+        shown << tabs->shownLabel(i, tabs->tabRect(i).width());
+    const TabViewItem* selected = tabs->selectedTabViewItem();
+    return QByteArray(tabs->scrollsTabs() ? "1 " : "0 ") + (selected ? selected->label().toUtf8() : "-") + ' '
+           + shown.join(QLatin1Char('|')).toUtf8();
+}
+
+void addTab(KavelDocument& document, const QString& label)
+{
+    auto* skin = qobject_cast<SkinController*>(document.windowControllers().value(0));
+    if (!skin)
+        return;
+    KavelViewDataPtr tab = KavelViewData::create();
+    tab->setLabel(label);
+    tab->setType(QStringLiteral("Flinger"));
+    tab->setItemData({});
+    skin->addTabData(tab);
 }
 
 } // namespace
@@ -141,6 +172,12 @@ int main(int argc, char** argv)
             } else if (words.value(0) == "drag" && words.value(1) == "handle" && words.size() == 3) {
                 dragHandle(window, words[2].toInt());
                 say("dragged");
+            } else if (words.value(0) == "add" && words.value(1) == "tab" && words.size() == 3) {
+                addTab(document, QString::fromUtf8(words[2]));
+                say("added");
+            } else if (words.value(0) == "tab" && words.value(1) == "row") {
+                QCoreApplication::sendPostedEvents();
+                say("tab row " + tabRow(window));
             }
         }
     });
