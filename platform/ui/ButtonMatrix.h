@@ -114,8 +114,7 @@ private:
 // plays (SoundService) and cellClicked is emitted. Presses on free cells and on the spacing do
 // nothing. With keyboard focus (a focus policy the owner sets; none by default) one opaque cell
 // shows a focus frame once keys are used: the arrows, Home and End move it, Return, Enter and
-// Space click it.
-// Main thread only.
+// Space click it. Main thread only.
 class ButtonMatrix : public QWidget
 {
     Q_OBJECT
