@@ -42,8 +42,9 @@ const char* const kWindowWatchedProperty = "sheetWindowWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
-// Escape in a sheet is its Cancel button, whose owner puts back what the sheet changed at once;
-// the dialog's own Escape would only hide it. A sheet without such a button keeps the dialog's.
+// Escape in a sheet, and closing its window (the window manager's close button), are its Cancel
+// button, whose owner puts back what the sheet changed at once; the dialog's own handling would
+// only hide it. A sheet without such a button keeps the dialog's.
 class EscapeIsCancel final : public QObject
 {
 public:
@@ -65,14 +66,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+        const bool escape = event->type() == QEvent::KeyPress
+                            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+        if (!escape && event->type() != QEvent::Close)
             return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         QAbstractButton* cancel = dialog ? cancelButton(dialog) : nullptr;
         if (!cancel)
             return false;
-        // A sheet that cannot be cancelled now stays.
-        event->accept();
+        // A sheet that cannot be cancelled now stays; one that can is ended by its Cancel.
+        if (escape)
+            event->accept();
+        else
+            event->ignore();
         if (cancel->isEnabled())
             cancel->click();
         return true;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -190,6 +191,19 @@ TEST_F(SkinKeysTest, EscapeOnEverySheetIsItsCancel)
         EXPECT_FALSE(ColorPanel::shared().isVisible());
         EXPECT_EQ(apps->getTabColor(), colour);
         EXPECT_EQ(apps->getLabel(), "Apps");
+
+        // Its window closed (the window manager's close button) is Cancel as well.
+        controller->openTabDataPref(apps);
+        flush();
+        sheet = sheetOf(dock);
+        ASSERT_NE(sheet, nullptr);
+        press(sheet, "ColorButton");
+        ColorPanel::shared().dialog()->setCurrentColor(QColor(10, 200, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        sheet->windowHandle()->close();
+        EXPECT_EQ(sheetOf(dock), nullptr);
+        EXPECT_FALSE(ColorPanel::shared().isVisible());
+        EXPECT_EQ(apps->getTabColor(), colour);
 
         // The item sheet.
         controller->openItemDataPref(apps->getItemData().first());

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +57,26 @@ TEST_F(SheetEscapeTest, EscapeInASheetIsItsCancelButton)
     Sheet::beginSheet(&sheet, &window, [this](int code) { calls << QString("ended %1").arg(code); });
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(calls, QStringList({"ok", "ended 1"}));
+}
+
+// The window manager's close button on a sheet is Cancel too.
+TEST_F(SheetEscapeTest, ClosingASheetsWindowIsItsCancelButton)
+{
+    Sheet::beginSheet(&sheet, &window, [this](int code) { calls << QString("ended %1").arg(code); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.windowHandle()->close();
+    EXPECT_EQ(calls, QStringList({"cancel", "ended 0"}));
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
+
+    // A sheet without a Cancel button closes as a dialog does.
+    calls.clear();
+    QDialog plain;
+    Sheet::beginSheet(&plain, &window, [this](int code) { calls << QString("ended %1").arg(code); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    plain.windowHandle()->close();
+    EXPECT_EQ(calls, QStringList({"ended 0"}));
+    EXPECT_FALSE(plain.isVisible());
 }
 
 TEST_F(SheetEscapeTest, ASheetWhoseCancelIsDisabledStaysOnEscape)
