@@ -519,41 +519,29 @@ int ButtonMatrix::focusTarget(int key) const
     if (current < 0)
         return -1;
     const int count = int(m_cells.size());
-    const auto opaque = [this, count](int i) { return i >= 0 && i < count && !m_cells[size_t(i)]->isTransparent(); };
+    // The first opaque cell from an index on, by a step; -1 when there is none.
+    const auto seek = [this, count](int from, int step) {
+        for (int i = from; i >= 0 && i < count; i += step) {
+            if (!m_cells[size_t(i)]->isTransparent())
+                return i;
+        }
+        return -1;
+    };
+    int target = -1;
     switch (key) {
-    case Qt::Key_Left:
-        for (int i = current - 1; i >= 0; --i)
-            if (opaque(i))
-                return i;
-        return current;
-    case Qt::Key_Right:
-        for (int i = current + 1; i < count; ++i)
-            if (opaque(i))
-                return i;
-        return current;
-    case Qt::Key_Up:
-        return opaque(current - m_columns) ? current - m_columns : current;
+    case Qt::Key_Left: target = seek(current - 1, -1); break;
+    case Qt::Key_Right: target = seek(current + 1, 1); break;
+    case Qt::Key_Up: target = seek(current - m_columns, -count); break;
     case Qt::Key_Down:
         // Below the end of a short last row lies its last button, as in a file manager's icons.
-        if (current + m_columns >= count)
-            return current;
-        for (int i = current + m_columns; i > current; --i)
-            if (opaque(i))
-                return i;
-        return current;
-    case Qt::Key_Home:
-        for (int i = 0; i < count; ++i)
-            if (opaque(i))
-                return i;
-        return current;
-    case Qt::Key_End:
-        for (int i = count - 1; i >= 0; --i)
-            if (opaque(i))
-                return i;
-        return current;
-    default:
-        return current;
+        if (current + m_columns < count)
+            target = std::max(seek(current + m_columns, -1), current);
+        break;
+    case Qt::Key_Home: target = seek(0, 1); break;
+    case Qt::Key_End: target = seek(count - 1, -1); break;
+    default: break;
     }
+    return target < 0 ? current : target;
 }
 
 void ButtonMatrix::moveFocusTo(int index)
