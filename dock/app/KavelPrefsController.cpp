@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -256,6 +257,9 @@ void KavelPrefsController::buildPanel()
     layout->addWidget(m_listView);
     layout->addWidget(box, 1);
     panel->setMinimumSize(560, 340);
+    auto* escape = new QShortcut(QKeySequence::Cancel, panel);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &KavelPrefsController::closePreferences);
     reloadSkinTable();
 }
 
@@ -432,6 +436,21 @@ void KavelPrefsController::toggleToolTips(QAction* item)
         defaults.setBool(kShowTooltips, true);
     }
     NotificationCenter::defaultCenter().postNotification(kToggleTooltips);
+}
+
+void KavelPrefsController::closePreferences()
+{
+    {
+        // The field takes its value when it loses the focus: it loses it here, unheard, and shows
+        // the interval in force again.
+        const QSignalBlocker blockField(m_timeCheckTextField);
+        if (m_timeCheckTextField->hasFocus())
+            m_timeCheckTextField->clearFocus();
+        const UserDefaults& defaults = UserDefaults::standard();
+        m_timeCheckTextField->setText(defaults.boolForKey(kAutoSave) ? minutesText(defaults.floatForKey(kSaveTimeCheck))
+                                                                     : tr("off"));
+    }
+    m_panel->close();
 }
 
 void KavelPrefsController::getWeb()

@@ -74,6 +74,8 @@ public slots:
     void setAutoTimer();
     void setSaveTextField();
     void toggleToolTips(QAction* item);
+    // Escape: the panel closes; a minutes value typed but not entered is dropped.
+    void closePreferences();
     void getWeb();
     void reportABug();
     void downloadNewVersion();

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -61,6 +62,16 @@ KavelSkinChooser::KavelSkinChooser(QWidget* parent) : QWidget(parent, Qt::Window
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { emit chosen(); });
     connect(m_choose, &QPushButton::clicked, this, [this] { emit chosen(); });
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void KavelSkinChooser::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        m_cancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KavelSkinChooser::setSkinNames(const QStringList& names)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -41,6 +42,10 @@ signals:
     void selectionChanged();
     // The choose button or a double click in the list.
     void chosen();
+
+protected:
+    // Escape is the cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QListWidget* m_list;

@@ -3,15 +3,19 @@
 #include "SoundService.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
 #include <cmath>
+#include <utility>
 
 ButtonCell::~ButtonCell() = default;
 
@@ -316,6 +320,7 @@ void ButtonMatrix::renewRows(int rows, int columns)
 {
     m_selected = nullptr;
     m_pressed = nullptr;
+    m_keyPressed = nullptr;
     m_cells.clear();
     m_rows = qMax(0, rows);
     m_columns = qMax(0, columns);
@@ -345,6 +350,8 @@ void ButtonMatrix::removeRow(int row)
             m_selected = nullptr;
         if (it->get() == m_pressed)
             m_pressed = nullptr;
+        if (it->get() == m_keyPressed)
+            m_keyPressed = nullptr;
     }
     m_cells.erase(first, first + m_columns);
     --m_rows;
@@ -462,9 +469,200 @@ void ButtonMatrix::performClick(ButtonCell* cell)
     if (!cell || cell->isTransparent())
         return;
     m_selected = cell;
+    setFocusedCell(cell);
     if (!cell->sound().isNull())
         SoundService::shared().play(cell->sound());
     emit cellClicked(cell);
+}
+
+int ButtonMatrix::focusedIndex() const
+{
+    const int count = int(m_cells.size());
+    if (m_focusIndex >= 0 && m_focusIndex < count && !m_cells[size_t(m_focusIndex)]->isTransparent())
+        return m_focusIndex;
+    for (int i = std::min(m_focusIndex, count) - 1; i >= 0; --i) {
+        if (!m_cells[size_t(i)]->isTransparent())
+            return i;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!m_cells[size_t(i)]->isTransparent())
+            return i;
+    }
+    return -1;
+}
+
+ButtonCell* ButtonMatrix::focusedCell() const
+{
+    const int index = focusedIndex();
+    return index < 0 ? nullptr : m_cells[size_t(index)].get();
+}
+
+void ButtonMatrix::setFocusedCell(ButtonCell* cell)
+{
+    if (!cell || cell->isTransparent())
+        return;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (m_cells[i].get() == cell) {
+            if (hasFocus())
+                updateCell(focusedCell());
+            m_focusIndex = int(i);
+            if (hasFocus())
+                updateCell(cell);
+            return;
+        }
+    }
+}
+
+int ButtonMatrix::focusTarget(int key) const
+{
+    const int current = focusedIndex();
+    if (current < 0)
+        return -1;
+    const int count = int(m_cells.size());
+    // The first opaque cell from an index on, by a step; -1 when there is none.
+    const auto seek = [this, count](int from, int step) {
+        for (int i = from; i >= 0 && i < count; i += step) {
+            if (!m_cells[size_t(i)]->isTransparent())
+                return i;
+        }
+        return -1;
+    };
+    int target = -1;
+    switch (key) {
+    case Qt::Key_Left: target = seek(current - 1, -1); break;
+    case Qt::Key_Right: target = seek(current + 1, 1); break;
+    case Qt::Key_Up: target = seek(current - m_columns, -count); break;
+    case Qt::Key_Down:
+        // Below the end of a short last row lies its last button, as in a file manager's icons.
+        if (current + m_columns < count)
+            target = std::max(seek(current + m_columns, -1), current);
+        break;
+    case Qt::Key_Home: target = seek(0, 1); break;
+    case Qt::Key_End: target = seek(count - 1, -1); break;
+    default: break;
+    }
+    return target < 0 ? current : target;
+}
+
+void ButtonMatrix::moveFocusTo(int index)
+{
+    if (index < 0 || index >= int(m_cells.size()))
+        return;
+    setFocusedCell(m_cells[size_t(index)].get());
+    ensureCellVisible(index);
+}
+
+void ButtonMatrix::ensureCellVisible(int index)
+{
+    if (index < 0 || m_columns <= 0)
+        return;
+    const QRect frame = cellFrame(index / m_columns, index % m_columns);
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area)
+            continue;
+        QWidget* content = area->widget();
+        if (content && (content == this || content->isAncestorOf(this))) {
+            const QPoint centre = mapTo(content, frame.center());
+            area->ensureVisible(centre.x(), centre.y(), frame.width() / 2 + int(m_spacing.width()),
+                                frame.height() / 2 + int(m_spacing.height()));
+        }
+        return;
+    }
+}
+
+void ButtonMatrix::clearKeyPress()
+{
+    if (ButtonCell* cell = std::exchange(m_keyPressed, nullptr))
+        cell->setHighlighted(false);
+}
+
+void ButtonMatrix::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const auto showFocus = [this]() {
+        if (!std::exchange(m_showFocus, true))
+            updateCell(focusedCell());
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const int target = focusTarget(event->key());
+        if (target < 0)
+            break;
+        clearKeyPress();
+        showFocus();
+        moveFocusTo(target);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (ButtonCell* cell = focusedCell()) {
+            clearKeyPress();
+            showFocus();
+            event->accept();
+            // The click may rebuild or delete this matrix: nothing of it is touched afterwards.
+            performClick(cell);
+            return;
+        }
+        break;
+    case Qt::Key_Space:
+        // As a push button: down while the key is held, a click when it comes up.
+        if (ButtonCell* cell = focusedCell()) {
+            showFocus();
+            if (!event->isAutoRepeat() && !m_keyPressed) {
+                m_keyPressed = cell;
+                cell->setHighlighted(true);
+            }
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ButtonMatrix::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_keyPressed) {
+        ButtonCell* cell = std::exchange(m_keyPressed, nullptr);
+        cell->setHighlighted(false);
+        event->accept();
+        performClick(cell);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void ButtonMatrix::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_showFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+                  || window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    const int index = focusedIndex();
+    if (index < 0)
+        return;
+    updateCell(m_cells[size_t(index)].get());
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        ensureCellVisible(index);
+}
+
+void ButtonMatrix::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    clearKeyPress();
+    updateCell(focusedCell());
 }
 
 void ButtonMatrix::updateCell(const ButtonCell* cell)
@@ -488,6 +686,18 @@ void ButtonMatrix::paintEvent(QPaintEvent* event)
                 cellAt(row, column)->draw(painter, frame, this);
         }
     }
+    const int focused = hasFocus() && m_showFocus && m_columns > 0 ? focusedIndex() : -1;
+    if (focused >= 0) {
+        // Drawn by the matrix itself: the style's focus rectangle may show only after a Tab and
+        // may vanish on the skins' own backgrounds.
+        const QRect frame = cellFrame(focused / m_columns, focused % m_columns);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(frame).adjusted(1, 1, -1, -1), 4, 4);
+        painter.restore();
+    }
 }
 
 void ButtonMatrix::mousePressEvent(QMouseEvent* event)
@@ -501,6 +711,7 @@ void ButtonMatrix::mousePressEvent(QMouseEvent* event)
         return;
     m_selected = cell;
     m_pressed = cell;
+    setFocusedCell(cell);
     cell->setHighlighted(true);
 }
 
@@ -551,6 +762,9 @@ ButtonMatrixScrollView::ButtonMatrixScrollView(QWidget* parent) : QScrollArea(pa
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Tab goes straight to the buttons, which scroll themselves into sight; a stop on the scroll
+    // view would show no focus at all.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void ButtonMatrixScrollView::setDocumentView(QWidget* view)

@@ -112,7 +112,9 @@ private:
 // come from the cell factory (transparent, free cells by default); rows are added on demand.
 // A press on an opaque cell selects and highlights it; a release over it clicks it: its sound
 // plays (SoundService) and cellClicked is emitted. Presses on free cells and on the spacing do
-// nothing. Main thread only.
+// nothing. With keyboard focus (a focus policy the owner sets; none by default) one opaque cell
+// shows a focus frame once keys are used: the arrows, Home and End move it, Return, Enter and
+// Space click it. Main thread only.
 class ButtonMatrix : public QWidget
 {
     Q_OBJECT
@@ -159,6 +161,12 @@ public:
     // What a click does: highlight briefly, play the cell's sound, emit cellClicked.
     void performClick(ButtonCell* cell);
 
+    // The opaque cell the keyboard acts on: the one last focused or clicked, else the last opaque
+    // cell before it (its item may have gone), else the first; nullptr when all are free.
+    ButtonCell* focusedCell() const;
+    // Ignored for a transparent cell or one of another matrix.
+    void setFocusedCell(ButtonCell* cell);
+
     // Redraws one cell.
     void updateCell(const ButtonCell* cell);
 
@@ -172,11 +180,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
     std::unique_ptr<ButtonCell> makeCell() const;
 
 private:
+    int focusedIndex() const;
+    // The opaque cell an arrow, Home or End leads to from the focused one; -1 when none.
+    int focusTarget(int key) const;
+    void moveFocusTo(int index);
+    // Scrolls an enclosing scroll area to show the cell.
+    void ensureCellVisible(int index);
+    void clearKeyPress();
+
     std::vector<std::unique_ptr<ButtonCell>> m_cells; // row by row
     int m_rows = 0;
     int m_columns = 0;
@@ -186,11 +206,16 @@ private:
     QColor m_background;
     ButtonCell* m_selected = nullptr;
     ButtonCell* m_pressed = nullptr;
+    // Held down by Space; it clicks when the key comes up.
+    ButtonCell* m_keyPressed = nullptr;
+    int m_focusIndex = -1;
+    // The frame shows once the keyboard is in use, not for a focus the window gave on activation.
+    bool m_showFocus = false;
     CellFactory m_factory;
 };
 
 // A view that scrolls its document view vertically only, with the vertical scroll bar always
-// shown, over a background colour of its own.
+// shown, over a background colour of its own. It takes no keyboard focus itself.
 class ButtonMatrixScrollView : public QScrollArea
 {
     Q_OBJECT

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QHash>
@@ -40,6 +42,49 @@ const char* const kWindowWatchedProperty = "sheetWindowWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
+// Escape in a sheet, and closing its window (the window manager's close button), are its Cancel
+// button, whose owner puts back what the sheet changed at once; the dialog's own handling would
+// only hide it. A sheet without such a button keeps the dialog's.
+class EscapeIsCancel final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static QAbstractButton* cancelButton(QDialog* dialog)
+    {
+        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+            if (box->window() != dialog)
+                continue;
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QDialogButtonBox::RejectRole && button->isVisible())
+                    return button;
+            }
+        }
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool escape = event->type() == QEvent::KeyPress
+                            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+        if (!escape && event->type() != QEvent::Close)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        QAbstractButton* cancel = dialog ? cancelButton(dialog) : nullptr;
+        if (!cancel)
+            return false;
+        // A sheet that cannot be cancelled now stays; one that can is ended by its Cancel.
+        if (escape)
+            event->accept();
+        else
+            event->ignore();
+        if (cancel->isEnabled())
+            cancel->click();
+        return true;
+    }
+};
+
 // No wider than its window where its controls allow: a sheet hangs from the window's top. Its
 // frame, once it has one, counts too.
 void fitWidth(QDialog* dialog, const QWidget* window)
@@ -70,6 +115,9 @@ void present(QWidget* window, const PendingSheet& pending)
     if (!dialog->property(kWatchedProperty).toBool()) {
         // A dialog that closes itself (Escape, its own buttons) ends its sheet too.
         dialog->setProperty(kWatchedProperty, true);
+        // An alert has its own Escape button.
+        if (!qobject_cast<QMessageBox*>(dialog))
+            dialog->installEventFilter(new EscapeIsCancel(dialog));
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int code) {
             bool isCurrent = false;
             if (windowShowing(dialog, &isCurrent))

@@ -150,6 +150,11 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
     // The skin fits the window to these rows and columns next: the matrix takes the size the view
     // has then, or an empty tab would scroll by the part the window gave up.
     const QSizeF fitted(available.width() - widthAdjustment, available.height() - heightAdjustment);
+    // A matrix built anew keeps the keyboard focus and the item it was on.
+    const bool hadFocus = m_matrix && m_matrix->hasFocus();
+    const KavelItemDataPtr focusedItem = m_matrix && m_matrix->focusedCell()
+                                             ? static_cast<KavelLauncherCell*>(m_matrix->focusedCell())->item()
+                                             : nullptr;
     makeMatrix(rows, columns, fitted.toSize().expandedTo(QSize(0, 0)));
     // The buttons in sight (with the row cut by the bottom edge) get their file icons now; those
     // further down right after the first paint, so a long tab opens without looking at every file.
@@ -157,6 +162,12 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
     qsizetype placed = 0;
     for (const KavelItemDataPtr& item : std::as_const(list()))
         place(item, placed++ < inSight);
+    if (focusedItem) {
+        for (ButtonCell* cell : m_matrix->cells()) {
+            if (static_cast<KavelLauncherCell*>(cell)->item() == focusedItem)
+                m_matrix->setFocusedCell(cell);
+        }
+    }
     if (placed > inSight) {
         QPointer<KavelLauncherController> self(this);
         QPointer<KavelLauncherMatrix> matrix(m_matrix);
@@ -175,6 +186,8 @@ QWidget* KavelLauncherController::getView(const QRect& frame)
         m_view->setBackgroundColor(tabColor);
     m_view->setDrawsBackground(true);
     m_view->scrollToTop();
+    if (hadFocus)
+        m_matrix->setFocus(Qt::OtherFocusReason);
     return m_view;
 }
 

@@ -54,6 +54,8 @@ KavelLauncherMatrix::KavelLauncherMatrix(QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAcceptDrops(true);
+    // Reached with Tab, as a list of icons is; a click opens an item without taking the focus.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 KavelLauncherMatrix::~KavelLauncherMatrix() = default;

@@ -19,7 +19,8 @@ class KavelViewDragProcessor;
 // The launcher's button matrix: a click goes to its view controller; a press that moves four
 // points or more drags the item out (Ctrl for a copy, Shift to move the file, both as the old
 // Option and Command keys), and an item dragged out of the dock vanishes with a puff. Drops of
-// items, tabs, files, links and address text are sorted and handed to the drop processor.
+// items, tabs, files, links and address text are sorted and handed to the drop processor. Tab
+// reaches it; Return or Space opens the focused item as a click does.
 class KavelLauncherMatrix final : public ButtonMatrix
 {
     Q_OBJECT
