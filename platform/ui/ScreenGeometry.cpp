@@ -25,11 +25,15 @@ int keptStart(int start, int length, int from, int to, int newFrom, int newTo)
 {
     const int end = start + length;
     const bool overlaps = end > from && start < to;
+    int kept = start;
     if (overlaps && start <= from && end < to)
-        return start + (newFrom - from);
-    if (overlaps && end >= to && start > from)
-        return start + (newTo - to);
-    return std::max(newFrom, std::min(start, newTo - length));
+        kept = start + (newFrom - from);
+    else if (overlaps && end >= to && start > from)
+        kept = start + (newTo - to);
+    // Only a frame reaching past the edge (slid shut there) stays partly outside.
+    if (overlaps && (start < from || end > to))
+        return kept;
+    return std::max(newFrom, std::min(kept, newTo - length));
 }
 
 } // namespace
