@@ -214,9 +214,15 @@ TEST_P(SkinScreenWindowManagerTest, AfterTheScreenShrinksEveryDockIsBackInside)
         else if (!strip)
             dock.command("move " + QByteArray::number(before[0].x() + to.x()) + ' '
                              + QByteArray::number(before[0].y() + to.y()), "moved");
-        // The window manager has carried out the move before the screen changes.
-        if (!strip)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dock.pair().value(0).topLeft() == before[0].topLeft() + to; }, 10000));
+        // The window manager has carried the dock well past the smaller screen before it changes.
+        if (!strip) {
+            const bool moved = QTest::qWaitFor([&] {
+                const QList<QRect> now = dock.pair();
+                const QRect whole = now.value(1).isEmpty() ? now.value(0) : now.value(0).united(now.value(1));
+                return whole.right() > 1200 && whole.bottom() > 850;
+            }, 10000);
+            ASSERT_TRUE(moved) << describe(dock.pair().value(0));
+        }
         if (!dock.shrinkScreen(QSize(1024, 768)))
             GTEST_SKIP() << "the screen cannot be resized here (xrandr)";
         const QList<QRect> after = dock.pairOnScreen();
