@@ -137,7 +137,7 @@ class SkinScreenWindowManagerTest : public ::testing::TestWithParam<Manager>
 };
 
 // A widened standard dock at the screen's right edge switched to Quillon: the dock and its
-// companion lie wholly on the screen, large or small, with the "+" and "info" tabs and any scroll
+// companion lie wholly on the screen, large or small, with the "+" and "info" tabs and the scroll
 // bar on it.
 TEST_P(SkinScreenWindowManagerTest, QuillonSwitchedNearTheEdgeLiesWhollyOnTheScreen)
 {
@@ -150,7 +150,8 @@ TEST_P(SkinScreenWindowManagerTest, QuillonSwitchedNearTheEdgeLiesWhollyOnTheScr
             GTEST_SKIP() << why;
         ASSERT_EQ(why, "");
         dock.command("fill 6 40", "filled");
-        dock.command("resize 785 300", "resized");
+        // Too low for its 40 items: a scroll bar shows.
+        dock.command("resize 785 200", "resized");
         dock.command("move " + QByteArray::number(size.width() - 800) + " 100", "moved");
         dock.command("switch Quillon", "switched");
         const QList<QRect> pair = dock.pairOnScreen();
@@ -162,7 +163,7 @@ TEST_P(SkinScreenWindowManagerTest, QuillonSwitchedNearTheEdgeLiesWhollyOnTheScr
         ASSERT_EQ(parts.size(), 3);
         EXPECT_TRUE(parts[0].isValid() && dock.screenRect().contains(parts[0])) << "+ at " << describe(parts[0]);
         EXPECT_TRUE(parts[1].isValid() && dock.screenRect().contains(parts[1])) << "info at " << describe(parts[1]);
-        EXPECT_TRUE(parts[2].isEmpty() || dock.screenRect().contains(parts[2])) << "scroll bar at " << describe(parts[2]);
+        EXPECT_TRUE(parts[2].isValid() && dock.screenRect().contains(parts[2])) << "scroll bar at " << describe(parts[2]);
     }
 }
 
