@@ -163,8 +163,8 @@ bool KavelSkinController::eventFilter(QObject* watched, QEvent* event)
 void KavelSkinController::noteScreenArea()
 {
     const QWidget* dock = window();
-    m_screen = dock && dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
-    m_screenArea = m_screen ? m_screen->availableGeometry() : QRect();
+    const QScreen* screen = dock && dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
+    m_screenArea = screen ? screen->availableGeometry() : QRect();
 }
 
 void KavelSkinController::resetWindowLocation()
@@ -176,13 +176,14 @@ void KavelSkinController::resetWindowLocation()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // A window that went to another screen has no old area there: it is only brought inside.
-    const QRect before = screen == m_screen ? m_screenArea : area;
+    // The area the window was placed in, even when its screen was replaced by a new one (an
+    // output reconfigured); a window that went to another monitor does not overlap it and is
+    // only brought inside.
+    const QRect before = m_screenArea.isValid() ? m_screenArea : area;
     const QRect frame = dock->frameGeometry();
     const QPoint kept = ScreenGeometry::keptOnScreen(frame, before, area);
     if (kept != frame.topLeft())
         dock->move(dock->pos() + (kept - frame.topLeft()));
-    m_screen = screen;
     m_screenArea = area;
 }
 

@@ -20,7 +20,6 @@ class KLButtonManager;
 class KavelItemPrefsController;
 class KavelSkinPrefsController;
 class KavelTabPrefsController;
-class QScreen;
 class ViewController;
 struct Notification;
 
@@ -187,6 +186,5 @@ private:
     QHash<QString, QString> m_redrawDictionary;
     bool m_windowLoaded = false;
     bool m_loading = false;
-    QPointer<QScreen> m_screen;
     QRect m_screenArea;
 };
