@@ -19,6 +19,23 @@ QRect roundedRect(const QRectF& rect)
     return {rounded(rect.x()), rounded(rect.y()), rounded(rect.width()), rounded(rect.height())};
 }
 
+// One axis of keptOnScreen: a frame [start, start + length) against an area that went from
+// [from, to) to [newFrom, newTo).
+int keptStart(int start, int length, int from, int to, int newFrom, int newTo)
+{
+    const int end = start + length;
+    const bool overlaps = end > from && start < to;
+    int kept = start;
+    if (overlaps && start <= from && end < to)
+        kept = start + (newFrom - from);
+    else if (overlaps && end >= to && start > from)
+        kept = start + (newTo - to);
+    // Only a frame reaching past the edge (slid shut there) stays partly outside.
+    if (overlaps && (start < from || end > to))
+        return kept;
+    return std::max(newFrom, std::min(kept, newTo - length));
+}
+
 } // namespace
 
 QRectF ScreenGeometry::flipped(const QRectF& rect, qreal spaceHeight)
@@ -140,4 +157,14 @@ void ScreenGeometry::showBeside(QWidget* panel, const QWidget* window)
     panel->show();
     // Again with the frame the window manager has now added.
     placeBeside(panel, window);
+}
+
+QPoint ScreenGeometry::keptOnScreen(const QRect& frame, const QRect& before, const QRect& after)
+{
+    if (!after.isValid())
+        return frame.topLeft();
+    const QRect old = before.isValid() ? before : after;
+    return {keptStart(frame.x(), frame.width(), old.x(), old.x() + old.width(), after.x(), after.x() + after.width()),
+            keptStart(frame.y(), frame.height(), old.y(), old.y() + old.height(), after.y(),
+                      after.y() + after.height())};
 }

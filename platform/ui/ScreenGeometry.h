@@ -46,6 +46,12 @@ public:
     // screen's free area; a panel already showing stays where the user left it.
     static void showBeside(QWidget* panel, const QWidget* window);
 
+    // Where a window's frame goes when its screen's free area changed from before to after (Qt's
+    // coordinates): a frame against or beyond an edge of the old area (an edge panel, open or slid
+    // shut) keeps its place against that edge; any other frame is moved wholly inside the new
+    // area, its top and left edges winning where it is larger.
+    static QPoint keptOnScreen(const QRect& frame, const QRect& before, const QRect& after);
+
 private:
     static void placeBeside(QWidget* panel, const QWidget* window);
     static QRect mainScreenGeometry();

@@ -44,6 +44,8 @@ add_dependencies(dock_views_tests Flinger KLStandard Quillon KLMiniDock KLDrawer
 target_link_libraries(dock_views_tests PRIVATE QuillonQuotes KLDrawerGeometry)
 # The view's rules and the metal panels' arithmetic, tested on their own.
 target_link_libraries(dock_views_tests PRIVATE FlingerRules KavelMetalPlacement)
+# Screen changes are made as the display's would come, through Qt's window-system interface.
+target_link_libraries(dock_views_tests PRIVATE Qt6::GuiPrivate)
 # Where every test program is looked for; the link keeps the bundle as the program's home.
 add_custom_command(TARGET dock_views_tests POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:dock_views_tests>

@@ -12,6 +12,7 @@
 #include "NotificationCenter.h"
 #include "PictureFile.h"
 #include "PluginLoader.h"
+#include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "SoundService.h"
 #include "TabView.h"
@@ -20,6 +21,7 @@
 #include "WindowFrame.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QDir>
 #include <QTime>
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -150,9 +153,38 @@ void KavelSkinController::loadWindowIfNeeded()
 
 bool KavelSkinController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window() && event->type() == QEvent::Show)
+    if (watched == window() && event->type() == QEvent::Show) {
         loadWindowIfNeeded();
+        noteScreenArea();
+    }
     return DocumentWindowController::eventFilter(watched, event);
+}
+
+void KavelSkinController::noteScreenArea()
+{
+    const QWidget* dock = window();
+    const QScreen* screen = dock && dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
+    m_screenArea = screen ? screen->availableGeometry() : QRect();
+}
+
+void KavelSkinController::resetWindowLocation()
+{
+    QWidget* dock = window();
+    if (!dock)
+        return;
+    QScreen* screen = dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The area the window was placed in, even when its screen was replaced by a new one (an
+    // output reconfigured); a window that went to another monitor does not overlap it and is
+    // only brought inside.
+    const QRect before = m_screenArea.isValid() ? m_screenArea : area;
+    const QRect frame = dock->frameGeometry();
+    const QPoint kept = ScreenGeometry::keptOnScreen(frame, before, area);
+    if (kept != frame.topLeft())
+        dock->move(dock->pos() + (kept - frame.topLeft()));
+    m_screenArea = area;
 }
 
 void KavelSkinController::setTabView(TabView* tabView)

@@ -62,7 +62,9 @@ public:
     QString skinDescription() override;
     void addEmailLink(const QString& link, const QString& display, const QString& tabLabel) override;
     void addWebLink(const QString& link, const QString& display, const QString& tabLabel) override;
-    void resetWindowLocation() override {}
+    // The screens changed: the window is brought wholly inside its screen's free area again; a
+    // window kept against a screen edge stays against that edge (see ScreenGeometry::keptOnScreen).
+    void resetWindowLocation() override;
 
     void setDocument(DocumentBase* document) override;
 
@@ -165,6 +167,8 @@ protected:
     void loadWindowIfNeeded();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Remembers the free area of the window's screen, the one a screen change starts from.
+    void noteScreenArea();
 
     KavelSkinDataPtr m_windowData;
     bool m_startup = false;
@@ -182,4 +186,5 @@ private:
     QHash<QString, QString> m_redrawDictionary;
     bool m_windowLoaded = false;
     bool m_loading = false;
+    QRect m_screenArea;
 };

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -279,6 +280,8 @@ void QuillonWindowController::companionDidMove()
     const double top = companion.y() + kTopOffsetY;
     ScreenGeometry::setFrameOrigin(window(), {left, top - dock.height()});
     m_following = false;
+    // Dragged against a screen edge, the pair stops there: the dock never leaves the screen.
+    keepWithinScreen();
     m_currentBalloon = getOpenRight() ? m_quoteRtWindow : m_quoteLtWindow;
     if (m_currentBalloon && m_currentBalloon->isBalloonVisible())
         m_currentBalloon->orderOut();
@@ -304,13 +307,31 @@ void QuillonWindowController::keepWithinScreen()
         return;
     const QScreen* screen = dock->screen() ? dock->screen() : QGuiApplication::primaryScreen();
     const QRectF area = ScreenGeometry::screenVisibleFrame(screen);
+    if (area.isEmpty())
+        return;
+    // A pair larger than the area: the dock gives up what is missing (its view shows fewer
+    // columns or scrolls), so that its tabs and its scroll bar stay on the screen.
+    const QRectF pairBefore = ScreenGeometry::frame(dock).united(ScreenGeometry::frame(m_quillonWindow));
+    const int wider = int(std::ceil(pairBefore.width() - area.width()));
+    const int taller = int(std::ceil(pairBefore.height() - area.height()));
+    if (wider > 0 || taller > 0) {
+        const QSize smaller(std::max(dock->minimumWidth(), dock->width() - std::max(wider, 0)),
+                            std::max(dock->minimumHeight(), dock->height() - std::max(taller, 0)));
+        if (smaller != dock->size()) {
+            m_following = true;
+            dock->resize(smaller);
+            if (getOpenRight())
+                setWindowRight();
+            else
+                setWindowLeft();
+            m_following = false;
+        }
+    }
     const QRectF dockFrame = ScreenGeometry::frame(dock);
     const QRectF companionFrame = ScreenGeometry::frame(m_quillonWindow);
     const QRectF pair = dockFrame.united(companionFrame);
-    if (area.isEmpty())
-        return;
-    // Bottom-left form: y is the pair's bottom. Where the pair is larger than the area, its left
-    // and top edges, where the title and tabs are, win.
+    // Bottom-left form: y is the pair's bottom. Where the pair is still larger than the area, its
+    // left and top edges, where the title and tabs are, win.
     double dx = 0;
     if (pair.x() + pair.width() > area.x() + area.width())
         dx = area.x() + area.width() - (pair.x() + pair.width());
@@ -328,6 +349,13 @@ void QuillonWindowController::keepWithinScreen()
     ScreenGeometry::setFrameOrigin(dock, dockFrame.topLeft() + QPointF(dx, dy));
     ScreenGeometry::setFrameOrigin(m_quillonWindow, companionFrame.topLeft() + QPointF(dx, dy));
     m_following = false;
+}
+
+void QuillonWindowController::resetWindowLocation()
+{
+    // The pair never stands against an edge on purpose: it is simply brought inside.
+    keepWithinScreen();
+    noteScreenArea();
 }
 
 void QuillonWindowController::showQuote()

@@ -36,6 +36,7 @@ public:
 
     QObject* initWithData(const KavelSkinDataPtr& windowData) override;
     void openSkinPrefs() override;
+    void resetWindowLocation() override;
 
     bool getOpenRight() const;
     bool getFloatX() const;
@@ -55,9 +56,10 @@ public:
     Q_INVOKABLE void setWindowRight();
     Q_INVOKABLE void setWindowLeft();
     void checkAndSetWindowLocation();
-    // Moves the dock and its companion together until both lie inside the screen's free area.
+    // Moves the dock and its companion together until both lie inside the screen's free area; a
+    // pair larger than the area first narrows (or shortens) the dock to fit.
     void keepWithinScreen();
-    // The companion moved: the dock follows it and an open balloon goes.
+    // The companion moved: the dock follows it, as far as the screen's edge, and an open balloon goes.
     void companionDidMove();
     // A click on the inkpot: a new quote in the balloon of the dock's side.
     Q_INVOKABLE void showQuote();

@@ -80,4 +80,35 @@ TEST(PanelPlacement, BesideTheWindowAndInsideTheArea)
     }
 }
 
+// After the screen's free area changed, a window against an edge stays against that edge (an
+// edge panel, open or slid shut, keeps its strip showing); any other comes wholly inside.
+TEST(ScreenChange, AWindowComesInsideOrKeepsToItsEdge)
+{
+    const QRect before(0, 0, 1600, 1000);
+    const QRect after(0, 0, 1024, 768);
+    const QRect panelBar(0, 30, 1024, 738); // a bar appeared at the top
+    const struct
+    {
+        const char* what;
+        QRect frame;
+        QRect after;
+        QPoint expected;
+    } cases[] = {
+        {"inside both: stays", {100, 100, 400, 300}, after, {100, 100}},
+        {"inside, now beyond the right and bottom", {1100, 600, 400, 300}, after, {624, 468}},
+        {"against the right edge", {1200, 200, 400, 300}, after, {624, 200}},
+        {"slid shut at the right edge: its strip stays", {1580, 200, 400, 300}, after, {1004, 200}},
+        {"slid shut at the left edge", {-380, 200, 400, 300}, after, {-380, 200}},
+        {"slid shut at the bottom edge", {300, 980, 400, 300}, after, {300, 748}},
+        {"against the top edge, a bar came", {300, 0, 400, 300}, panelBar, {300, 30}},
+        {"off the old area altogether", {2000, -900, 400, 300}, after, {624, 0}},
+        {"larger than the new area: top and left win", {200, 100, 1200, 900}, after, {0, 0}},
+        {"the area did not change", {1580, 200, 400, 300}, before, {1580, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ScreenGeometry::keptOnScreen(c.frame, before, c.after), c.expected);
+    }
+}
+
 } // namespace

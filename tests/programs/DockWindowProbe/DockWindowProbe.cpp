@@ -7,6 +7,19 @@
 //   "add tab LABEL"     -> a new empty tab of that label is added as the "+" tab adds one; answers "added"
 //   "tab row"           -> "tab row SCROLLS SELECTED SHOWN": 1 when the tabs scroll between arrows, the
 //                          selected tab's label, then each tab's label as drawn, separated by "|"
+// Screens and the quotation skin's pair (frames are the windows' frames, in Qt's coordinates):
+//   "fill TABS ITEMS"   -> the dock gets TABS tabs, ITEMS file items in its first, and is drawn
+//                          again; answers "filled"
+//   "switch SKIN"       -> the dock is drawn in another skin, as the skin chooser does; "switched"
+//   "move X Y"          -> the dock's frame goes to X Y; answers "moved"
+//   "pair"              -> "pair X Y W H X Y W H": the dock's frame, then its companion's (zeros
+//                          without one)
+//   "parts"             -> "parts X Y W H X Y W H X Y W H": the "+" tab, the "info" tab and the
+//                          shown vertical scroll bar on the screen (zeros for one not there)
+//   "drag companion DX DY" -> the companion's picture is dragged by DX, DY; answers "dragged"
+//   "follow screens"    -> from now on a screen change reaches the dock as KavelDock passes it
+//                          on; answers "following"
+//   "screen"            -> "screen X Y W H", the free area of the dock's screen
 // It is laid out as an application bundle whose plug-ins and resources are KavelDock's own.
 //
 //   dock_window_probe SKIN
@@ -14,6 +27,7 @@
 #include "KavelArchiving.h"
 #include "KavelDocument.h"
 #include "KavelDocumentHost.h"
+#include "KavelItemData.h"
 #include "KavelSkinData.h"
 #include "KavelViewData.h"
 #include "SkinController.h"
@@ -21,6 +35,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -108,6 +124,78 @@ void addTab(KavelDocument& document, const QString& label)
     skin->addTabData(tab);
 }
 
+QByteArray rectWords(const QRect& rect)
+{
+    return ' ' + QByteArray::number(rect.x()) + ' ' + QByteArray::number(rect.y()) + ' '
+        + QByteArray::number(rect.width()) + ' ' + QByteArray::number(rect.height());
+}
+
+QWidget* companionOf(const QWidget* dock)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != dock && top->isVisible() && QByteArray(top->metaObject()->className()) == "QuillonWindow")
+            return top;
+    }
+    return nullptr;
+}
+
+// The "+" and "info" tabs and the shown vertical scroll bar, on the screen.
+QByteArray partsOf(QWidget* dock)
+{
+    QRect plus;
+    QRect info;
+    QRect scroll;
+    if (auto* tabs = dock->findChild<TabView*>()) {
+        for (int i = 0; i < tabs->numberOfTabViewItems(); ++i) {
+            const QString label = tabs->tabViewItemAtIndex(i)->label();
+            const QRect rect = tabs->tabRect(i).translated(tabs->mapToGlobal(QPoint(0, 0)));
+            if (label == QLatin1String("+"))
+                plus = rect;
+            else if (label == QLatin1String("info"))
+                info = rect;
+        }
+    }
+    for (QScrollBar* bar : dock->findChildren<QScrollBar*>()) {
+        if (bar->orientation() == Qt::Vertical && bar->isVisible())
+            scroll = bar->rect().translated(bar->mapToGlobal(QPoint(0, 0)));
+    }
+    return "parts" + rectWords(plus) + rectWords(info) + rectWords(scroll);
+}
+
+void dragCompanion(QWidget* dock, int dx, int dy)
+{
+    QWidget* companion = companionOf(dock);
+    QWidget* picture = nullptr;
+    for (QWidget* child : companion ? companion->findChildren<QWidget*>() : QList<QWidget*>()) {
+        if (QByteArray(child->metaObject()->className()) == "QuillonImageView")
+            picture = child;
+    }
+    if (!picture)
+        return;
+    const QPoint start = picture->rect().center();
+    const QPoint screenStart = picture->mapToGlobal(start);
+    mouse(picture, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = screenStart + QPoint(dx * i / steps, dy * i / steps);
+        mouse(picture, QEvent::MouseMove, picture->mapFromGlobal(at), Qt::LeftButton);
+        // The window manager's answer to each move comes before the next.
+        QApplication::processEvents();
+    }
+    mouse(picture, QEvent::MouseButtonRelease, picture->mapFromGlobal(screenStart + QPoint(dx, dy)), Qt::NoButton);
+}
+
+// Shows the document's windows again and hands over the dock window they now have.
+QWidget* shownDock(KavelDocument& document)
+{
+    if (document.windowControllers().isEmpty())
+        return nullptr;
+    QWidget* dock = document.windowControllers().constFirst()->window();
+    if (dock && !QTest::qWaitForWindowExposed(dock, 60000))
+        std::fprintf(stderr, "not shown again: %s\n", dock->metaObject()->className());
+    return dock;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,7 +224,7 @@ int main(int argc, char** argv)
     document.showWindows();
     if (document.windowControllers().isEmpty())
         return 3;
-    const QPointer<QWidget> window = document.windowControllers().constFirst()->window();
+    QPointer<QWidget> window = document.windowControllers().constFirst()->window();
     if (!window || !QTest::qWaitForWindowExposed(window, 60000)) {
         std::fprintf(stderr, "not shown: %s\n", window ? window->metaObject()->className() : "no window");
         return 4;
@@ -178,6 +266,69 @@ int main(int argc, char** argv)
             } else if (words.value(0) == "tab" && words.value(1) == "row") {
                 QCoreApplication::sendPostedEvents();
                 say("tab row " + tabRow(window));
+            }
+            // Screens and the quotation skin's pair.
+            else if (words.value(0) == "fill" && words.size() == 3) {
+                KavelSkinDataPtr filled = document.getWindowData();
+                QList<KavelViewDataPtr> tabs = filled->getTabData();
+                for (int t = int(tabs.size()); t < words[1].toInt(); ++t) {
+                    KavelViewDataPtr more = KavelViewData::create();
+                    more->setLabel(QStringLiteral("Tab %1").arg(t + 1));
+                    more->setType(QStringLiteral("Flinger"));
+                    more->setItemData({});
+                    tabs << more;
+                }
+                QList<KavelItemDataPtr> items;
+                for (int i = 0; i < words[2].toInt(); ++i) {
+                    const QString path = QDir::home().filePath(QStringLiteral("Item %1.txt").arg(i + 1));
+                    QFile file(path);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write("item");
+                    KavelItemDataPtr item = KavelItemData::create();
+                    item->setRawLink(path);
+                    item->setLabel(QStringLiteral("Item %1").arg(i + 1));
+                    item->setType(QStringLiteral("File"));
+                    items << item;
+                }
+                tabs.first()->setItemData(items);
+                filled->setTabData(tabs);
+                document.changeSkins();
+                window = shownDock(document);
+                say("filled");
+            } else if (words.value(0) == "switch" && words.size() == 2) {
+                document.getWindowData()->setType(QString::fromUtf8(words[1]));
+                document.changeSkins();
+                window = shownDock(document);
+                say("switched");
+            } else if (words.value(0) == "move" && words.size() == 3) {
+                window->move(words[1].toInt(), words[2].toInt());
+                say("moved");
+            } else if (words.value(0) == "pair") {
+                const QWidget* companion = companionOf(window);
+                say("pair" + rectWords(window->frameGeometry())
+                    + rectWords(companion ? companion->frameGeometry() : QRect(0, 0, 0, 0)));
+            } else if (words.value(0) == "parts") {
+                QCoreApplication::sendPostedEvents();
+                say(partsOf(window));
+            } else if (words.value(0) == "drag" && words.value(1) == "companion" && words.size() == 4) {
+                dragCompanion(window, words[2].toInt(), words[3].toInt());
+                say("dragged");
+            } else if (words.value(0) == "follow" && words.value(1) == "screens") {
+                // As KavelDock does: every change of a screen's size or free area reaches the
+                // first window controller of every dock.
+                const auto reset = [&document] {
+                    if (!document.windowControllers().isEmpty())
+                        if (auto* skin = qobject_cast<SkinController*>(document.windowControllers().constFirst()))
+                            skin->resetWindowLocation();
+                };
+                for (QScreen* screen : QGuiApplication::screens()) {
+                    QObject::connect(screen, &QScreen::geometryChanged, &document, reset);
+                    QObject::connect(screen, &QScreen::availableGeometryChanged, &document, reset);
+                }
+                say("following");
+            } else if (words.value(0) == "screen") {
+                const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+                say("screen" + rectWords(screen->availableGeometry()));
             }
         }
     });
