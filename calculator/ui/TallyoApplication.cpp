@@ -20,6 +20,7 @@
 #include "TapeManager.h"
 #include "UserDefaults.h"
 #include "WindowController.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,9 +137,9 @@ QAction* TallyoApplication::addWindowAction(const QString& title, const QString&
 {
     QAction* action = m_window->viewMenu()->addAction(title);
     action->setShortcut(QKeySequence(shortcut));
-    connect(action, &QAction::triggered, this, [windowFor] {
+    connect(action, &QAction::triggered, this, [this, windowFor] {
         QWidget* window = windowFor();
-        window->show();
+        WindowPlacement::showBeside(window, m_window.get());
         window->raise();
         window->activateWindow();
     });
