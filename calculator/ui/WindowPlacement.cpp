@@ -1,6 +1,7 @@
 #include "WindowPlacement.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include <limits>
 
 namespace {
+
+// A resizable window's frame may carry a resize handle that the fixed-size keypad's lacks.
+constexpr int handleAllowance = 6;
 
 // Covering the anchor costs more than covering a drawer or another window of the same size.
 constexpr qint64 anchorWeight = 8;
@@ -65,6 +69,52 @@ QList<int> starts(int extent, int areaStart, int areaEnd, const QList<QPair<int,
     return inside;
 }
 
+// The largest free rectangle the frames leave in the area, by its surface: room for the next window.
+qint64 largestRoom(const QList<QRect>& frames, const QRect& area)
+{
+    QList<int> xs{area.left(), area.right() + 1};
+    QList<int> ys{area.top(), area.bottom() + 1};
+    for (const QRect& frame : frames) {
+        xs << std::clamp(frame.left(), area.left(), area.right() + 1)
+           << std::clamp(frame.right() + 1, area.left(), area.right() + 1);
+        ys << std::clamp(frame.top(), area.top(), area.bottom() + 1)
+           << std::clamp(frame.bottom() + 1, area.top(), area.bottom() + 1);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    qint64 largest = 0;
+    for (qsizetype left = 0; left < xs.size(); ++left) {
+        for (qsizetype right = left + 1; right < xs.size(); ++right) {
+            for (qsizetype top = 0; top < ys.size(); ++top) {
+                for (qsizetype bottom = top + 1; bottom < ys.size(); ++bottom) {
+                    const QRect room(QPoint(xs[left], ys[top]), QPoint(xs[right] - 1, ys[bottom] - 1));
+                    const qint64 surface = qint64(room.width()) * room.height();
+                    if (surface <= largest)
+                        continue;
+                    // A taller room from the same top is blocked too once this one is.
+                    if (std::any_of(frames.begin(), frames.end(), [&](const QRect& f) { return f.intersects(room); }))
+                        break;
+                    largest = surface;
+                }
+            }
+        }
+    }
+    return largest;
+}
+
+// Gives a hidden window the size it will take on showing: its layout's minimum applied, or its
+// own size hint.
+void settleSize(QWidget* window)
+{
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+}
+
 QList<QWidget*> shownWindows(const QWidget* except)
 {
     QList<QWidget*> shown;
@@ -94,10 +144,11 @@ QRect WindowPlacement::freePlace(const QSize& frame, const QRect& anchor, const 
     const QList<int> xs = starts(frame.width(), area.left(), area.right(), columns);
     const QList<int> ys = starts(frame.height(), area.top(), area.bottom(), rows);
 
-    // Covering; then touching the anchor or a taken frame; then lying along as much of them and of
-    // the area's sides as it can, which keeps the room left in one piece; then nearest the anchor.
-    using Cost = std::array<qint64, 5>;
-    Cost best{std::numeric_limits<qint64>::max(), 0, 0, 0, 0};
+    // Covering; then touching the anchor or a taken frame; then leaving the largest room for the
+    // next window; then lying along as much of the others and of the area's sides as it can; then
+    // nearest the anchor.
+    using Cost = std::array<qint64, 6>;
+    Cost best{std::numeric_limits<qint64>::max(), 0, 0, 0, 0, 0};
     QRect chosen;
     for (int y : ys) {
         for (int x : xs) {
@@ -111,7 +162,9 @@ QRect WindowPlacement::freePlace(const QSize& frame, const QRect& anchor, const 
             }
             for (const QRect& other : taken)
                 covered += overlap(place, other);
-            const Cost cost{covered, nearest, -along, gap(place, anchor),
+            // Only a place that covers nothing has room worth weighing.
+            const qint64 room = covered == 0 ? largestRoom(QList<QRect>(frames) << place, area) : 0;
+            const Cost cost{covered, nearest, -room, -along, gap(place, anchor),
                             qint64(std::abs(x - anchor.left())) + std::abs(y - anchor.top())};
             if (cost < best) {
                 best = cost;
@@ -138,12 +191,11 @@ void WindowPlacement::showBeside(QWidget* window, const QWidget* anchor)
     // much that will be.
     const QRect keypadFrame = keypad->frameGeometry();
     const QRect keypadInside = keypad->geometry();
-    window->ensurePolished();
-    // The size it would take on showing.
-    if (!window->testAttribute(Qt::WA_Resized))
-        window->adjustSize();
-    const QSize frame = window->size()
-                        + QSize(keypadFrame.width() - keypadInside.width(), keypadFrame.height() - keypadInside.height());
+    settleSize(window);
+    QSize frame = window->size()
+                  + QSize(keypadFrame.width() - keypadInside.width(), keypadFrame.height() - keypadInside.height());
+    if (keypadFrame != keypadInside && window->minimumSize() != window->maximumSize())
+        frame.rheight() += handleAllowance;
     window->move(freePlace(frame, keypadFrame, taken, area).topLeft());
     window->show();
 }

@@ -104,13 +104,13 @@ TEST(TallyoWindowPlacement, AFreePlaceIsBesideTheAnchorAndClearOfWhatIsTaken)
         QList<QRect> taken;
         QRect expected;
     } cases[] = {
-        {"right of the keypad", QSize(320, 360), keypad, {}, QRect(223, 0, 320, 360)},
+        {"beside the keypad, leaving the most room", QSize(320, 360), keypad, {}, QRect(0, 290, 320, 360)},
         {"below, when drawers fill its right", QSize(320, 360), keypad,
          {QRect(223, 0, 250, 290), QRect(473, 0, 270, 290)}, QRect(0, 290, 320, 360)},
         {"under a keypad at the right edge, along the screen's side", QSize(320, 360), QRect(801, 100, 223, 290), {},
          QRect(704, 390, 320, 360)},
-        {"left of a keypad at the bottom right corner", QSize(320, 360), QRect(801, 478, 223, 290), {},
-         QRect(481, 408, 320, 360)},
+        {"above a keypad at the bottom right corner", QSize(320, 360), QRect(801, 478, 223, 290), {},
+         QRect(704, 118, 320, 360)},
         {"pushed up to stay on the screen", QSize(320, 360), QRect(400, 600, 223, 168), {},
          QRect(623, 408, 320, 360)},
         {"no room clear of everything: over a drawer rather than the keypad", QSize(600, 700),
