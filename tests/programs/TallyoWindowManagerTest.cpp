@@ -98,13 +98,17 @@ public:
     }
     QRect keypadFrame() const { return frame(m_keypad); }
 
-    // Puts the keypad's frame at a point, as a user drags it there.
+    // Puts the keypad's frame at a point, as a user drags it there. How the window manager reads a
+    // move depends on the window's gravity, so the move is corrected by what it did.
     void moveKeypad(const QPoint& to)
     {
-        const QPoint decoration = frame(m_keypad, false).topLeft() - keypadFrame().topLeft();
-        m_display.run("xdotool", {"windowmove", m_keypad, QString::number(to.x() + decoration.x()),
-                                  QString::number(to.y() + decoration.y())});
-        QTest::qWaitFor([&] { return keypadFrame().topLeft() == to; }, 10000);
+        QPoint asked = to;
+        for (int attempt = 0; attempt < 3 && keypadFrame().topLeft() != to; ++attempt) {
+            const QRect before = keypadFrame();
+            m_display.run("xdotool", {"windowmove", m_keypad, QString::number(asked.x()), QString::number(asked.y())});
+            QTest::qWaitFor([&] { return keypadFrame() != before; }, 5000);
+            asked += to - keypadFrame().topLeft();
+        }
     }
 
     // A shortcut typed into the keypad; waits until a window more is on the screen.
@@ -133,8 +137,7 @@ protected:
     void openAllAndCheck(bool right);
 };
 
-// With the keypad in the screen's top left corner (where it opens without a window manager) or
-// dragged to its top right one, the list and tape drawers, Constants, Conversions and the script
+// With the keypad in the screen's top left corner (where it opens) or dragged to its top right one, the list and tape drawers, Constants, Conversions and the script
 // window all open on the 1024×768 screen, and no two of the six cover each other.
 TEST_P(TallyoWindowManagerTest, DrawersAndWindowsOpenBesideTheKeypadWithoutCoveringEachOther)
 {
@@ -152,6 +155,9 @@ void TallyoWindowManagerTest::openAllAndCheck(bool right)
     if (skip)
         GTEST_SKIP() << why;
     ASSERT_EQ(why, "");
+    // It opens in the top left corner of the screen, the window manager's decoration on the screen.
+    QTest::qWaitFor([&] { return tallyo.keypadFrame().topLeft() == kScreen.topLeft(); }, 10000);
+    EXPECT_EQ(tallyo.keypadFrame().topLeft(), kScreen.topLeft()) << text(tallyo.keypadFrame());
     const QSize keypad = tallyo.keypadFrame().size();
     const QPoint corner = right ? QPoint(kScreen.right() + 1 - keypad.width(), kScreen.top()) : kScreen.topLeft();
     tallyo.moveKeypad(corner);
