@@ -45,7 +45,8 @@ ConstantsWindow::ConstantsWindow(Constants* table, QWidget* parent)
     connect(m_get, &QPushButton::clicked, this, &ConstantsWindow::get);
     connect(m_add, &QPushButton::clicked, this, &ConstantsWindow::add);
     connect(m_delete, &QPushButton::clicked, this, &ConstantsWindow::remove);
-    resize(320, 360);
+    // Two of them fit beside the keypad and its open drawers on a 1024×768 screen.
+    resize(270, 330);
 }
 
 void ConstantsWindow::setAlert(Alert alert)

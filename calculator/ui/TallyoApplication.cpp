@@ -20,10 +20,13 @@
 #include "TapeManager.h"
 #include "UserDefaults.h"
 #include "WindowController.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <clocale>
 
@@ -136,9 +139,9 @@ QAction* TallyoApplication::addWindowAction(const QString& title, const QString&
 {
     QAction* action = m_window->viewMenu()->addAction(title);
     action->setShortcut(QKeySequence(shortcut));
-    connect(action, &QAction::triggered, this, [windowFor] {
+    connect(action, &QAction::triggered, this, [this, windowFor] {
         QWidget* window = windowFor();
-        window->show();
+        WindowPlacement::showBeside(window, m_window.get());
         window->raise();
         window->activateWindow();
     });
@@ -161,6 +164,12 @@ void TallyoApplication::start()
         m_conversions->load();
     });
     m_window->show();
+    // At the top left of the screen's free area, with or without a window manager, so the drawers
+    // and the other windows find room beside it. Set once shown: the native window exists before
+    // (its opacity is set on it), and a position given then counts for its content, not its frame.
+    const QScreen* screen = m_window->screen();
+    if (QWindow* handle = m_window->windowHandle(); handle && screen)
+        handle->setFramePosition(screen->availableGeometry().topLeft());
 }
 
 int TallyoApplication::run(int argc, char** argv)

@@ -9,6 +9,7 @@
 #include "LibraryPaths.h"
 #include "PreferencesPanel.h"
 #include "UserDefaults.h"
+#include "WindowPlacement.h"
 #include "WindowService.h"
 
 #include <QAction>
@@ -312,7 +313,7 @@ void WindowController::setLayout(const Layout& layout)
 void WindowController::showPreferences()
 {
     PreferencesPanel* shown = panel();
-    shown->show();
+    WindowPlacement::showBeside(shown, m_window);
     shown->raise();
     shown->activateWindow();
 }

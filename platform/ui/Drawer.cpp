@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int contentMargin = 4;
+quint64 openings = 0;
 
 bool isVertical(Drawer::Edge edge)
 {
@@ -57,14 +58,21 @@ Drawer::Edge Drawer::edge() const
         return m_openEdge;
     if (!m_parentWindow)
         return m_preferredEdge;
-    return fittingEdge(m_parentWindow->frameGeometry(), m_preferredEdge, windowDepth(), screenArea());
+    return choiceOfEdge();
+}
+
+Drawer::Edge Drawer::choiceOfEdge() const
+{
+    return fittingEdge(m_parentWindow->frameGeometry(), m_preferredEdge, windowDepth(), screenArea(), takenDepths());
 }
 
 void Drawer::setContentSize(const QSize& size)
 {
     m_contentSize = size.expandedTo(QSize(0, 0));
-    if (m_open)
+    if (m_open) {
         place();
+        placeSiblings();
+    }
 }
 
 void Drawer::setLeadingOffset(int offset)
@@ -92,29 +100,36 @@ Drawer::Edge Drawer::opposite(Edge edge)
     return edge;
 }
 
-QRect Drawer::placement(const QRect& parentFrame, Edge edge, int depth, int leading, int trailing)
+QRect Drawer::placement(const QRect& parentFrame, Edge edge, int depth, int leading, int trailing, int outward)
 {
     const int alongWidth = qMax(0, parentFrame.width() - leading - trailing);
     const int alongHeight = qMax(0, parentFrame.height() - leading - trailing);
     switch (edge) {
-    case Edge::Left: return {parentFrame.left() - depth, parentFrame.top() + leading, depth, alongHeight};
-    case Edge::Right: return {parentFrame.right() + 1, parentFrame.top() + leading, depth, alongHeight};
-    case Edge::Top: return {parentFrame.left() + leading, parentFrame.top() - depth, alongWidth, depth};
-    case Edge::Bottom: return {parentFrame.left() + leading, parentFrame.bottom() + 1, alongWidth, depth};
+    case Edge::Left: return {parentFrame.left() - outward - depth, parentFrame.top() + leading, depth, alongHeight};
+    case Edge::Right: return {parentFrame.right() + 1 + outward, parentFrame.top() + leading, depth, alongHeight};
+    case Edge::Top: return {parentFrame.left() + leading, parentFrame.top() - outward - depth, alongWidth, depth};
+    case Edge::Bottom: return {parentFrame.left() + leading, parentFrame.bottom() + 1 + outward, alongWidth, depth};
     }
     return {};
 }
 
-Drawer::Edge Drawer::fittingEdge(const QRect& parentFrame, Edge preferred, int depth, const QRect& screen)
+Drawer::Edge Drawer::fittingEdge(const QRect& parentFrame, Edge preferred, int depth, const QRect& screen,
+                                 const EdgeDepths& taken)
 {
     if (screen.isEmpty())
         return preferred;
-    const auto fits = [&](Edge edge) {
-        const QRect frame = placement(parentFrame, edge, depth);
-        return isVertical(edge) ? frame.left() >= screen.left() && frame.right() <= screen.right()
-                                : frame.top() >= screen.top() && frame.bottom() <= screen.bottom();
+    // How far the drawer would reach past the screen on that edge, beyond the drawers there.
+    const auto overflow = [&](Edge edge) {
+        const QRect frame = placement(parentFrame, edge, depth, 0, 0, taken[size_t(edge)]);
+        const int before = isVertical(edge) ? screen.left() - frame.left() : screen.top() - frame.top();
+        const int after = isVertical(edge) ? frame.right() - screen.right() : frame.bottom() - screen.bottom();
+        return qMax(0, before) + qMax(0, after);
     };
-    return fits(preferred) || !fits(opposite(preferred)) ? preferred : opposite(preferred);
+    const auto rank = [&](Edge edge) {
+        const int off = overflow(edge);
+        return std::array<int, 3>{off > 0 ? 1 : 0, off, taken[size_t(edge)] > 0 ? 1 : 0};
+    };
+    return rank(opposite(preferred)) < rank(preferred) ? opposite(preferred) : preferred;
 }
 
 void Drawer::open()
@@ -129,6 +144,7 @@ void Drawer::openOnEdge(Edge edge)
         m_openEdge = edge;
         m_edgeForced = true;
         place();
+        placeSiblings();
         return;
     }
     m_openEdge = edge;
@@ -154,12 +170,15 @@ void Drawer::setOpen(bool open)
     if (open == m_open)
         return;
     if (open && !m_edgeForced && m_parentWindow)
-        m_openEdge = fittingEdge(m_parentWindow->frameGeometry(), m_preferredEdge, windowDepth(), screenArea());
+        m_openEdge = choiceOfEdge();
     m_open = open;
-    if (open)
+    if (open) {
+        m_openedAt = ++openings;
         showIfOpen();
-    else
+    } else {
         m_window->hide();
+        placeSiblings();
+    }
     emit openChanged(open);
     noticeLater(open);
 }
@@ -196,11 +215,50 @@ QRect Drawer::screenArea() const
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QList<Drawer*> Drawer::openSiblings() const
+{
+    QList<Drawer*> open;
+    if (!m_parentWindow)
+        return open;
+    for (Drawer* other : m_parentWindow->findChildren<Drawer*>(Qt::FindDirectChildrenOnly)) {
+        if (other != this && other->m_open)
+            open << other;
+    }
+    return open;
+}
+
+Drawer::EdgeDepths Drawer::takenDepths() const
+{
+    EdgeDepths taken{};
+    for (const Drawer* other : openSiblings())
+        taken[size_t(other->m_openEdge)] += other->windowDepth();
+    return taken;
+}
+
+int Drawer::outwardOffset() const
+{
+    int outward = 0;
+    for (const Drawer* other : openSiblings()) {
+        if (other->m_openEdge == m_openEdge && other->m_openedAt < m_openedAt)
+            outward += other->windowDepth();
+    }
+    return outward;
+}
+
 void Drawer::place()
 {
     if (m_parentWindow)
-        m_window->setGeometry(
-            placement(m_parentWindow->frameGeometry(), m_openEdge, windowDepth(), m_leading, m_trailing));
+        m_window->setGeometry(placement(m_parentWindow->frameGeometry(), m_openEdge, windowDepth(), m_leading,
+                                        m_trailing, outwardOffset()));
+}
+
+// The drawers beyond this one on its edge move in or out when it opens, shuts or changes depth.
+void Drawer::placeSiblings()
+{
+    for (Drawer* other : openSiblings()) {
+        if (other->m_window->isVisible())
+            other->place();
+    }
 }
 
 void Drawer::showIfOpen()
@@ -210,6 +268,7 @@ void Drawer::showIfOpen()
         return;
     place();
     m_window->show();
+    placeSiblings();
 }
 
 bool Drawer::eventFilter(QObject* watched, QEvent* event)
@@ -234,6 +293,7 @@ bool Drawer::eventFilter(QObject* watched, QEvent* event)
         // Closed by the window manager rather than by us: it is shut, not waiting for the window.
         if (watched == m_window && m_open) {
             m_open = false;
+            placeSiblings();
             emit openChanged(false);
             noticeLater(false);
         }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <array>
 
 class QFrame;
 class QWidget;
@@ -12,7 +14,9 @@ class QWidget;
 // that edge while the window moves, resizes, hides and shows. Along the edge it spans the window
 // less a leading offset (from the window's top, or its left for the top and bottom edges) and a
 // trailing offset; across the edge it is as deep as its content asks. It opens on its preferred
-// edge, or on the opposite one when only that one fits on the screen.
+// edge, or on the opposite one when only that one fits on the screen. The drawers of one window
+// never cover each other: one that opens takes an edge none of them holds where it fits, and else
+// lies beyond those already open on its edge, which close up when an inner one shuts.
 class Drawer : public QObject {
     Q_OBJECT
 public:
@@ -44,10 +48,18 @@ public:
     bool isOpen() const { return m_open; }
 
     // The drawer's frame beside a window's frame, on one edge: depth across the edge (the whole
-    // drawer window's), the window's extent less the offsets along it.
-    static QRect placement(const QRect& parentFrame, Edge edge, int depth, int leading = 0, int trailing = 0);
-    // The edge a drawer of that depth opens on within the screen's free area.
-    static Edge fittingEdge(const QRect& parentFrame, Edge preferred, int depth, const QRect& screen);
+    // drawer window's), the window's extent less the offsets along it, pushed outwards past the
+    // drawers that lie between it and the window.
+    static QRect placement(const QRect& parentFrame, Edge edge, int depth, int leading = 0, int trailing = 0,
+                           int outward = 0);
+    // How deep the window's other open drawers are on each edge, indexed by Edge.
+    using EdgeDepths = std::array<int, 4>;
+    // The edge a drawer of that depth opens on within the screen's free area, beside the other
+    // drawers already open: first an edge of its own that fits (the preferred one, then the
+    // opposite), then one it shares that still fits, and with no room anywhere the one that leaves
+    // the least of it off the screen.
+    static Edge fittingEdge(const QRect& parentFrame, Edge preferred, int depth, const QRect& screen,
+                            const EdgeDepths& taken = {});
     static Edge opposite(Edge edge);
 
 public slots:
@@ -71,6 +83,11 @@ private:
     void setOpen(bool open);
     void noticeLater(bool open);
     void place();
+    void placeSiblings();
+    QList<Drawer*> openSiblings() const;
+    EdgeDepths takenDepths() const;
+    int outwardOffset() const;
+    Edge choiceOfEdge() const;
     void showIfOpen();
     int windowDepth() const;
     int border() const;
@@ -86,4 +103,6 @@ private:
     QPointer<QFrame> m_window;
     QWidget* m_content;
     bool m_open = false;
+    // When it last opened: drawers opened earlier lie nearer the window.
+    quint64 m_openedAt = 0;
 };

@@ -244,3 +244,126 @@ TEST_F(DrawerTest, AChangeUndoneBeforeItsNoticeSendsNone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawerPlacement, ADrawerBeyondOthersOnItsEdgeLiesPastThem)
+{
+    const QRect window(100, 50, 200, 300);
+    EXPECT_EQ(Drawer::placement(window, Edge::Left, 120, 0, 0, 80), QRect(-100, 50, 120, 300));
+    EXPECT_EQ(Drawer::placement(window, Edge::Right, 120, 10, 30, 80), QRect(380, 60, 120, 260));
+    EXPECT_EQ(Drawer::placement(window, Edge::Top, 120, 0, 0, 80), QRect(100, -150, 200, 120));
+    EXPECT_EQ(Drawer::placement(window, Edge::Bottom, 120, 0, 0, 80), QRect(100, 430, 200, 120));
+}
+
+TEST(DrawerPlacement, AnEdgeOfItsOwnComesFirstThenOneItSharesThenTheLeastOffTheScreen)
+{
+    const QRect screen(0, 0, 1000, 700);
+    const auto on = [](Edge edge, int depth) {
+        Drawer::EdgeDepths taken{};
+        taken[size_t(edge)] = depth;
+        return taken;
+    };
+    struct Case {
+        const char* what;
+        QRect window;
+        Edge preferred;
+        Drawer::EdgeDepths taken;
+        Edge expected;
+    } cases[] = {
+        {"both sides free", QRect(400, 300, 100, 100), Edge::Left, {}, Edge::Left},
+        {"its side taken, the other free", QRect(400, 300, 100, 100), Edge::Right, on(Edge::Right, 150), Edge::Left},
+        {"room beyond the other, yet a side of its own", QRect(300, 300, 100, 100), Edge::Left, on(Edge::Left, 150),
+         Edge::Right},
+        {"at the left screen edge, the other already right", QRect(10, 300, 100, 100), Edge::Left,
+         on(Edge::Right, 150), Edge::Right},
+        {"at the right screen edge, the other already left", QRect(880, 300, 100, 100), Edge::Right,
+         on(Edge::Left, 150), Edge::Left},
+        {"at the left screen edge, the other right and less room beyond it than on the left", QRect(10, 300, 700, 100),
+         Edge::Left, on(Edge::Right, 300), Edge::Left},
+        {"at the left screen edge, the other right and more room beyond it than on the left", QRect(10, 300, 600, 100),
+         Edge::Left, on(Edge::Right, 300), Edge::Right},
+        {"at the top, the other below", QRect(400, 0, 100, 30), Edge::Top, on(Edge::Bottom, 150), Edge::Bottom},
+        {"at the bottom, the other above", QRect(400, 670, 100, 30), Edge::Bottom, on(Edge::Top, 150), Edge::Top},
+        {"no room on either side: the side it leaves least of", QRect(100, 300, 800, 100), Edge::Left,
+         on(Edge::Left, 100), Edge::Right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Drawer::fittingEdge(c.window, c.preferred, 150, screen, c.taken), c.expected);
+    }
+}
+
+// Two drawers of one window, left and right by preference, opened in either order with the window
+// against each edge of the screen and in its middle: neither covers the other or the window, both
+// stay on the screen and against the window or each other, and the outer one closes up when the
+// inner one shuts.
+TEST_F(DrawerTest, TwoDrawersOfAWindowNeverCoverEachOtherOrLeaveTheScreen)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(200, 150);
+    const QSize size = window.frameGeometry().size();
+    struct Position {
+        const char* what;
+        QPoint at;
+    } positions[] = {
+        {"middle", screen.center() - QPoint(size.width() / 2, size.height() / 2)},
+        {"left edge", QPoint(screen.left(), screen.center().y())},
+        {"right edge", QPoint(screen.right() + 1 - size.width(), screen.center().y())},
+        {"top edge", QPoint(screen.center().x(), screen.top())},
+        {"bottom edge", QPoint(screen.center().x(), screen.bottom() + 1 - size.height())},
+        {"top left corner", screen.topLeft()},
+        {"bottom right corner", screen.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height())},
+    };
+    for (const Position& position : positions) {
+        for (bool leftFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << position.what << (leftFirst ? ", left first" : ", right first"));
+            window.move(position.at);
+            Drawer left(&window, Edge::Left, 100);
+            Drawer right(&window, Edge::Right, 120);
+            Drawer& first = leftFirst ? left : right;
+            Drawer& second = leftFirst ? right : left;
+            first.open();
+            second.open();
+            const QRect frame = window.frameGeometry();
+            const QRect firstFrame = placed(first);
+            const QRect secondFrame = placed(second);
+            EXPECT_FALSE(firstFrame.intersects(secondFrame)) << "the drawers cover each other";
+            for (const QRect& drawer : {firstFrame, secondFrame}) {
+                EXPECT_FALSE(drawer.intersects(frame)) << "a drawer covers the window";
+                EXPECT_TRUE(screen.contains(drawer)) << "a drawer leaves the screen";
+                EXPECT_EQ(drawer.top(), frame.top());
+                EXPECT_EQ(drawer.height(), frame.height());
+            }
+            EXPECT_TRUE(firstFrame.left() == frame.right() + 1 || firstFrame.right() + 1 == frame.left());
+            EXPECT_TRUE(secondFrame.left() == frame.right() + 1 || secondFrame.right() + 1 == frame.left()
+                        || secondFrame.left() == firstFrame.right() + 1 || secondFrame.right() + 1 == firstFrame.left());
+
+            first.close();
+            const QRect closedUp = placed(second);
+            EXPECT_TRUE(closedUp.left() == frame.right() + 1 || closedUp.right() + 1 == frame.left())
+                << "the outer drawer stays apart from the window";
+            EXPECT_TRUE(screen.contains(closedUp));
+            first.open();
+            EXPECT_FALSE(placed(first).intersects(placed(second)));
+            EXPECT_TRUE(screen.contains(placed(first)));
+        }
+    }
+}
+
+// A drawer whose edge is named lies beyond one already open there rather than under it.
+TEST_F(DrawerTest, ADrawerOpenedOnANamedEdgeLiesBeyondTheOneThere)
+{
+    window.move(300, 200);
+    Drawer inner(&window, Edge::Bottom, 60);
+    Drawer outer(&window, Edge::Top, 40);
+    inner.open();
+    outer.openOnEdge(Edge::Bottom);
+    EXPECT_EQ(placed(outer).top(), placed(inner).bottom() + 1);
+    inner.setContentSize(QSize(1, 80));
+    EXPECT_EQ(placed(outer).top(), placed(inner).bottom() + 1) << "a deeper inner drawer pushes it out";
+    inner.drawerWindow()->close();
+    EXPECT_EQ(placed(outer).top(), window.frameGeometry().bottom() + 1);
+}
+
+} // namespace
