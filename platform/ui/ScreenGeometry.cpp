@@ -1,5 +1,10 @@
 #include "ScreenGeometry.h"
 
+#include "Sheet.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -98,7 +103,7 @@ void ScreenGeometry::setFrameOrigin(QWidget* window, const QPointF& bottomLeftOr
     setFrame(window, QRectF(bottomLeftOrigin, current.size()));
 }
 
-QPoint ScreenGeometry::besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area)
+QPoint ScreenGeometry::besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area, const QRect& keep)
 {
     constexpr int gap = 8;
     QPoint place(windowFrame.right() + 1 + gap, windowFrame.top());
@@ -110,12 +115,57 @@ QPoint ScreenGeometry::besideWindow(const QSize& panel, const QRect& windowFrame
         if (left >= area.left() || roomLeft > roomRight)
             place.setX(left);
     }
-    if (area.isValid()) {
-        // Its top and left edges win on a screen too small for it.
-        place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - panel.width())));
-        place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - panel.height())));
+    if (!area.isValid())
+        return place;
+    // Its top and left edges win on a screen too small for it.
+    const auto inside = [&](const QPoint& at) {
+        return QPoint(std::max(area.left(), std::min(at.x(), area.right() + 1 - panel.width())),
+                      std::max(area.top(), std::min(at.y(), area.bottom() + 1 - panel.height())));
+    };
+    place = inside(place);
+    if (!keep.isValid() || !QRect(place, panel).intersects(keep))
+        return place;
+    const QPoint tries[] = {
+        {place.x(), keep.bottom() + 1 + gap},
+        {place.x(), keep.top() - gap - panel.height()},
+        {keep.right() + 1 + gap, place.y()},
+        {keep.left() - gap - panel.width(), place.y()},
+    };
+    for (const QPoint& at : tries) {
+        if (inside(at) == at)
+            return at;
     }
     return place;
+}
+
+QRect ScreenGeometry::panelFrame(const QSize& panel, const QSize& least, const QRect& windowFrame, const QRect& area,
+                                 const QRect& keep)
+{
+    constexpr int gap = 8;
+    const QRect whole(besideWindow(panel, windowFrame, area, keep), panel);
+    if (!keep.isValid() || !area.isValid() || !whole.intersects(keep))
+        return whole;
+    const QRect rooms[] = {
+        QRect(QPoint(area.left(), keep.bottom() + 1 + gap), area.bottomRight()),
+        QRect(area.topLeft(), QPoint(area.right(), keep.top() - 1 - gap)),
+        QRect(QPoint(keep.right() + 1 + gap, area.top()), area.bottomRight()),
+        QRect(area.topLeft(), QPoint(keep.left() - 1 - gap, area.bottom())),
+    };
+    QRect best = whole;
+    qint64 bestArea = -1;
+    for (const QRect& room : rooms) {
+        if (room.width() < least.width() || room.height() < least.height())
+            continue;
+        const QSize size = panel.boundedTo(room.size());
+        const qint64 shown = qint64(size.width()) * size.height();
+        if (shown <= bestArea)
+            continue;
+        bestArea = shown;
+        best = QRect(QPoint(std::max(room.left(), std::min(whole.x(), room.right() + 1 - size.width())),
+                            std::max(room.top(), std::min(whole.y(), room.bottom() + 1 - size.height()))),
+                     size);
+    }
+    return best;
 }
 
 void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
@@ -125,11 +175,42 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     const QWidget* top = window->window();
     const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
+    // A sheet hangs on its window: the panel goes beside both.
+    QRect host = top->frameGeometry();
+    auto* sheet = qobject_cast<QDialog*>(const_cast<QWidget*>(top));
+    if (sheet && top->parentWidget())
+        host |= top->parentWidget()->window()->frameGeometry();
+    QRect buttons;
+    if (const QDialogButtonBox* box = top->findChild<QDialogButtonBox*>()) {
+        for (const QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (button->isVisible())
+                buttons |= QRect(button->mapToGlobal(QPoint()), button->size());
+        }
+    }
     panel->ensurePolished();
     panel->adjustSize();
     // The frame the window manager adds is known once shown; before, the content's size stands in.
-    const QSize size = panel->isVisible() ? panel->frameGeometry().size() : panel->size();
-    panel->move(besideWindow(size, top->frameGeometry(), area));
+    const QSize decoration = panel->isVisible() ? panel->frameGeometry().size() - panel->size() : QSize(0, 0);
+    const QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
+    QRect frame = panelFrame(panel->size() + decoration, least + decoration, host, area, buttons);
+    if (buttons.isValid() && frame.intersects(buttons) && area.isValid()) {
+        // No room on the screen that leaves the sheet's buttons free: its window (a sheet's,
+        // lent for the sheet's time) moves to the screen's nearer side, the panel beside it.
+        constexpr int gap = 8;
+        const QSize whole = panel->size() + decoration;
+        if (sheet && host.width() + gap + whole.width() <= area.width()) {
+            const bool toLeft = host.center().x() - area.left() <= area.right() - host.center().x();
+            const int dx = (toLeft ? area.left() : area.right() + 1 - host.width()) - host.left();
+            if (dx != 0 && Sheet::shiftWindow(sheet, dx)) {
+                host.translate(dx, 0);
+                buttons.translate(dx, 0);
+                frame = panelFrame(whole, least + decoration, host, area, buttons);
+            }
+        }
+    }
+    if (frame.size() != panel->size() + decoration)
+        panel->resize(frame.size() - decoration);
+    panel->move(frame.topLeft());
 }
 
 void ScreenGeometry::showBeside(QWidget* panel, const QWidget* window)

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,10 +24,20 @@ struct PendingSheet
     Sheet::EndHandler didEnd;
 };
 
+// The room a sheet has made its window grow by, given back when the sheet ends.
+struct Loan
+{
+    const QObject* sheet = nullptr;
+    QSize size;       // the window's own size
+    QPoint origin;    // its frame's place before
+    QPoint grownAt;   // and after growing
+};
+
 struct WindowSheets
 {
     PendingSheet current;
     QList<PendingSheet> waiting;
+    Loan loan;
 };
 
 QHash<QWidget*, WindowSheets>& sheetsByWindow()
@@ -37,6 +49,7 @@ QHash<QWidget*, WindowSheets>& sheetsByWindow()
 const char* const kAlertReturnProperty = "sheetAlertReturn";
 const char* const kWatchedProperty = "sheetWatched";
 const char* const kWindowWatchedProperty = "sheetWindowWatched";
+const char* const kGrowsWindowProperty = "sheetGrowsWindow";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
@@ -54,6 +67,51 @@ void fitWidth(QDialog* dialog, const QWidget* window)
         return;
     const int height = dialog->hasHeightForWidth() ? dialog->heightForWidth(width) : dialog->height();
     dialog->resize(width, std::max(height, dialog->minimumSizeHint().height()));
+}
+
+// Signals of the window stay blocked while it is sized for a sheet: its owner would take the
+// borrowed size for one the user gave it.
+void setWindowFrame(QWidget* window, const QSize& size, const QPoint& frameOrigin)
+{
+    const QSignalBlocker quiet(window);
+    window->resize(size);
+    window->move(frameOrigin);
+}
+
+// The loan is taken before the window first changes for its sheet; it counts from there.
+Loan& loanFor(QDialog* dialog, QWidget* window)
+{
+    Loan& loan = sheetsByWindow()[window].loan;
+    if (!loan.sheet)
+        loan = {dialog, window->size(), window->frameGeometry().topLeft(), {}};
+    return loan;
+}
+
+void growFor(QDialog* dialog, QWidget* window, const QRect& area)
+{
+    if (!dialog->property(kGrowsWindowProperty).toBool())
+        return;
+    const QRect frame = window->frameGeometry();
+    const QSize decoration = frame.size() - window->size();
+    const QSize sheet = dialog->isVisible() ? dialog->frameGeometry().size() : dialog->size();
+    QRect grown = Sheet::grownFrame(sheet, frame, window->geometry().top(), area);
+    grown.setSize(grown.size().boundedTo(window->maximumSize() + decoration).expandedTo(frame.size()));
+    if (grown == frame)
+        return;
+    Loan& loan = loanFor(dialog, window);
+    setWindowFrame(window, grown.size() - decoration, grown.topLeft());
+    loan.grownAt = window->frameGeometry().topLeft();
+}
+
+// The window takes its size back, and its place, less what the user moved it meanwhile.
+void giveBack(QWidget* window)
+{
+    auto it = sheetsByWindow().find(window);
+    if (it == sheetsByWindow().end() || !it->loan.sheet)
+        return;
+    const Loan loan = std::exchange(it->loan, {});
+    const QPoint moved = window->frameGeometry().topLeft() - loan.grownAt;
+    setWindowFrame(window, loan.size, loan.origin + moved);
 }
 
 void present(QWidget* window, const PendingSheet& pending)
@@ -75,17 +133,29 @@ void present(QWidget* window, const PendingSheet& pending)
             if (windowShowing(dialog, &isCurrent))
                 Sheet::endSheet(dialog, code);
         });
+        // A sheet deleted while up gives its window's room back all the same.
+        const QObject* gone = dialog;
+        QObject::connect(dialog, &QObject::destroyed, [gone]() {
+            for (auto it = sheetsByWindow().begin(); it != sheetsByWindow().end(); ++it) {
+                if (it->loan.sheet == gone) {
+                    giveBack(it.key());
+                    return;
+                }
+            }
+        });
     }
     dialog->ensurePolished();
     dialog->adjustSize();
     fitWidth(dialog, window);
     const QScreen* screen = window->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
+    growFor(dialog, window, area);
     dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top(), area));
     dialog->show();
     // Showing can still settle its size (and a frame may come with it): fitted and placed again
     // by what it is.
     fitWidth(dialog, window);
+    growFor(dialog, window, area);
     const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
     if (settled != dialog->frameGeometry().topLeft())
         dialog->move(settled);
@@ -130,11 +200,47 @@ QWidget* windowShowing(QDialog* dialog, bool* isCurrent)
 
 } // namespace
 
+void Sheet::setGrowsWindow(QDialog* sheet, bool grows)
+{
+    if (sheet)
+        sheet->setProperty(kGrowsWindowProperty, grows);
+}
+
+bool Sheet::shiftWindow(QDialog* sheet, int dx)
+{
+    bool isCurrent = false;
+    QWidget* window = sheet ? windowShowing(sheet, &isCurrent) : nullptr;
+    if (!window || !isCurrent)
+        return false;
+    Loan& loan = loanFor(sheet, window);
+    setWindowFrame(window, window->size(), window->frameGeometry().topLeft() + QPoint(dx, 0));
+    loan.grownAt = window->frameGeometry().topLeft();
+    sheet->move(sheet->pos() + QPoint(dx, 0));
+    return true;
+}
+
+QRect Sheet::grownFrame(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea)
+{
+    QRect frame = windowFrame;
+    const int below = windowFrame.bottom() + 1 - contentTop;
+    frame.setWidth(std::max(windowFrame.width(), sheet.width()));
+    frame.setHeight(windowFrame.height() + std::max(0, sheet.height() - below));
+    if (screenArea.isValid() && frame != windowFrame) {
+        // Never larger than the screen's area, unless it was so already.
+        frame.setWidth(std::max(windowFrame.width(), std::min(frame.width(), screenArea.width())));
+        frame.setHeight(std::max(windowFrame.height(), std::min(frame.height(), screenArea.height())));
+        frame.moveLeft(std::max(screenArea.left(), std::min(frame.left(), screenArea.right() + 1 - frame.width())));
+        frame.moveTop(std::max(screenArea.top(), std::min(frame.top(), screenArea.bottom() + 1 - frame.height())));
+    }
+    return frame;
+}
+
 QPoint Sheet::placement(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea)
 {
     // The sheet drops down from the top of the window, centred, as the old platform's did; one
     // wider or taller than its window would hang over its edges and is centred on it instead.
-    const int x = windowFrame.center().x() - sheet.width() / 2;
+    const int spare = windowFrame.width() - sheet.width();
+    const int x = windowFrame.left() + (spare >= 0 ? spare / 2 : -((1 - spare) / 2));
     QPoint place(x, contentTop);
     if (sheet.width() > windowFrame.width() || contentTop + sheet.height() > windowFrame.bottom() + 1)
         place.setY(windowFrame.center().y() - sheet.height() / 2);
@@ -195,6 +301,9 @@ void Sheet::endSheet(QDialog* sheet, int returnCode)
         }
     }
     sheet->hide();
+    // The window is its own size again before anyone hears of the end.
+    if (isCurrent)
+        giveBack(window);
     if (handler)
         handler(returnCode);
     if (isCurrent)
