@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -213,12 +216,55 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     panel->move(frame.topLeft());
 }
 
+namespace {
+
+// A window manager frames a panel some time after it shows: placed once more when its frame is
+// known. Moves of the user's own come later and stay.
+class PanelFrameWatch : public QObject
+{
+public:
+    PanelFrameWatch(QWidget* panel, const QWidget* window, std::function<void()> place)
+        : QObject(panel), m_window(const_cast<QWidget*>(window)), m_place(std::move(place))
+    {
+        setObjectName(QStringLiteral("PanelFrameWatch"));
+        m_framed = panel->frameGeometry().size() != panel->size();
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* panel = static_cast<QWidget*>(watched);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_framed
+            && panel->frameGeometry().size() != panel->size()) {
+            m_framed = true;
+            if (m_window)
+                m_place();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_place;
+    bool m_framed = false;
+};
+
+} // namespace
+
 void ScreenGeometry::showBeside(QWidget* panel, const QWidget* window)
 {
     if (panel->isVisible())
         return;
     placeBeside(panel, window);
     panel->show();
-    // Again with the frame the window manager has now added.
+    // Again with the frame the window manager has now added, and once more when it adds it later.
     placeBeside(panel, window);
+    delete panel->findChild<QObject*>(QStringLiteral("PanelFrameWatch"), Qt::FindDirectChildrenOnly);
+    if (panel->frameGeometry().size() == panel->size()) {
+        QPointer<QWidget> owner(const_cast<QWidget*>(window));
+        new PanelFrameWatch(panel, window, [panel, owner]() {
+            if (owner)
+                placeBeside(panel, owner);
+        });
+    }
 }

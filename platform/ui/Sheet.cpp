@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QEvent>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -50,6 +51,7 @@ const char* const kAlertReturnProperty = "sheetAlertReturn";
 const char* const kWatchedProperty = "sheetWatched";
 const char* const kWindowWatchedProperty = "sheetWindowWatched";
 const char* const kGrowsWindowProperty = "sheetGrowsWindow";
+const char* const kFrameWatchedProperty = "sheetFrameWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
@@ -114,6 +116,51 @@ void giveBack(QWidget* window)
     setWindowFrame(window, loan.size, loan.origin + moved);
 }
 
+const char* const kFittedProperty = "sheetFittedFrame";
+
+// Fitted to its window (the window grown for it where it may), and placed, by its frame as it is.
+void settle(QDialog* dialog, QWidget* window)
+{
+    static bool settling = false;
+    if (settling)
+        return;
+    settling = true;
+    const QScreen* screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    fitWidth(dialog, window);
+    growFor(dialog, window, area);
+    const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
+    if (settled != dialog->frameGeometry().topLeft())
+        dialog->move(settled);
+    dialog->setProperty(kFittedProperty, dialog->frameGeometry().size());
+    settling = false;
+}
+
+// A window manager frames a sheet some time after it shows: the sheet is fitted and placed again
+// once its frame is known, or whenever its frame's size changes.
+class FrameWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isVisible() || dialog->property(kFittedProperty).toSize() == dialog->frameGeometry().size())
+            return false;
+        bool isCurrent = false;
+        if (QWidget* window = windowShowing(dialog, &isCurrent); window && isCurrent)
+            settle(dialog, window);
+        return false;
+    }
+};
+
+QObject* frameWatch()
+{
+    static FrameWatch* watch = new FrameWatch;
+    return watch;
+}
+
 void present(QWidget* window, const PendingSheet& pending)
 {
     QDialog* dialog = pending.dialog;
@@ -144,6 +191,10 @@ void present(QWidget* window, const PendingSheet& pending)
             }
         });
     }
+    if (!dialog->property(kFrameWatchedProperty).toBool()) {
+        dialog->setProperty(kFrameWatchedProperty, true);
+        dialog->installEventFilter(frameWatch());
+    }
     dialog->ensurePolished();
     dialog->adjustSize();
     fitWidth(dialog, window);
@@ -154,11 +205,7 @@ void present(QWidget* window, const PendingSheet& pending)
     dialog->show();
     // Showing can still settle its size (and a frame may come with it): fitted and placed again
     // by what it is.
-    fitWidth(dialog, window);
-    growFor(dialog, window, area);
-    const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
-    if (settled != dialog->frameGeometry().topLeft())
-        dialog->move(settled);
+    settle(dialog, window);
     dialog->raise();
     dialog->activateWindow();
 }
