@@ -52,6 +52,7 @@ const char* const kWatchedProperty = "sheetWatched";
 const char* const kWindowWatchedProperty = "sheetWindowWatched";
 const char* const kGrowsWindowProperty = "sheetGrowsWindow";
 const char* const kFrameWatchedProperty = "sheetFrameWatched";
+const char* const kFittedProperty = "sheetFittedFrame";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
@@ -115,8 +116,6 @@ void giveBack(QWidget* window)
     const QPoint moved = window->frameGeometry().topLeft() - loan.grownAt;
     setWindowFrame(window, loan.size, loan.origin + moved);
 }
-
-const char* const kFittedProperty = "sheetFittedFrame";
 
 // Fitted to its window (the window grown for it where it may), and placed, by its frame as it is.
 void settle(QDialog* dialog, QWidget* window)

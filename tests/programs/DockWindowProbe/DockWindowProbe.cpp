@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QPushButton>
 #include <QDir>
