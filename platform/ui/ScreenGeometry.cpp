@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -146,29 +147,42 @@ QRect ScreenGeometry::panelFrame(const QSize& panel, const QSize& least, const Q
 {
     constexpr int gap = 8;
     const QRect whole(besideWindow(panel, windowFrame, area, keep), panel);
-    if (!keep.isValid() || !area.isValid() || !whole.intersects(keep))
+    if (!area.isValid() || !whole.intersects(windowFrame))
         return whole;
-    const QRect rooms[] = {
+    // The largest of the rooms that fits the panel at its least, placed as near as it can be to
+    // the place preferred.
+    const auto largest = [&](const QPoint& preferred, std::initializer_list<QRect> rooms) {
+        std::optional<QRect> best;
+        qint64 bestArea = -1;
+        for (const QRect& room : rooms) {
+            if (room.width() < least.width() || room.height() < least.height())
+                continue;
+            const QSize size = panel.boundedTo(room.size());
+            const qint64 shown = qint64(size.width()) * size.height();
+            if (shown <= bestArea)
+                continue;
+            bestArea = shown;
+            best = QRect(QPoint(std::max(room.left(), std::min(preferred.x(), room.right() + 1 - size.width())),
+                                std::max(room.top(), std::min(preferred.y(), room.bottom() + 1 - size.height()))),
+                         size);
+        }
+        return best;
+    };
+    // Beside the window first, then anywhere off the part to keep.
+    if (const std::optional<QRect> beside =
+            largest(QPoint(whole.x(), windowFrame.top()),
+                    {QRect(QPoint(windowFrame.right() + 1 + gap, area.top()), area.bottomRight()),
+                     QRect(area.topLeft(), QPoint(windowFrame.left() - 1 - gap, area.bottom()))}))
+        return *beside;
+    if (!keep.isValid() || !whole.intersects(keep))
+        return whole;
+    const std::optional<QRect> off = largest(whole.topLeft(), {
         QRect(QPoint(area.left(), keep.bottom() + 1 + gap), area.bottomRight()),
         QRect(area.topLeft(), QPoint(area.right(), keep.top() - 1 - gap)),
         QRect(QPoint(keep.right() + 1 + gap, area.top()), area.bottomRight()),
         QRect(area.topLeft(), QPoint(keep.left() - 1 - gap, area.bottom())),
-    };
-    QRect best = whole;
-    qint64 bestArea = -1;
-    for (const QRect& room : rooms) {
-        if (room.width() < least.width() || room.height() < least.height())
-            continue;
-        const QSize size = panel.boundedTo(room.size());
-        const qint64 shown = qint64(size.width()) * size.height();
-        if (shown <= bestArea)
-            continue;
-        bestArea = shown;
-        best = QRect(QPoint(std::max(room.left(), std::min(whole.x(), room.right() + 1 - size.width())),
-                            std::max(room.top(), std::min(whole.y(), room.bottom() + 1 - size.height()))),
-                     size);
-    }
-    return best;
+    });
+    return off.value_or(whole);
 }
 
 void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
@@ -196,12 +210,12 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     const QSize decoration = panel->isVisible() ? panel->frameGeometry().size() - panel->size() : QSize(0, 0);
     const QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
     QRect frame = panelFrame(panel->size() + decoration, least + decoration, host, area, buttons);
-    if (buttons.isValid() && frame.intersects(buttons) && area.isValid()) {
-        // No room on the screen that leaves the sheet's buttons free: its window (a sheet's,
-        // lent for the sheet's time) moves to the screen's nearer side, the panel beside it.
+    if (buttons.isValid() && frame.intersects(host) && area.isValid()) {
+        // No room beside the sheet: its window (lent for the sheet's time) moves to the screen's
+        // nearer side where that makes room for the panel beside it.
         constexpr int gap = 8;
         const QSize whole = panel->size() + decoration;
-        if (sheet && host.width() + gap + whole.width() <= area.width()) {
+        if (sheet && host.width() + gap + least.width() + decoration.width() <= area.width()) {
             const bool toLeft = host.center().x() - area.left() <= area.right() - host.center().x();
             const int dx = (toLeft ? area.left() : area.right() + 1 - host.width()) - host.left();
             if (dx != 0 && Sheet::shiftWindow(sheet, dx)) {

@@ -46,12 +46,14 @@ public:
     static QPoint besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area,
                                const QRect& keep = QRect());
     // The same with the panel made smaller, down to its least size, where it fits whole nowhere
-    // that leaves the part to keep uncovered: in the largest room beside that part.
+    // that leaves the part to keep uncovered: beside the window where it fits there so, else in
+    // the largest room beside that part.
     static QRect panelFrame(const QSize& panel, const QSize& least, const QRect& windowFrame, const QRect& area,
                             const QRect& keep);
     // Shows a hidden panel beside a window (the sheet or window it serves, not over it; a sheet
-    // counts with the window it hangs on), inside its screen's free area and off the sheet's
-    // buttons; a panel already showing stays where the user left it.
+    // counts with the window it hangs on, which moves aside for the sheet's time where only that
+    // makes room), inside its screen's free area and off the sheet's buttons; a panel already
+    // showing stays where the user left it.
     static void showBeside(QWidget* panel, const QWidget* window);
 
 private:

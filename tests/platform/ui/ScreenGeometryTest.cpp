@@ -112,6 +112,10 @@ TEST(PanelPlacement, OverTheWindowTheSheetsButtonsStayUncovered)
         EXPECT_GE(frame.width(), c.least.width());
         EXPECT_GE(frame.height(), c.least.height());
     }
+    // Made smaller beside the window rather than whole over it, when its least size fits there.
+    const QRect atEdge(0, 200, 377, 320);
+    EXPECT_EQ(ScreenGeometry::panelFrame({686, 401}, {400, 300}, atEdge, area, {200, 488, 170, 24}),
+              QRect(385, 200, 639, 401));
 }
 
 } // namespace
