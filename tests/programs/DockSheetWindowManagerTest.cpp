@@ -140,25 +140,48 @@ private:
 
 class DockSheetWindowManagerTest : public ::testing::TestWithParam<Manager>
 {
+protected:
+    // Opens the dock's sheets and panels one by one and checks where they are; empty when the
+    // checks could run, else why not ("skip: " when this display cannot run them).
+    std::string checkSheets(const QString& skin);
 };
 
-// On a small screen the standard dock's sheets are larger than its window: the window grows to
-// hold each one below its title, inside the screen, and gets its size and place back after,
-// without counting that as a change of the dock; the colour and font panels the sheets open
-// leave the sheet's OK and Cancel in sight and stay on the screen.
+// On a small screen a dock's sheets are larger than its window (the standard window, the
+// mini-dock's strip, the drawer skin's column, a metal panel): the window grows to hold each one
+// below its title, inside the screen, and gets its size and place back after, without counting
+// that as a change of the dock; the colour and font panels the sheets open leave the sheet's OK
+// and Cancel in sight and stay on the screen.
 TEST_P(DockSheetWindowManagerTest, SheetsFitTheirWindowAndPanelsLeaveTheirButtonsInSight)
+{
+    for (const char* skin : {"KLStandard", "KLMiniDock", "KLDrawer", "Azurel"}) {
+        SCOPED_TRACE(skin);
+        const std::string why = checkSheets(QString::fromLatin1(skin));
+        if (why.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << why;
+        EXPECT_EQ(why, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DockSheetWindowManagerTest, ::testing::Values(Manager::None, Manager::Openbox),
+                         [](const ::testing::TestParamInfo<Manager>& info) {
+                             return info.param == Manager::Openbox ? "Openbox" : "NoManager";
+                         });
+
+std::string DockSheetWindowManagerTest::checkSheets(const QString& skin)
 {
     const std::string manager = managerName(GetParam());
     SheetDock dock;
     bool skip = false;
-    const std::string why = dock.start(QStringLiteral("KLStandard"), GetParam(), &skip);
+    const std::string why = dock.start(skin, GetParam(), &skip);
     if (skip)
-        GTEST_SKIP() << why;
-    ASSERT_EQ(why, "");
+        return "skip: " + why;
+    if (!why.empty())
+        return why;
     const QRect screen(0, 0, 1024, 768);
-    const QString shots = GetParam() == Manager::Openbox ? "openbox" : "nomanager";
+    const QString shots = (GetParam() == Manager::Openbox ? "openbox-" : "nomanager-") + skin;
     const SheetDock::Where first = dock.whereWhen([](const SheetDock::Where& at) { return at.window.isValid(); });
-    ASSERT_TRUE(first.window.isValid());
+    if (!first.window.isValid())
+        return "the dock's window never showed";
     const auto settled = [](const SheetDock::Where& at) {
         return at.sheet.isValid() && at.window.contains(at.sheet) && at.sheet.top() >= at.contentTop;
     };
@@ -202,9 +225,5 @@ TEST_P(DockSheetWindowManagerTest, SheetsFitTheirWindowAndPanelsLeaveTheirButton
         EXPECT_EQ(after.window, before) << manager << ": the window takes its size and place back";
         EXPECT_FALSE(dock.edited()) << manager << ": the room lent to a sheet is no change of the dock";
     }
+    return {};
 }
-
-INSTANTIATE_TEST_SUITE_P(Managers, DockSheetWindowManagerTest, ::testing::Values(Manager::None, Manager::Openbox),
-                         [](const ::testing::TestParamInfo<Manager>& info) {
-                             return info.param == Manager::Openbox ? "Openbox" : "NoManager";
-                         });
