@@ -206,8 +206,13 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     }
     panel->ensurePolished();
     panel->adjustSize();
-    // The frame the window manager adds is known once shown; before, the content's size stands in.
-    const QSize decoration = panel->isVisible() ? panel->frameGeometry().size() - panel->size() : QSize(0, 0);
+    // The frame the window manager adds is known some time after the panel shows; till then the
+    // frame of the window it serves stands in for it, and the panel is placed by its content,
+    // which the manager keeps where it is when it frames it.
+    const bool framed = panel->isVisible() && panel->frameGeometry().size() != panel->size();
+    const QWidget* model = framed ? panel : top;
+    const QSize decoration = model->frameGeometry().size() - model->size();
+    const QPoint contentOffset = framed ? QPoint() : model->geometry().topLeft() - model->frameGeometry().topLeft();
     const QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
     QRect frame = panelFrame(panel->size() + decoration, least + decoration, host, area, buttons);
     if (buttons.isValid() && frame.intersects(host) && area.isValid()) {
@@ -227,40 +232,46 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     }
     if (frame.size() != panel->size() + decoration)
         panel->resize(frame.size() - decoration);
-    panel->move(frame.topLeft());
+    panel->move(frame.topLeft() + contentOffset);
 }
 
 namespace {
 
-// A window manager frames a panel some time after it shows: placed once more when its frame is
-// known. Moves of the user's own come later and stay.
+// A window manager frames and places a panel some time after it shows: the panel is placed again
+// until it stands where it was put, a few times at most (a manager may insist). Moves of the
+// user's own come later and stay.
 class PanelFrameWatch : public QObject
 {
 public:
-    PanelFrameWatch(QWidget* panel, const QWidget* window, std::function<void()> place)
-        : QObject(panel), m_window(const_cast<QWidget*>(window)), m_place(std::move(place))
+    PanelFrameWatch(QWidget* panel, std::function<QRect()> place) : QObject(panel), m_place(std::move(place))
     {
         setObjectName(QStringLiteral("PanelFrameWatch"));
-        m_framed = panel->frameGeometry().size() != panel->size();
+        m_placed = panel->frameGeometry();
         panel->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+            return false;
         auto* panel = static_cast<QWidget*>(watched);
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_framed
-            && panel->frameGeometry().size() != panel->size()) {
-            m_framed = true;
-            if (m_window)
-                m_place();
+        if (m_placing || panel->frameGeometry() == m_placed)
+            return false;
+        if (++m_rounds > kRounds) {
             deleteLater();
+            return false;
         }
+        m_placing = true;
+        m_placed = m_place();
+        m_placing = false;
         return false;
     }
 
 private:
-    QPointer<QWidget> m_window;
-    std::function<void()> m_place;
-    bool m_framed = false;
+    static constexpr int kRounds = 4;
+    std::function<QRect()> m_place;
+    QRect m_placed;
+    int m_rounds = 0;
+    bool m_placing = false;
 };
 
 } // namespace
@@ -271,14 +282,13 @@ void ScreenGeometry::showBeside(QWidget* panel, const QWidget* window)
         return;
     placeBeside(panel, window);
     panel->show();
-    // Again with the frame the window manager has now added, and once more when it adds it later.
+    // Again with the frame the window manager has now added, and again when it adds it later.
     placeBeside(panel, window);
     delete panel->findChild<QObject*>(QStringLiteral("PanelFrameWatch"), Qt::FindDirectChildrenOnly);
-    if (panel->frameGeometry().size() == panel->size()) {
-        QPointer<QWidget> owner(const_cast<QWidget*>(window));
-        new PanelFrameWatch(panel, window, [panel, owner]() {
-            if (owner)
-                placeBeside(panel, owner);
-        });
-    }
+    QPointer<QWidget> owner(const_cast<QWidget*>(window));
+    new PanelFrameWatch(panel, [panel, owner]() {
+        if (owner)
+            placeBeside(panel, owner);
+        return panel->frameGeometry();
+    });
 }

@@ -31,7 +31,15 @@ struct Loan
     const QObject* sheet = nullptr;
     QSize size;       // the window's own size
     QPoint origin;    // its frame's place before
-    QPoint grownAt;   // and after growing
+    QList<QRect> lent; // the frames it had for the sheet
+};
+
+// After the room is given back: the window manager may still answer the sizes asked for before.
+struct GivenBack
+{
+    bool answering = false;
+    QList<QRect> lent; // the frames the window had for the sheet
+    QRect own;         // and its own again
 };
 
 struct WindowSheets
@@ -39,6 +47,7 @@ struct WindowSheets
     PendingSheet current;
     QList<PendingSheet> waiting;
     Loan loan;
+    GivenBack givenBack;
 };
 
 QHash<QWidget*, WindowSheets>& sheetsByWindow()
@@ -53,6 +62,7 @@ const char* const kWindowWatchedProperty = "sheetWindowWatched";
 const char* const kGrowsWindowProperty = "sheetGrowsWindow";
 const char* const kFrameWatchedProperty = "sheetFrameWatched";
 const char* const kFittedProperty = "sheetFittedFrame";
+const char* const kLoanWatchedProperty = "sheetLoanWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
@@ -81,13 +91,51 @@ void setWindowFrame(QWidget* window, const QSize& size, const QPoint& frameOrigi
     window->move(frameOrigin);
 }
 
+// A window manager answers a window's new size and place some time later, and may answer one
+// asked for before the last: the window's signals stay quiet for every answer that is about
+// the room lent to a sheet, while the sheet is up and after, until the window is its own again
+// or is changed otherwise.
+class LoanWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        auto it = sheetsByWindow().find(window);
+        if (it == sheetsByWindow().end())
+            return false;
+        bool lent = it->loan.sheet != nullptr;
+        GivenBack& back = it->givenBack;
+        if (!lent && back.answering) {
+            const QRect now = window->frameGeometry();
+            lent = back.lent.contains(now) || now == back.own;
+            back.answering = lent && now != back.own;
+        }
+        if (lent && !window->signalsBlocked()) {
+            window->blockSignals(true);
+            QMetaObject::invokeMethod(window, [window]() { window->blockSignals(false); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 // The loan is taken before the window first changes for its sheet; it counts from there.
 Loan& loanFor(QDialog* dialog, QWidget* window)
 {
-    Loan& loan = sheetsByWindow()[window].loan;
-    if (!loan.sheet)
-        loan = {dialog, window->size(), window->frameGeometry().topLeft(), {}};
-    return loan;
+    static LoanWatch* watch = new LoanWatch;
+    WindowSheets& sheets = sheetsByWindow()[window];
+    if (!sheets.loan.sheet) {
+        sheets.loan = {dialog, window->size(), window->frameGeometry().topLeft(), {}};
+        sheets.givenBack = {};
+        // Installed once: installing again would only move it to the front.
+        if (!window->property(kLoanWatchedProperty).toBool()) {
+            window->setProperty(kLoanWatchedProperty, true);
+            window->installEventFilter(watch);
+        }
+    }
+    return sheets.loan;
 }
 
 void growFor(QDialog* dialog, QWidget* window, const QRect& area)
@@ -103,18 +151,20 @@ void growFor(QDialog* dialog, QWidget* window, const QRect& area)
         return;
     Loan& loan = loanFor(dialog, window);
     setWindowFrame(window, grown.size() - decoration, grown.topLeft());
-    loan.grownAt = window->frameGeometry().topLeft();
+    loan.lent.append(window->frameGeometry());
 }
 
-// The window takes its size back, and its place, less what the user moved it meanwhile.
+// The window takes its size and place back.
 void giveBack(QWidget* window)
 {
     auto it = sheetsByWindow().find(window);
     if (it == sheetsByWindow().end() || !it->loan.sheet)
         return;
     const Loan loan = std::exchange(it->loan, {});
-    const QPoint moved = window->frameGeometry().topLeft() - loan.grownAt;
-    setWindowFrame(window, loan.size, loan.origin + moved);
+    setWindowFrame(window, loan.size, loan.origin);
+    it = sheetsByWindow().find(window);
+    if (it != sheetsByWindow().end())
+        it->givenBack = {true, loan.lent, window->frameGeometry()};
 }
 
 // Fitted to its window (the window grown for it where it may), and placed, by its frame as it is.
@@ -260,7 +310,7 @@ bool Sheet::shiftWindow(QDialog* sheet, int dx)
         return false;
     Loan& loan = loanFor(sheet, window);
     setWindowFrame(window, window->size(), window->frameGeometry().topLeft() + QPoint(dx, 0));
-    loan.grownAt = window->frameGeometry().topLeft();
+    loan.lent.append(window->frameGeometry());
     sheet->move(sheet->pos() + QPoint(dx, 0));
     return true;
 }
