@@ -40,10 +40,20 @@ public:
 
     // Where a panel of that frame size goes beside a window's frame (Qt's coordinates): to its
     // right, else to its left, else over it, always wholly inside the area (the screen's part
-    // left free by the desktop's bars) when it fits there.
-    static QPoint besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area);
-    // Shows a hidden panel beside a window (the sheet or window it serves, not over it), inside its
-    // screen's free area; a panel already showing stays where the user left it.
+    // left free by the desktop's bars) when it fits there. Over it, it leaves the part to keep
+    // (the buttons of the sheet it serves) uncovered where the area has room: below that part,
+    // else above it, else beside it.
+    static QPoint besideWindow(const QSize& panel, const QRect& windowFrame, const QRect& area,
+                               const QRect& keep = QRect());
+    // The same with the panel made smaller, down to its least size, where it fits whole nowhere
+    // that leaves the part to keep uncovered: beside the window where it fits there so, else in
+    // the largest room beside that part.
+    static QRect panelFrame(const QSize& panel, const QSize& least, const QRect& windowFrame, const QRect& area,
+                            const QRect& keep);
+    // Shows a hidden panel beside a window (the sheet or window it serves, not over it; a sheet
+    // counts with the window it hangs on, which moves aside for the sheet's time where only that
+    // makes room), inside its screen's free area and off the sheet's buttons; a panel already
+    // showing stays where the user left it.
     static void showBeside(QWidget* panel, const QWidget* window);
 
     // Where a window's frame goes when its screen's free area changed from before to after (Qt's

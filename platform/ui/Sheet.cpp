@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QFontMetrics>
@@ -12,9 +13,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,10 +27,29 @@ struct PendingSheet
     Sheet::EndHandler didEnd;
 };
 
+// The room a sheet has made its window grow by, given back when the sheet ends.
+struct Loan
+{
+    const QObject* sheet = nullptr;
+    QSize size;       // the window's own size
+    QPoint origin;    // its frame's place before
+    QList<QRect> lent; // the frames it had for the sheet
+};
+
+// After the room is given back: the window manager may still answer the sizes asked for before.
+struct GivenBack
+{
+    bool answering = false;
+    QList<QRect> lent; // the frames the window had for the sheet
+    QRect own;         // and its own again
+};
+
 struct WindowSheets
 {
     PendingSheet current;
     QList<PendingSheet> waiting;
+    Loan loan;
+    GivenBack givenBack;
 };
 
 QHash<QWidget*, WindowSheets>& sheetsByWindow()
@@ -39,6 +61,10 @@ QHash<QWidget*, WindowSheets>& sheetsByWindow()
 const char* const kAlertReturnProperty = "sheetAlertReturn";
 const char* const kWatchedProperty = "sheetWatched";
 const char* const kWindowWatchedProperty = "sheetWindowWatched";
+const char* const kGrowsWindowProperty = "sheetGrowsWindow";
+const char* const kFrameWatchedProperty = "sheetFrameWatched";
+const char* const kFittedProperty = "sheetFittedFrame";
+const char* const kLoanWatchedProperty = "sheetLoanWatched";
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent);
 
@@ -101,6 +127,134 @@ void fitWidth(QDialog* dialog, const QWidget* window)
     dialog->resize(width, std::max(height, dialog->minimumSizeHint().height()));
 }
 
+// Signals of the window stay blocked while it is sized for a sheet: its owner would take the
+// borrowed size for one the user gave it.
+void setWindowFrame(QWidget* window, const QSize& size, const QPoint& frameOrigin)
+{
+    const QSignalBlocker quiet(window);
+    window->resize(size);
+    window->move(frameOrigin);
+}
+
+// A window manager answers a window's new size and place some time later, and may answer one
+// asked for before the last: the window's signals stay quiet for every answer that is about
+// the room lent to a sheet, while the sheet is up and after, until the window is its own again
+// or is changed otherwise.
+class LoanWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        auto it = sheetsByWindow().find(window);
+        if (it == sheetsByWindow().end())
+            return false;
+        bool lent = it->loan.sheet != nullptr;
+        GivenBack& back = it->givenBack;
+        if (!lent && back.answering) {
+            const QRect now = window->frameGeometry();
+            lent = back.lent.contains(now) || now == back.own;
+            back.answering = lent && now != back.own;
+        }
+        if (lent && !window->signalsBlocked()) {
+            window->blockSignals(true);
+            QMetaObject::invokeMethod(window, [window]() { window->blockSignals(false); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// The loan is taken before the window first changes for its sheet; it counts from there.
+Loan& loanFor(QDialog* dialog, QWidget* window)
+{
+    static LoanWatch* watch = new LoanWatch;
+    WindowSheets& sheets = sheetsByWindow()[window];
+    if (!sheets.loan.sheet) {
+        sheets.loan = {dialog, window->size(), window->frameGeometry().topLeft(), {}};
+        sheets.givenBack = {};
+        // Installed once: installing again would only move it to the front.
+        if (!window->property(kLoanWatchedProperty).toBool()) {
+            window->setProperty(kLoanWatchedProperty, true);
+            window->installEventFilter(watch);
+        }
+    }
+    return sheets.loan;
+}
+
+void growFor(QDialog* dialog, QWidget* window, const QRect& area)
+{
+    if (!dialog->property(kGrowsWindowProperty).toBool())
+        return;
+    const QRect frame = window->frameGeometry();
+    const QSize decoration = frame.size() - window->size();
+    const QSize sheet = dialog->isVisible() ? dialog->frameGeometry().size() : dialog->size();
+    QRect grown = Sheet::grownFrame(sheet, frame, window->geometry().top(), area);
+    grown.setSize(grown.size().boundedTo(window->maximumSize() + decoration).expandedTo(frame.size()));
+    if (grown == frame)
+        return;
+    Loan& loan = loanFor(dialog, window);
+    setWindowFrame(window, grown.size() - decoration, grown.topLeft());
+    loan.lent.append(window->frameGeometry());
+}
+
+// The window takes its size and place back.
+void giveBack(QWidget* window)
+{
+    auto it = sheetsByWindow().find(window);
+    if (it == sheetsByWindow().end() || !it->loan.sheet)
+        return;
+    const Loan loan = std::exchange(it->loan, {});
+    setWindowFrame(window, loan.size, loan.origin);
+    it = sheetsByWindow().find(window);
+    if (it != sheetsByWindow().end())
+        it->givenBack = {true, loan.lent, window->frameGeometry()};
+}
+
+// Fitted to its window (the window grown for it where it may), and placed, by its frame as it is.
+void settle(QDialog* dialog, QWidget* window)
+{
+    static bool settling = false;
+    if (settling)
+        return;
+    settling = true;
+    const QScreen* screen = window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    fitWidth(dialog, window);
+    growFor(dialog, window, area);
+    const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
+    if (settled != dialog->frameGeometry().topLeft())
+        dialog->move(settled);
+    dialog->setProperty(kFittedProperty, dialog->frameGeometry().size());
+    settling = false;
+}
+
+// A window manager frames a sheet some time after it shows: the sheet is fitted and placed again
+// once its frame is known, or whenever its frame's size changes.
+class FrameWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isVisible() || dialog->property(kFittedProperty).toSize() == dialog->frameGeometry().size())
+            return false;
+        bool isCurrent = false;
+        if (QWidget* window = windowShowing(dialog, &isCurrent); window && isCurrent)
+            settle(dialog, window);
+        return false;
+    }
+};
+
+QObject* frameWatch()
+{
+    static FrameWatch* watch = new FrameWatch;
+    return watch;
+}
+
 void present(QWidget* window, const PendingSheet& pending)
 {
     QDialog* dialog = pending.dialog;
@@ -123,20 +277,32 @@ void present(QWidget* window, const PendingSheet& pending)
             if (windowShowing(dialog, &isCurrent))
                 Sheet::endSheet(dialog, code);
         });
+        // A sheet deleted while up gives its window's room back all the same.
+        const QObject* gone = dialog;
+        QObject::connect(dialog, &QObject::destroyed, [gone]() {
+            for (auto it = sheetsByWindow().begin(); it != sheetsByWindow().end(); ++it) {
+                if (it->loan.sheet == gone) {
+                    giveBack(it.key());
+                    return;
+                }
+            }
+        });
+    }
+    if (!dialog->property(kFrameWatchedProperty).toBool()) {
+        dialog->setProperty(kFrameWatchedProperty, true);
+        dialog->installEventFilter(frameWatch());
     }
     dialog->ensurePolished();
     dialog->adjustSize();
     fitWidth(dialog, window);
     const QScreen* screen = window->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
+    growFor(dialog, window, area);
     dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top(), area));
     dialog->show();
     // Showing can still settle its size (and a frame may come with it): fitted and placed again
     // by what it is.
-    fitWidth(dialog, window);
-    const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
-    if (settled != dialog->frameGeometry().topLeft())
-        dialog->move(settled);
+    settle(dialog, window);
     dialog->raise();
     dialog->activateWindow();
 }
@@ -178,11 +344,47 @@ QWidget* windowShowing(QDialog* dialog, bool* isCurrent)
 
 } // namespace
 
+void Sheet::setGrowsWindow(QDialog* sheet, bool grows)
+{
+    if (sheet)
+        sheet->setProperty(kGrowsWindowProperty, grows);
+}
+
+bool Sheet::shiftWindow(QDialog* sheet, int dx)
+{
+    bool isCurrent = false;
+    QWidget* window = sheet ? windowShowing(sheet, &isCurrent) : nullptr;
+    if (!window || !isCurrent)
+        return false;
+    Loan& loan = loanFor(sheet, window);
+    setWindowFrame(window, window->size(), window->frameGeometry().topLeft() + QPoint(dx, 0));
+    loan.lent.append(window->frameGeometry());
+    sheet->move(sheet->pos() + QPoint(dx, 0));
+    return true;
+}
+
+QRect Sheet::grownFrame(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea)
+{
+    QRect frame = windowFrame;
+    const int below = windowFrame.bottom() + 1 - contentTop;
+    frame.setWidth(std::max(windowFrame.width(), sheet.width()));
+    frame.setHeight(windowFrame.height() + std::max(0, sheet.height() - below));
+    if (screenArea.isValid() && frame != windowFrame) {
+        // Never larger than the screen's area, unless it was so already.
+        frame.setWidth(std::max(windowFrame.width(), std::min(frame.width(), screenArea.width())));
+        frame.setHeight(std::max(windowFrame.height(), std::min(frame.height(), screenArea.height())));
+        frame.moveLeft(std::max(screenArea.left(), std::min(frame.left(), screenArea.right() + 1 - frame.width())));
+        frame.moveTop(std::max(screenArea.top(), std::min(frame.top(), screenArea.bottom() + 1 - frame.height())));
+    }
+    return frame;
+}
+
 QPoint Sheet::placement(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea)
 {
     // The sheet drops down from the top of the window, centred, as the old platform's did; one
     // wider or taller than its window would hang over its edges and is centred on it instead.
-    const int x = windowFrame.center().x() - sheet.width() / 2;
+    const int spare = windowFrame.width() - sheet.width();
+    const int x = windowFrame.left() + (spare >= 0 ? spare / 2 : -((1 - spare) / 2));
     QPoint place(x, contentTop);
     if (sheet.width() > windowFrame.width() || contentTop + sheet.height() > windowFrame.bottom() + 1)
         place.setY(windowFrame.center().y() - sheet.height() / 2);
@@ -243,6 +445,9 @@ void Sheet::endSheet(QDialog* sheet, int returnCode)
         }
     }
     sheet->hide();
+    // The window is its own size again before anyone hears of the end.
+    if (isCurrent)
+        giveBack(window);
     if (handler)
         handler(returnCode);
     if (isCurrent)

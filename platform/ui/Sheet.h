@@ -41,6 +41,19 @@ public:
     // screen's area, the sheet is kept inside it (a window at a screen edge).
     static QPoint placement(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea = QRect());
 
+    // A sheet that makes its window grow while it is up, when the window is too small to hold it
+    // below its title (up to the window's maximum size); the window gets its size back when the
+    // sheet ends. The window's own signals stay quiet meanwhile: the room lent is no change of it.
+    static void setGrowsWindow(QDialog* sheet, bool grows = true);
+    // Moves the window a sheet is up on sideways, the sheet with it, to make room beside them (a
+    // panel serving the sheet): lent as the room above is, and given back when the sheet ends.
+    // False when the dialog is no sheet up on a window.
+    static bool shiftWindow(QDialog* sheet, int dx);
+    // The frame a window gets for a sheet of that (frame) size: wide enough, and tall enough below
+    // its content's top; moved back inside the screen's area where growing took it out (its left
+    // and top edges win when it cannot fit).
+    static QRect grownFrame(const QSize& sheet, const QRect& windowFrame, int contentTop, const QRect& screenArea = QRect());
+
     // The sheet up on the window, nullptr when none.
     static QDialog* attachedSheet(QWidget* window);
     // How many sheets wait behind it.

@@ -34,6 +34,8 @@ file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/PlugIns ${dock_vie
 file(CREATE_LINK ${SUITE_PRODUCTS_DIR}/KavelDock.app/Contents/Resources ${dock_views_host}/Resources SYMBOLIC)
 # The skin core is linked too, for skins made by the tests themselves (the real skins carry their own copy).
 target_link_libraries(dock_views_tests PRIVATE KavelSkinCore)
+# The offscreen screen sized as a small display is, through the platform's own interface.
+target_link_libraries(dock_views_tests PRIVATE Qt6::GuiPrivate)
 if(SUITE_FUZZ)
   # The skins' classes are known here by their headers only; their type information stays in the
   # plug-ins, where the sanitizer's vptr check cannot reach it from this program.

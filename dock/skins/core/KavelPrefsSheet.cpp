@@ -18,6 +18,8 @@ KavelPrefsSheet::KavelPrefsSheet(KavelSkinController* skinController, const QStr
 {
     m_window = new QDialog(skinController ? skinController->window() : nullptr);
     m_window->setObjectName(interfaceName);
+    // A dock window smaller than its sheet (a narrow strip, a shrunk panel) grows to hold it.
+    Sheet::setGrowsWindow(m_window);
 }
 
 KavelPrefsSheet::~KavelPrefsSheet()

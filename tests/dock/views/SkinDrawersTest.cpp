@@ -257,9 +257,10 @@ TEST_F(SkinDrawersTest, WhileASheetIsUpTheStripDoesNotSlide)
 {
     KavelDocument* dock = newSkinDock("KLMiniDock", {tabData("A")});
     KLMiniDockWindowController* mini = miniOf(dock);
-    const QRectF before = frameOf(dock);
     asSkin(mini)->openSkinDataPref(nullptr);
     ASSERT_TRUE(mini->panelOpen());
+    // As the sheet has it: the strip grows to hold its sheet.
+    const QRectF before = frameOf(dock);
     dock->updateChangeCount(DocumentBase::ChangeCleared);
     call(mini, "openClose");
     EXPECT_EQ(frameOf(dock), before);

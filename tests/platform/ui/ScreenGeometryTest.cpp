@@ -111,4 +111,42 @@ TEST(ScreenChange, AWindowComesInsideOrKeepsToItsEdge)
     }
 }
 
+// With no room beside the window, a panel leaves the buttons of the sheet it serves uncovered:
+// below them, else above, else beside them; where it fits whole nowhere, it gets smaller (never
+// below its least size) in the largest room off the buttons.
+TEST(PanelPlacement, OverTheWindowTheSheetsButtonsStayUncovered)
+{
+    const QRect area(0, 0, 1024, 768);
+    const QRect window(311, 200, 402, 320);
+    const struct
+    {
+        const char* what;
+        QRect keep;
+        QSize panel;
+        QSize least;
+        QRect expected;
+    } cases[] = {
+        {"no buttons to keep", {}, {533, 408}, {533, 408}, {491, 200, 533, 408}},
+        {"buttons clear of it already", {320, 480, 90, 24}, {533, 408}, {533, 408}, {491, 200, 533, 408}},
+        {"below the buttons", {517, 250, 170, 24}, {533, 408}, {533, 408}, {491, 282, 533, 408}},
+        {"above the buttons", {517, 500, 170, 24}, {533, 408}, {533, 408}, {491, 84, 533, 408}},
+        {"smaller, above them", {517, 388, 170, 24}, {686, 401}, {400, 300}, {338, 0, 686, 380}},
+        {"cannot fit at all", {517, 388, 170, 24}, {533, 408}, {533, 408}, {491, 200, 533, 408}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect frame = ScreenGeometry::panelFrame(c.panel, c.least, window, area, c.keep);
+        EXPECT_EQ(frame, c.expected);
+        EXPECT_TRUE(area.contains(frame));
+        if (QString(c.what) != "cannot fit at all")
+            EXPECT_FALSE(frame.intersects(c.keep));
+        EXPECT_GE(frame.width(), c.least.width());
+        EXPECT_GE(frame.height(), c.least.height());
+    }
+    // Made smaller beside the window rather than whole over it, when its least size fits there.
+    const QRect atEdge(0, 200, 377, 320);
+    EXPECT_EQ(ScreenGeometry::panelFrame({686, 401}, {400, 300}, atEdge, area, {200, 488, 170, 24}),
+              QRect(385, 200, 639, 401));
+}
+
 } // namespace

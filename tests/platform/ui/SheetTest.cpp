@@ -203,4 +203,78 @@ TEST_F(SheetTest, AWideSheetOnANarrowWindowIsCentredOnIt)
     Sheet::endSheet(&sheet, QDialog::Rejected);
 }
 
+// A window grows for a sheet taller or wider than its content, down and to the right, moved
+// back inside the screen where that takes it out; it never grows past the screen.
+TEST(SheetPlacementTest, AWindowGrowsToHoldItsSheetInsideTheScreen)
+{
+    const QRect screen(0, 30, 1024, 738);
+    const struct
+    {
+        const char* what;
+        QRect window;
+        QSize sheet;
+        QRect expected;
+    } cases[] = {
+        {"room already", {100, 100, 400, 300}, {377, 240}, {100, 100, 400, 300}},
+        {"taller", {100, 100, 375, 267}, {377, 283}, {100, 100, 377, 313}},
+        {"at the right edge", {949, 100, 75, 300}, {377, 283}, {647, 100, 377, 313}},
+        {"at the bottom", {100, 600, 375, 167}, {377, 283}, {100, 455, 377, 313}},
+        {"larger than the screen", {100, 100, 375, 267}, {1100, 900}, {0, 30, 1024, 738}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The content starts 30 below the frame's top (the title).
+        EXPECT_EQ(Sheet::grownFrame(c.sheet, c.window, c.window.top() + 30, screen), c.expected);
+    }
+}
+
+// A sheet that may grow its window: the window holds it below its title while it is up, without
+// a word of its own about it, and gets its size and place back when it ends or goes away.
+TEST_F(SheetTest, AWindowGrownForItsSheetGetsItsSizeBackAfter)
+{
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.right() - 250, area.top() + 40);
+    // What the window's owner would hear: resizes while the window's signals are not blocked.
+    int heard = 0;
+    struct Watch : QObject
+    {
+        int* count;
+        explicit Watch(int* c) : count(c) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            *count += event->type() == QEvent::Resize && !watched->signalsBlocked();
+            return false;
+        }
+    } watch(&heard);
+    window.installEventFilter(&watch);
+    const QRect before = window.frameGeometry();
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted while up" : "ended");
+        auto* sheet = new QDialog;
+        sheet->setMinimumSize(420, 260);
+        Sheet::setGrowsWindow(sheet);
+        Sheet::beginSheet(sheet, &window, {});
+        ASSERT_TRUE(sheet->isVisible());
+        const QRect grown = window.frameGeometry();
+        EXPECT_TRUE(grown.contains(sheet->frameGeometry()));
+        EXPECT_GE(sheet->frameGeometry().top(), window.geometry().top());
+        EXPECT_TRUE(area.contains(grown)) << "moved back inside the screen";
+        if (deleted)
+            delete sheet;
+        else
+            Sheet::endSheet(sheet, QDialog::Rejected);
+        EXPECT_EQ(window.frameGeometry(), before);
+        EXPECT_EQ(heard, 0);
+        if (!deleted)
+            delete sheet;
+    }
+    // Without leave, a sheet too large for its window is centred on it and the window stays.
+    QDialog wide;
+    wide.setMinimumSize(420, 260);
+    Sheet::beginSheet(&wide, &window, {});
+    EXPECT_EQ(window.frameGeometry(), before);
+    Sheet::endSheet(&wide, QDialog::Rejected);
+    window.removeEventFilter(&watch);
+}
+
 } // namespace

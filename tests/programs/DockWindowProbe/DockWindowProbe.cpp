@@ -20,9 +20,20 @@
 //   "follow screens"    -> from now on a screen change reaches the dock as KavelDock passes it
 //                          on; answers "following"
 //   "screen"            -> "screen X Y W H", the free area of the dock's screen
+//   "sheet open KIND"   -> opens the dock's item, tab or skin sheet (KIND), its changes counted from
+//                          there; answers "sheet opened"
+//   "sheet where"       -> "sheet SX SY SW SH WX WY WW WH TOP": the sheet's frame, the window's
+//                          frame and its content's top ("sheet none ..." when no sheet is up)
+//   "sheet panel NAME"  -> presses the sheet's ColorButton or FontButton; answers "sheet pressed"
+//   "sheet panel where" -> "panel PX PY PW PH OX OY OW OH CX CY CW CH": the panel shown (colour or
+//                          font), the sheet's OK and Cancel
+//   "sheet cancel"      -> presses the sheet's Cancel; answers "sheet cancelled"
+//   "sheet edited"      -> "sheet edited 0|1", whether the dock counts a change
 // It is laid out as an application bundle whose plug-ins and resources are KavelDock's own.
 //
 //   dock_window_probe SKIN
+#include "ColorPanel.h"
+#include "FontPanel.h"
 #include "KLSkinManager.h"
 #include "KavelArchiving.h"
 #include "KavelDocument.h"
@@ -30,10 +41,15 @@
 #include "KavelItemData.h"
 #include "KavelSkinData.h"
 #include "KavelViewData.h"
+#include "Sheet.h"
 #include "SkinController.h"
 #include "TabView.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFontDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -139,6 +155,23 @@ QWidget* companionOf(const QWidget* dock)
     return nullptr;
 }
 
+QByteArray rect(const QRect& r)
+{
+    return QByteArray::number(r.x()) + ' ' + QByteArray::number(r.y()) + ' ' + QByteArray::number(r.width()) + ' '
+           + QByteArray::number(r.height());
+}
+
+QPushButton* sheetButton(QDialog* sheet, const QString& name)
+{
+    if (!sheet)
+        return nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->objectName() == name || button->text() == name)
+            return button;
+    }
+    return nullptr;
+}
+
 // The "+" and "info" tabs and the shown vertical scroll bar, on the screen.
 QByteArray partsOf(QWidget* dock)
 {
@@ -194,6 +227,57 @@ QWidget* shownDock(KavelDocument& document)
     if (dock && !QTest::qWaitForWindowExposed(dock, 60000))
         std::fprintf(stderr, "not shown again: %s\n", dock->metaObject()->className());
     return dock;
+}
+
+QRect onScreen(const QWidget* widget)
+{
+    return widget ? QRect(widget->mapToGlobal(QPoint()), widget->size()) : QRect();
+}
+
+// The sheets and the panels they open, looked at from outside.
+void sheetCommand(KavelDocument& document, QWidget* window, const QList<QByteArray>& words)
+{
+    auto* skin = qobject_cast<SkinController*>(document.windowControllers().value(0));
+    QDialog* sheet = Sheet::attachedSheet(window);
+    const QByteArray what = words.value(1);
+    if (what == "open" && skin) {
+        // Changes count from here: what the sheet does, not how the dock came up.
+        document.updateChangeCount(DocumentBase::ChangeCleared);
+        const KavelViewDataPtr tab = document.getWindowData()->getTabData().value(0);
+        if (words.value(2) == "skin") {
+            skin->openSkinDataPref(nullptr);
+        } else if (words.value(2) == "tab") {
+            skin->openTabDataPref(tab);
+        } else if (tab) {
+            KavelItemDataPtr item = KavelItemData::create();
+            item->setRawLink(QDir::home().filePath(QStringLiteral("Budget report.txt")));
+            item->setLabel(QStringLiteral("Budget report"));
+            item->setType(QStringLiteral("File"));
+            tab->getItemData().append(item);
+            skin->openItemDataPref(item);
+        }
+        say("sheet opened");
+    } else if (what == "where") {
+        say("sheet " + (sheet && sheet->isVisible() ? rect(sheet->frameGeometry()) : QByteArray("none")) + ' '
+            + rect(window->frameGeometry()) + ' ' + QByteArray::number(window->geometry().top()));
+    } else if (what == "panel" && words.value(2) == "where") {
+        const QWidget* panel = ColorPanel::shared().isVisible() ? static_cast<QWidget*>(ColorPanel::shared().dialog())
+                               : FontPanel::shared().isVisible() ? static_cast<QWidget*>(FontPanel::shared().dialog())
+                                                                 : nullptr;
+        say("panel " + (panel ? rect(panel->frameGeometry()) : QByteArray("none")) + ' '
+            + rect(onScreen(sheetButton(sheet, QStringLiteral("OK")))) + ' '
+            + rect(onScreen(sheetButton(sheet, QStringLiteral("Cancel")))));
+    } else if (what == "panel") {
+        if (QPushButton* button = sheetButton(sheet, QString::fromLatin1(words.value(2))))
+            button->click();
+        say("sheet pressed");
+    } else if (what == "cancel") {
+        if (QPushButton* button = sheetButton(sheet, QStringLiteral("Cancel")))
+            button->click();
+        say("sheet cancelled");
+    } else if (what == "edited") {
+        say("sheet edited " + QByteArray(document.isDocumentEdited() ? "1" : "0"));
+    }
 }
 
 } // namespace
@@ -329,6 +413,8 @@ int main(int argc, char** argv)
             } else if (words.value(0) == "screen") {
                 const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
                 say("screen" + rectWords(screen->availableGeometry()));
+            } else if (words.value(0) == "sheet") {
+                sheetCommand(document, window, words);
             }
         }
     });
