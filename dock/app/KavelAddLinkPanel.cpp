@@ -84,6 +84,16 @@ void KavelAddLinkPanel::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+// A panel, not a dialog: Escape is its Cancel only through here.
+void KavelAddLinkPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 // The arrow keys move between the two columns as in a browser.
 bool KavelAddLinkPanel::eventFilter(QObject* watched, QEvent* event)
 {

@@ -654,6 +654,20 @@ TEST_F(KavelControllerTest, TheLinkGoesToThePickedDockOnly)
     EXPECT_FALSE(panel->isVisible());
 }
 
+// Escape is the panel's Cancel: it closes and adds nothing.
+TEST_F(KavelControllerTest, EscapeClosesTheAddLinkPanelWithoutAddingTheLink)
+{
+    RecordingSkin* skin = RecordingSkin::attachTo(*savedDock(home + "/Home.kldock", {"Web"}));
+    controller->serviceAddLink("www.example.org");
+    KavelAddLinkPanel* panel = controller->addLinkPanel();
+    ASSERT_TRUE(panel->isVisible());
+    panel->tabColumn()->setCurrentRow(0);
+    panel->activateWindow();
+    QTest::keyClick(panel->linkField(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(skin->links.isEmpty());
+}
+
 TEST_F(KavelControllerTest, AnAddressIsSentAsAnEmailLink)
 {
     RecordingSkin* skin = RecordingSkin::attachTo(*savedDock(home + "/Home.kldock", {"People"}));

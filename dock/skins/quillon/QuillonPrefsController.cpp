@@ -39,6 +39,7 @@ QuillonPrefsController::QuillonPrefsController(QuillonWindowController* controll
 {
     setObjectName(QStringLiteral("QuillonPrefs"));
     setWindowTitle(shown("Dock Settings"));
+    Sheet::setGrowsWindow(this);
 
     m_skinPopup = new QComboBox(this);
     m_skinPopup->setObjectName(QStringLiteral("SkinPopup"));

@@ -152,8 +152,10 @@ TEST_F(SkinSheetRoomTest, EverySheetHangsInsideItsWindowWhichGetsItsSizeBackAfte
             if (!sheet->findChild<QPushButton*>("FontButton")) {
                 // The quotation skin's own dock sheet, which is not one of the shared sheets.
                 EXPECT_EQ(skin.toStdString() + opener.sheet, "Quillonskin");
+                EXPECT_TRUE(window->frameGeometry().contains(sheet->frameGeometry()));
                 press(sheet, "Cancel");
                 flush();
+                EXPECT_EQ(window->frameGeometry(), before);
                 continue;
             }
             const QRect frame = window->frameGeometry();
