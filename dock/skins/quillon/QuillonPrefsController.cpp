@@ -271,15 +271,13 @@ void QuillonPrefsController::ok()
     }
 
     const int direction = m_direction->currentData().toInt();
-    if (m_controller->getOpenRight() && direction == 1) {
+    const bool toLeft = m_controller->getOpenRight() && direction == 1;
+    const bool toRight = !m_controller->getOpenRight() && direction == 0;
+    if (toLeft)
         m_controller->setPreference(kLocation, QStringLiteral("Left"));
-        m_controller->setWindowLeft();
-        changes = true;
-    } else if (!m_controller->getOpenRight() && direction == 0) {
+    else if (toRight)
         m_controller->setPreference(kLocation, QStringLiteral("Right"));
-        m_controller->setWindowRight();
-        changes = true;
-    }
+    changes |= toLeft || toRight;
     const QString floatValue = m_float->isChecked() ? QStringLiteral("Float") : QStringLiteral("Don't Float");
     if (m_float->isChecked() != m_controller->getFloatX()) {
         m_controller->setPreference(kFloatX, floatValue);
@@ -294,6 +292,11 @@ void QuillonPrefsController::ok()
         m_controller->updateTabDefaults();
     QPointer<QuillonWindowController> controller(m_controller);
     Sheet::endSheet(this, QDialog::Accepted);
+    // The companion goes beside the dock's own frame, not the one lent to the sheet.
+    if (controller && toLeft)
+        controller->setWindowLeft();
+    else if (controller && toRight)
+        controller->setWindowRight();
     // The document draws the window again with the other skin once the sheet is gone.
     if (skinChanged && controller)
         controller->changeSkins();
