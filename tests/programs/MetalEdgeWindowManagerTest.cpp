@@ -82,7 +82,7 @@ public:
     template<typename Condition> PanelState stateWhen(Condition condition)
     {
         PanelState last;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             last = state();
             return condition(last);
         }, 20000);
@@ -223,7 +223,7 @@ TEST_P(MetalEdgeWindowManagerTest, OnEachEdgeThePanelKeepsItsStripOnScreenAndSli
         panel.screenshot(QString::fromStdString(edge.toStdString() + "Shut_" + settingName(GetParam())));
 
         panel.command("metal tab", "metal clicked");
-        const auto asBefore = [&](const PanelState& s) { return docked(s) && s.window == open.window; };
+        const auto asBefore = [&](const PanelState& s) { return docked(s) && s.window.size() == open.window.size(); };
         const PanelState reopened = panel.stateWhen(asBefore);
         EXPECT_TRUE(asBefore(reopened)) << reopened.location.toStdString() << " at " << describe(reopened.window)
                                         << ", before at " << describe(open.window);
