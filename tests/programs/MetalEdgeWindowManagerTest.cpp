@@ -223,6 +223,7 @@ TEST_P(MetalEdgeWindowManagerTest, OnEachEdgeThePanelKeepsItsStripOnScreenAndSli
         panel.screenshot(QString::fromStdString(edge.toStdString() + "Shut_" + settingName(GetParam())));
 
         panel.command("metal tab", "metal clicked");
+        // Only its edge and size: openbox may map it again elsewhere along the edge.
         const auto asBefore = [&](const PanelState& s) { return docked(s) && s.window.size() == open.window.size(); };
         const PanelState reopened = panel.stateWhen(asBefore);
         EXPECT_TRUE(asBefore(reopened)) << reopened.location.toStdString() << " at " << describe(reopened.window)

@@ -90,6 +90,7 @@ void dragHandle(QWidget* window, int dx)
 //                         its edge tab, its resize corner, its tab-button column and its tab view
 //   "metal reopen"     -> the dock is saved and opened again as a new document, its old window
 //                         hidden; later metal commands speak of the new one; answers "metal reopened"
+// Every metal command first stops the panel's countdown to shutting by itself.
 // The panel spoken of: the newest document's window.
 struct MetalDocuments {
     std::vector<std::unique_ptr<KavelDocument>> reopened;
@@ -139,6 +140,9 @@ void metalCommand(const QList<QByteArray>& words, KavelDocument& first, KavelDoc
         say("metal none");
         return;
     }
+    // The probe's application may lose the focus to the window manager: a docked panel would then
+    // shut by itself ten seconds later, in the middle of a test.
+    QMetaObject::invokeMethod(controller, "stopAutocloseTimer");
     if (words.value(1) == "drag" && words.size() == 4) {
         QWidget* box = panel->findChild<QWidget*>(QStringLiteral("MetalWindowBox"));
         const QPoint screenStart = box->mapToGlobal(QPoint(box->width() / 2, box->height() - 8));
