@@ -1,13 +1,17 @@
 #include "KLDrawerSkinController.h"
 
 #include "KLButtonManager.h"
+#include "KavelInfoButtonView.h"
 #include "KavelSkinPrefs.h"
 #include "KavelTabButtonMatrix.h"
 #include "Sheet.h"
 #include "TabView.h"
 #include "ViewController.h"
 
+#include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QPalette>
 
 KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelSkinController(skinName)
@@ -15,6 +19,17 @@ KLDrawerSkinController::KLDrawerSkinController(const QString& skinName) : KavelS
 }
 
 KLDrawerSkinController::~KLDrawerSkinController() = default;
+
+QObject* KLDrawerSkinController::initWithData(const KavelSkinDataPtr& windowData)
+{
+    KavelSkinController::initWithData(windowData);
+    m_startup = true;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            applicationResignedActive();
+    });
+    return this;
+}
 
 QVariantMap KLDrawerSkinController::skinPrefs() const
 {
@@ -77,6 +92,48 @@ void KLDrawerSkinController::setDrawer(Drawer* drawer)
     // Both come from the event loop, so a handler may open or close the drawer again.
     connect(drawer, &Drawer::didOpen, this, [this]() { drawerDidOpen(); });
     connect(drawer, &Drawer::didClose, this, [this]() { drawerDidClose(); });
+}
+
+void KLDrawerSkinController::makeDrawer(QWidget* window, Drawer::Edge edge)
+{
+    auto* drawer = new Drawer(window, edge, 1);
+    auto* tabs = new TabView(drawer->contentView());
+    tabs->setDrawsTabs(false);
+    auto* layout = new QVBoxLayout(drawer->contentView());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs);
+    setDrawer(drawer);
+    setTabView(tabs);
+}
+
+QToolButton* KLDrawerSkinController::makeMenuButton(QWidget* parent) const
+{
+    auto* menus = new QToolButton(parent);
+    menus->setObjectName(QStringLiteral("MenuButton"));
+    menus->setText(QStringLiteral("≡"));
+    menus->setToolTip(localized(QStringLiteral("Menus")));
+    menus->setPopupMode(QToolButton::InstantPopup);
+    menus->setMenu(new QMenu(menus));
+    return menus;
+}
+
+KavelInfoButtonView* KLDrawerSkinController::makeInfoButtonView(QWidget* parent, const QString& text)
+{
+    auto* view = new KavelInfoButtonView(parent);
+    view->setObjectName(QStringLiteral("InfoButtonView"));
+    view->setController(this);
+    auto* info = new QToolButton(view);
+    info->setObjectName(QStringLiteral("InfoButton"));
+    info->setText(text);
+    info->setToolTip(localized(QStringLiteral("Settings of this dock")));
+    view->setInfoButton(info);
+    return view;
+}
+
+void KLDrawerSkinController::toggleTab(const QString& label)
+{
+    if (ButtonCell* cell = cellOfItem(getTabViewItem(label)))
+        toggleDrawer(cell);
 }
 
 TabViewItem* KLDrawerSkinController::tabItemOf(const ButtonCell* cell)

@@ -8,8 +8,11 @@
 #include "WindowService.h"
 
 #include <QColor>
+#include <QToolButton>
 #include <QPointer>
 #include <QVariant>
+
+class KavelInfoButtonView;
 
 // What the mini-dock and drawer skins share: a window of tab buttons whose tab view lives in a
 // drawer, the rebuilding of the buttons from the tabs, tab deletion that closes the drawer, the
@@ -22,6 +25,8 @@ public:
     explicit KLDrawerSkinController(const QString& skinName);
     ~KLDrawerSkinController() override;
 
+    // Starts up, and from then on hears when the application goes to the background.
+    QObject* initWithData(const KavelSkinDataPtr& windowData) override;
     void updateTabData(const KavelViewDataPtr& tabData, bool andItems) override;
     void addTabData(const KavelViewDataPtr& tabData) override;
     void deleteTabData(const KavelViewDataPtr& tabData) override;
@@ -67,6 +72,8 @@ public:
     // Rebuilds the tab's view for the drawer's present size (after the drawer was resized).
     void rebuildViewForDrawer(TabViewItem* item);
     Q_INVOKABLE void closeDrawer();
+    // A click on the button of the tab with that label.
+    Q_INVOKABLE void toggleTab(const QString& label);
     // The background a stored "background" stands for: a colour or a pattern colour; white for
     // anything else.
     static PatternColor backgroundFromPreference(const QVariant& value);
@@ -77,6 +84,8 @@ protected:
     // Before a sheet comes up: the skin sheet (closingDrawer) also shuts the drawer.
     virtual void sheetWillOpen(bool closingDrawer) = 0;
 
+    // The application went to the background.
+    virtual void applicationResignedActive() {}
     // The matrix's cells run along a row (mini-dock) or down a column (drawer).
     virtual bool tabsInRows() const = 0;
     // A click on an opaque tab button.
@@ -91,6 +100,13 @@ protected:
 
     void setButtonMatrix(ButtonMatrix* matrix);
     void setDrawer(Drawer* drawer);
+    // The drawer on the window's edge, holding the tab view: the window's buttons are the tabs,
+    // so the drawer shows only the tab's view.
+    void makeDrawer(QWidget* window, Drawer::Edge edge);
+    // The application's menus behind a "≡" button: the window has no room for a bar of its own.
+    QToolButton* makeMenuButton(QWidget* parent) const;
+    // The info target: its button opens the skin sheet; a tab or an item dropped on it, its own.
+    KavelInfoButtonView* makeInfoButtonView(QWidget* parent, const QString& text);
     void didCreateTab(TabViewItem*) override {}
     void refreshTab(TabViewItem* item) override;
     void unhighlightAll();

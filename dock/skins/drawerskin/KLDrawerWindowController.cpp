@@ -1,6 +1,7 @@
 #include "KLDrawerWindowController.h"
 
 #include "KLDrawerPrefsControllers.h"
+#include "KavelAddTabSheet.h"
 #include "KLDrawerViews.h"
 #include "KavelInfoButtonView.h"
 #include "KavelSkinWindow.h"
@@ -9,16 +10,10 @@
 #include "TabView.h"
 #include "ViewController.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,17 +39,6 @@ KLDrawerWindowController::KLDrawerWindowController() : KLDrawerSkinController(kS
 }
 
 KLDrawerWindowController::~KLDrawerWindowController() = default;
-
-QObject* KLDrawerWindowController::initWithData(const KavelSkinDataPtr& windowData)
-{
-    KLDrawerSkinController::initWithData(windowData);
-    m_startup = true;
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            resignMain();
-    });
-    return this;
-}
 
 void KLDrawerWindowController::loadWindow()
 {
@@ -84,13 +68,7 @@ void KLDrawerWindowController::loadWindow()
 
     auto* controls = new QWidget(m_backgroundBox);
     controls->setObjectName(QStringLiteral("DisplayBox"));
-    // The application's menus: a column 85 points wide has no room for a bar of its own.
-    auto* menus = new QToolButton(controls);
-    menus->setObjectName(QStringLiteral("MenuButton"));
-    menus->setText(QStringLiteral("≡"));
-    menus->setToolTip(localized(QStringLiteral("Menus")));
-    menus->setPopupMode(QToolButton::InstantPopup);
-    menus->setMenu(new QMenu(menus));
+    QToolButton* menus = makeMenuButton(controls);
     auto* add = new QToolButton(controls);
     add->setObjectName(QStringLiteral("AddTabButton"));
     add->setText(QStringLiteral("+"));
@@ -99,15 +77,7 @@ void KLDrawerWindowController::loadWindow()
         closeDrawer();
         openAddTabWindow();
     });
-    // The info button opens the skin sheet; a tab or an item dropped on it opens its own sheet.
-    m_infoButtonView = new KavelInfoButtonView(controls);
-    m_infoButtonView->setObjectName(QStringLiteral("InfoButtonView"));
-    m_infoButtonView->setController(this);
-    auto* info = new QToolButton(m_infoButtonView);
-    info->setObjectName(QStringLiteral("InfoButton"));
-    info->setText(QStringLiteral("info"));
-    info->setToolTip(localized(QStringLiteral("Settings of this dock")));
-    m_infoButtonView->setInfoButton(info);
+    m_infoButtonView = makeInfoButtonView(controls, QStringLiteral("info"));
     auto* controlsLayout = new QHBoxLayout(controls);
     // Three controls in a column 85 points wide: the small ones keep to their symbol.
     controlsLayout->setContentsMargins(2, 2, 2, 2);
@@ -127,35 +97,17 @@ void KLDrawerWindowController::loadWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_backgroundBox);
 
-    auto* drawer = new Drawer(column, Drawer::Edge::Right, 1);
-    auto* tabs = new TabView(drawer->contentView());
-    // The column's buttons are the tabs: the drawer shows only the tab's view.
-    tabs->setDrawsTabs(false);
-    auto* drawerLayout = new QVBoxLayout(drawer->contentView());
-    drawerLayout->setContentsMargins(0, 0, 0, 0);
-    drawerLayout->addWidget(tabs);
-    setDrawer(drawer);
-    setTabView(tabs);
+    makeDrawer(column, Drawer::Edge::Right);
 
-    auto* sheet = new QDialog(column);
-    sheet->setObjectName(QStringLiteral("AddTabSheet"));
-    auto* field = new QLineEdit(localized(QStringLiteral("Untitled")), sheet);
-    field->setObjectName(QStringLiteral("TabLabelField"));
-    auto* form = new QFormLayout;
-    form->addRow(localized(QStringLiteral("Tab Label:")), field);
-    auto* buttons = new QDialogButtonBox(sheet);
-    buttons->addButton(localized(QStringLiteral("Add")), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(localized(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
-    auto* sheetLayout = new QVBoxLayout(sheet);
-    sheetLayout->addLayout(form);
-    sheetLayout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this]() {
-        addNewTab();
-        loadButtonMatrix();
-        fitWindowToButtons();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &KavelSkinController::cancelAddTabWindow);
-    setAddTabWindow(sheet, field);
+    const KavelAddTabSheet sheet = KavelAddTabSheet::create(
+        column,
+        [this]() {
+            addNewTab();
+            loadButtonMatrix();
+            fitWindowToButtons();
+        },
+        [this]() { cancelAddTabWindow(); });
+    setAddTabWindow(sheet.sheet, sheet.labelField);
 
     connect(column, &KavelSkinWindow::resized, this, [this]() { windowResize(); });
     connect(column, &KavelSkinWindow::moved, this, [this]() {
@@ -251,12 +203,6 @@ void KLDrawerWindowController::fitWindowToButtons()
     }
     if (ButtonMatrix* matrix = buttonMatrix())
         matrix->parentWidget()->setMinimumHeight(matrix->height() + 10);
-}
-
-void KLDrawerWindowController::toggleTab(const QString& label)
-{
-    if (ButtonCell* cell = cellOfItem(getTabViewItem(label)))
-        toggleDrawer(cell);
 }
 
 void KLDrawerWindowController::toggleDrawer(ButtonCell* cell)

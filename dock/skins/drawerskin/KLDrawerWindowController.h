@@ -25,7 +25,6 @@ public:
     KLDrawerWindowController();
     ~KLDrawerWindowController() override;
 
-    QObject* initWithData(const KavelSkinDataPtr& windowData) override;
     void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
     void updateSkinData(const KavelSkinDataPtr& windowData) override;
     void resetWindowLocation() override;
@@ -33,7 +32,6 @@ public:
     // showed; the skin sheet closes the drawer while it is up.
 
     Q_INVOKABLE void openDrawer();
-    Q_INVOKABLE void toggleTab(const QString& label);
     Q_INVOKABLE void openClosedItem();
     Q_INVOKABLE void updateWindowLocation();
     void setOpenClosedItem(TabViewItem* item, bool afterClose);
@@ -51,6 +49,7 @@ public:
 
 protected:
     void loadWindow() override;
+    void applicationResignedActive() override { resignMain(); }
     void windowDidLoad() override;
     bool tabsInRows() const override { return true; }
     void toggleDrawer(ButtonCell* cell) override;

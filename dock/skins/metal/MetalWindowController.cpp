@@ -2,34 +2,31 @@
 
 #include "Bundle.h"
 #include "ButtonMatrix.h"
+#include "KavelAddTabSheet.h"
 #include "KavelSkinPrefs.h"
+#include "MetalPanelLayout.h"
 #include "MetalPrefsControllers.h"
+#include "MetalScreens.h"
+#include "MetalSheetHold.h"
+#include "MetalSlide.h"
+#include "MetalTabColumn.h"
 #include "MetalViews.h"
 #include "OneShotTimer.h"
 #include "PictureFile.h"
 #include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "TabView.h"
-#include "UserDefaults.h"
 #include "ViewController.h"
 #include "WindowService.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPropertyAnimation>
-#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <dlfcn.h>
@@ -41,16 +38,6 @@ using MetalPlacement::Tab;
 
 namespace {
 
-// The content box's inner layout (Qt's coordinates inside the box).
-constexpr int kMargin = 8;
-constexpr int kTopBar = 30;
-constexpr int kColumnWidth = 104;
-constexpr int kScrollButtonHeight = 16;
-constexpr int kBottomBand = 22;
-constexpr int kCellHeight = 24;
-constexpr int kCellSpacing = 4;
-constexpr int kRow = kCellHeight + kCellSpacing;
-constexpr QSize kCornerSize(16, 16);
 const QPoint kHidden(-200, -200);
 
 // The skin bundle this code was linked into.
@@ -65,71 +52,6 @@ QString ownBundlePath()
     return folder.absolutePath();
 }
 
-// Lays the panel out whenever the window's size is set, shown or not: the box and the edge tab
-// are placed by hand, by the location.
-class MetalPanelLayout final : public QLayout
-{
-public:
-    MetalPanelLayout(QWidget* window, std::function<void()> layout) : QLayout(window), m_layout(std::move(layout))
-    {
-        setContentsMargins(0, 0, 0, 0);
-        setSizeConstraint(QLayout::SetNoConstraint);
-    }
-    void addItem(QLayoutItem*) override {}
-    QLayoutItem* itemAt(int) const override { return nullptr; }
-    QLayoutItem* takeAt(int) override { return nullptr; }
-    int count() const override { return 0; }
-    QSize sizeHint() const override { return QSize(420, 340); }
-    QSize minimumSize() const override { return QSize(0, 0); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        if (m_layout)
-            m_layout();
-    }
-
-private:
-    std::function<void()> m_layout;
-};
-
-// Calls back once when a sheet goes away (ended, answered or deleted), then goes itself.
-class SheetEndWatcher final : public QObject
-{
-public:
-    SheetEndWatcher(QDialog* sheet, std::function<void()> ended) : QObject(sheet), m_ended(std::move(ended))
-    {
-        setObjectName(QStringLiteral("MetalSheetEndWatcher"));
-        sheet->installEventFilter(this);
-    }
-    ~SheetEndWatcher() override { end(); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide) {
-            end();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    void end()
-    {
-        if (auto ended = std::exchange(m_ended, nullptr))
-            ended();
-    }
-    std::function<void()> m_ended;
-};
-
-// Qt's rectangle inside a widget of that height, for a rectangle in the bottom-left form.
-QRect qtRectIn(const QRectF& bottomLeft, int height)
-{
-    const QRectF flipped = ScreenGeometry::flipped(bottomLeft, height);
-    return QRect(int(std::lround(flipped.x())), int(std::lround(flipped.y())), int(std::lround(flipped.width())),
-                 int(std::lround(flipped.height())));
-}
-
 } // namespace
 
 MetalWindowController::MetalWindowController(const MetalVariant& variant)
@@ -140,11 +62,7 @@ MetalWindowController::MetalWindowController(const MetalVariant& variant)
     connect(m_autocloseTimer, &OneShotTimer::timeout, this, &MetalWindowController::autoclose);
 }
 
-MetalWindowController::~MetalWindowController()
-{
-    if (m_slide)
-        m_slide->stop();
-}
+MetalWindowController::~MetalWindowController() = default;
 
 QImage MetalWindowController::bundleImage(const QString& name, const QString& type) const
 {
@@ -173,19 +91,22 @@ void MetalWindowController::loadWindow()
     m_window = panel;
     panel->setObjectName(m_variant.skinName);
     panel->resize(420, 340);
-    new MetalPanelLayout(panel, [this]() { layoutBox(); });
+    m_layout = new MetalPanelLayout(panel, [this]() { return m_location; });
+    m_slide = new MetalSlide(panel, this);
+    MetalPanelLayout::Parts& parts = m_layout->parts();
 
-    m_metalWindowBox = new MetalBox(this, panel);
-    m_metalWindowBox->setObjectName(QStringLiteral("MetalWindowBox"));
-    m_metalWindowBox->setPattern(m_defaultImage);
+    auto* box = new MetalBox(this, panel);
+    parts.box = box;
+    box->setObjectName(QStringLiteral("MetalWindowBox"));
+    box->setPattern(m_defaultImage);
 
-    m_buttonsView = new MetalButtonsImageView(bundleImage(QStringLiteral("Button"), QStringLiteral("png")),
-                                              bundleImage(QStringLiteral("ButtonHighlight"), QStringLiteral("png")),
-                                              m_metalWindowBox);
-    connect(m_buttonsView->closeButton(), &QToolButton::clicked, panel, &MetalWindow::closeWindow);
-    connect(m_buttonsView->hideButton(), &QToolButton::clicked, panel, &MetalWindow::hideWindow);
+    parts.buttons = new MetalButtonsImageView(bundleImage(QStringLiteral("Button"), QStringLiteral("png")),
+                                              bundleImage(QStringLiteral("ButtonHighlight"), QStringLiteral("png")), box);
+    connect(parts.buttons->closeButton(), &QToolButton::clicked, panel, &MetalWindow::closeWindow);
+    connect(parts.buttons->hideButton(), &QToolButton::clicked, panel, &MetalWindow::hideWindow);
 
-    m_titleTF = new QLabel(localized(QStringLiteral("Untitled")), m_metalWindowBox);
+    m_titleTF = new QLabel(localized(QStringLiteral("Untitled")), box);
+    parts.title = m_titleTF;
     m_titleTF->setObjectName(QStringLiteral("TitleField"));
     m_titleTF->setAlignment(Qt::AlignCenter);
     m_titleTF->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -196,8 +117,8 @@ void MetalWindowController::loadWindow()
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_titleTF->setPalette(titlePalette);
 
-    auto makeButton = [this](const QString& text, const QString& name, const QString& tip) {
-        auto* button = new QToolButton(m_metalWindowBox);
+    auto makeButton = [box](const QString& text, const QString& name, const QString& tip) {
+        auto* button = new QToolButton(box);
         button->setText(text);
         button->setObjectName(name);
         button->setToolTip(tip);
@@ -205,42 +126,29 @@ void MetalWindowController::loadWindow()
         return button;
     };
     // The application's menus: a panel without a title bar has no room for a bar of its own.
-    m_menuButton = makeButton(QStringLiteral("≡"), QStringLiteral("MenuButton"), localized(QStringLiteral("Menus")));
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setMenu(new QMenu(m_menuButton));
-    m_addButton = makeButton(QStringLiteral("+"), QStringLiteral("AddTabButton"), localized(QStringLiteral("Add a tab")));
-    connect(m_addButton, &QToolButton::clicked, this, &MetalWindowController::openAddTab);
+    QToolButton* menus = makeButton(QStringLiteral("≡"), QStringLiteral("MenuButton"), localized(QStringLiteral("Menus")));
+    menus->setPopupMode(QToolButton::InstantPopup);
+    menus->setMenu(new QMenu(menus));
+    parts.menuButton = menus;
+    QToolButton* add = makeButton(QStringLiteral("+"), QStringLiteral("AddTabButton"), localized(QStringLiteral("Add a tab")));
+    connect(add, &QToolButton::clicked, this, &MetalWindowController::openAddTab);
+    parts.addButton = add;
     // The info target: a click opens the dock's settings, a tab or an item dropped on it its sheet.
-    m_infoButtonView = new KavelInfoButtonView(m_metalWindowBox);
+    m_infoButtonView = new KavelInfoButtonView(box);
     m_infoButtonView->setObjectName(QStringLiteral("InfoButtonView"));
-    m_infoButton = makeButton(localized(QStringLiteral("info")), QStringLiteral("InfoButton"),
-                              localized(QStringLiteral("The dock's settings; drop a tab or an item here to edit it")));
-    m_infoButtonView->setInfoButton(m_infoButton);
+    m_infoButtonView->setInfoButton(makeButton(localized(QStringLiteral("info")), QStringLiteral("InfoButton"),
+                                               localized(QStringLiteral("The dock's settings; drop a tab or an item here to edit it"))));
+    parts.infoView = m_infoButtonView;
 
-    m_scrollTopButton = makeButton(QString(), QStringLiteral("ScrollTopButton"), QString());
-    m_scrollTopButton->setIcon(QPixmap::fromImage(bundleImage(QStringLiteral("ScrollTop"), QStringLiteral("png"))));
-    m_scrollTopButton->setAutoRaise(true);
-    connect(m_scrollTopButton, &QToolButton::clicked, this, &MetalWindowController::scrollTop);
-    m_scrollBottomButton = makeButton(QString(), QStringLiteral("ScrollBottomButton"), QString());
-    m_scrollBottomButton->setIcon(
-        QPixmap::fromImage(bundleImage(QStringLiteral("ScrollBottom"), QStringLiteral("png"))));
-    m_scrollBottomButton->setAutoRaise(true);
-    connect(m_scrollBottomButton, &QToolButton::clicked, this, &MetalWindowController::scrollBottom);
+    m_column = new MetalTabColumn(this, box, panel, bundleImage(QStringLiteral("ScrollTop"), QStringLiteral("png")),
+                                  bundleImage(QStringLiteral("ScrollBottom"), QStringLiteral("png")));
+    parts.column = m_column;
+    connect(m_column->matrix(), &KavelTabButtonMatrix::switchViews, this, &MetalWindowController::switchViews);
 
-    m_matrixBox = new MetalButtonMatrixBox(this, m_metalWindowBox);
-    m_matrixBox->setObjectName(QStringLiteral("ButtonMatrixBox"));
-    m_buttonMatrix = new KavelTabButtonMatrix(m_matrixBox);
-    m_buttonMatrix->setObjectName(QStringLiteral("TabButtonMatrix"));
-    m_buttonMatrix->setCellSize(QSizeF(kColumnWidth, kCellHeight));
-    m_buttonMatrix->setIntercellSpacing(QSizeF(0, kCellSpacing));
-    m_buttonMatrix->setDrawsBackground(false);
-    m_buttonMatrix->renewRows(0, 1);
-    m_buttonMatrix->setSkinWindow(panel);
-    connect(m_buttonMatrix, &KavelTabButtonMatrix::switchViews, this, &MetalWindowController::switchViews);
-
-    auto* tabs = new TabView(m_metalWindowBox);
+    auto* tabs = new TabView(box);
     tabs->setObjectName(QStringLiteral("MetalTabView"));
     tabs->setDrawsTabs(false);
+    parts.tabView = tabs;
 
     const bool showsAtLoad = m_variant.tabShowsPictureAtLoad;
     auto makeTab = [&](const QString& name) {
@@ -251,44 +159,28 @@ void MetalWindowController::loadWindow()
         tab->move(kHidden);
         return tab;
     };
-    m_rightTab = makeTab(QStringLiteral("RightTab"));
-    m_leftTab = makeTab(QStringLiteral("LeftTab"));
-    m_topTab = makeTab(QStringLiteral("TopTab"));
-    m_bottomTab = makeTab(QStringLiteral("BottomTab"));
+    parts.rightTab = makeTab(QStringLiteral("RightTab"));
+    parts.leftTab = makeTab(QStringLiteral("LeftTab"));
+    parts.topTab = makeTab(QStringLiteral("TopTab"));
+    parts.bottomTab = makeTab(QStringLiteral("BottomTab"));
 
     auto makeCorner = [&](const QString& name) {
-        auto* corner = new MetalResizeImageView(this, bundleImage(QStringLiteral("Resize") + name, QStringLiteral("png")),
-                                                m_metalWindowBox);
+        auto* corner = new MetalResizeImageView(this, bundleImage(QStringLiteral("Resize") + name, QStringLiteral("png")), box);
         corner->setObjectName(QStringLiteral("Resize") + name);
-        corner->resize(kCornerSize);
+        corner->resize(MetalPanelLayout::kCornerSize);
         corner->move(kHidden);
         return corner;
     };
-    m_resizeLowerRight = makeCorner(QStringLiteral("LowerRight"));
-    m_resizeUpperRight = makeCorner(QStringLiteral("UpperRight"));
-    m_resizeLowerLeft = makeCorner(QStringLiteral("LowerLeft"));
+    parts.lowerRight = makeCorner(QStringLiteral("LowerRight"));
+    parts.upperRight = makeCorner(QStringLiteral("UpperRight"));
+    parts.lowerLeft = makeCorner(QStringLiteral("LowerLeft"));
 
     setWindow(panel);
     setTabView(tabs);
 
-    // The add-tab sheet.
-    auto* sheet = new QDialog(panel);
-    sheet->setObjectName(QStringLiteral("AddTabSheet"));
-    auto* field = new QLineEdit(localized(QStringLiteral("Untitled")), sheet);
-    field->setObjectName(QStringLiteral("TabLabelField"));
-    field->setMinimumWidth(180);
-    auto* form = new QFormLayout;
-    form->addRow(localized(QStringLiteral("Tab Label:")), field);
-    auto* buttons = new QDialogButtonBox(sheet);
-    QPushButton* add = buttons->addButton(localized(QStringLiteral("Add")), QDialogButtonBox::AcceptRole);
-    buttons->addButton(localized(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
-    add->setDefault(true);
-    auto* sheetLayout = new QVBoxLayout(sheet);
-    sheetLayout->addLayout(form);
-    sheetLayout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &MetalWindowController::addNewTabFromSheet);
-    connect(buttons, &QDialogButtonBox::rejected, this, &KavelSkinController::cancelAddTabWindow);
-    setAddTabWindow(sheet, field);
+    const KavelAddTabSheet sheet = KavelAddTabSheet::create(
+        panel, [this]() { addNewTabFromSheet(); }, [this]() { cancelAddTabWindow(); });
+    setAddTabWindow(sheet.sheet, sheet.labelField);
 
     connect(panel, &KavelSkinWindow::resized, this, &MetalWindowController::windowResize);
     connect(panel, &KavelSkinWindow::becameKey, this, &MetalWindowController::windowDidBecomeKey);
@@ -327,7 +219,7 @@ void MetalWindowController::windowDidLoad()
     if (tabView())
         tabView()->setAcceptDrops(false);
     // The buttons take tabs, items, files and text; the info target tabs and items.
-    m_buttonMatrix->setController(this);
+    m_column->matrix()->setController(this);
     m_infoButtonView->setController(this);
 
     // The stored place first, so that the tab views are built for the panel's real layout.
@@ -362,8 +254,7 @@ void MetalWindowController::windowDidLoad()
     // A remembered frame already holds the strip of the stored location.
     loadTabs(remembered ? m_location : Location::Float);
     toggleWindow();
-    while (MetalPlacement::canScrollTowardsStart(m_firstRow))
-        scrollTop();
+    m_column->scrollToStart();
     saveIfEdited();
     m_built = true;
 }
@@ -401,20 +292,8 @@ void MetalWindowController::rebuildSelectedView()
 void MetalWindowController::tabViewDidSelectTabViewItem(TabViewItem* item)
 {
     KavelSkinController::tabViewDidSelectTabViewItem(item);
-    if (m_buttonMatrix) {
-        ButtonCell* shownCell = nullptr;
-        for (ButtonCell* cell : m_buttonMatrix->cells()) {
-            const bool shown = item && m_buttonMatrix->tabItemOf(cell) == item;
-            cell->setHighlighted(shown);
-            if (shown)
-                shownCell = cell;
-        }
-        if (shownCell) {
-            m_buttonMatrix->selectCell(shownCell);
-            m_buttonMatrix->setHighlightedButton(shownCell);
-        }
-        markShownButton();
-    }
+    if (m_column)
+        m_column->showTab(item);
     // Fitted to its view, a docked panel keeps to its edge.
     if (m_built && MetalPlacement::isDocked(m_location)) {
         if (const std::optional<QRectF> pinned =
@@ -436,12 +315,10 @@ void MetalWindowController::updateSkinData(const KavelSkinDataPtr&)
 
 void MetalWindowController::applyTabFont()
 {
-    if (!m_buttonMatrix || !m_windowData)
+    if (!m_column || !m_windowData)
         return;
     // The tabs' labels are the buttons' titles.
-    const std::optional<QFont> font = m_windowData->getTabViewLabelFont();
-    m_buttonMatrix->setFont(font.value_or(QFont()));
-    markShownButton();
+    m_column->setFont(m_windowData->getTabViewLabelFont().value_or(QFont()));
 }
 
 void MetalWindowController::addTabData(const KavelViewDataPtr& tabData)
@@ -470,17 +347,10 @@ void MetalWindowController::updateTabOrder(const KavelViewDataPtr& tabData, qint
 
 void MetalWindowController::holdOpenWhileSheetShows()
 {
-    QDialog* sheet = window() ? Sheet::attachedSheet(window()) : nullptr;
-    if (!sheet)
-        return;
-    if (!sheet->isVisible() || sheet->findChild<QObject*>(QStringLiteral("MetalSheetEndWatcher"), Qt::FindDirectChildrenOnly))
-        return;
-    setPanelOpen(true);
     QPointer<MetalWindowController> self(this);
-    // However the sheet ends (OK, Cancel, its own end handler), the panel is free again.
-    new SheetEndWatcher(sheet, [self]() {
+    MetalSheetHold::holdWhileShown(window(), [self](bool held) {
         if (self)
-            self->setPanelOpen(false);
+            self->setPanelOpen(held);
     });
 }
 
@@ -535,46 +405,24 @@ QRectF MetalWindowController::panelFrame() const
 
 MetalPlacement::Screen MetalWindowController::panelScreen() const
 {
-    const QScreen* screen = window() && window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
-    MetalPlacement::Screen result;
-    result.frame = ScreenGeometry::screenFrame(screen);
-    const QRectF visible = ScreenGeometry::screenVisibleFrame(screen);
-    // The band the desktop's top bars keep is the menu bar's.
-    result.menuBar = qMax<qreal>(0, (result.frame.y() + result.frame.height()) - (visible.y() + visible.height()));
-    return result;
+    return MetalScreens::screenOfWindow(window());
 }
 
 void MetalWindowController::finishSlide()
 {
-    if (m_slide && m_slide->state() == QAbstractAnimation::Running) {
-        m_slide->setCurrentTime(m_slide->duration());
-        m_slide->stop();
-    }
+    if (m_slide)
+        m_slide->finish();
 }
 
 void MetalWindowController::setPanelFrame(const QRectF& frame, bool animate)
 {
-    QWidget* panel = window();
-    if (!panel)
-        return;
-    finishSlide();
-    if (!animate || !panel->isVisible()) {
-        ScreenGeometry::setFrame(panel, frame);
-        return;
-    }
-    const QRect before = panel->geometry();
-    ScreenGeometry::setFrame(panel, frame);
-    const QRect after = panel->geometry();
-    panel->setGeometry(before);
-    if (!m_slide) {
-        m_slide = new QPropertyAnimation(panel, "geometry", this);
-        m_slide->setObjectName(QStringLiteral("SlideAnimation"));
-        m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    }
-    m_slide->setDuration(kSlideMilliseconds);
-    m_slide->setStartValue(before);
-    m_slide->setEndValue(after);
-    m_slide->start();
+    if (m_slide)
+        m_slide->setFrame(frame, animate);
+}
+
+QPropertyAnimation* MetalWindowController::slideAnimation() const
+{
+    return m_slide ? m_slide->animation() : nullptr;
 }
 
 QSizeF MetalWindowController::resizeIncrement() const
@@ -593,133 +441,51 @@ QSizeF MetalWindowController::resizeIncrement() const
 
 MetalTabImageView* MetalWindowController::edgeTab(Tab tab) const
 {
-    switch (tab) {
-    case Tab::RightTab:
-        return m_rightTab;
-    case Tab::LeftTab:
-        return m_leftTab;
-    case Tab::TopTab:
-        return m_topTab;
-    case Tab::BottomTab:
-        return m_bottomTab;
-    case Tab::None:
-        break;
-    }
-    return nullptr;
+    return m_layout ? m_layout->edgeTab(tab) : nullptr;
 }
 
 MetalResizeImageView* MetalWindowController::resizeView(Corner corner) const
 {
-    switch (corner) {
-    case Corner::LowerRight:
-        return m_resizeLowerRight;
-    case Corner::UpperRight:
-        return m_resizeUpperRight;
-    case Corner::LowerLeft:
-        return m_resizeLowerLeft;
-    }
-    return nullptr;
+    return m_layout ? m_layout->resizeView(corner) : nullptr;
+}
+
+KavelTabButtonMatrix* MetalWindowController::buttonMatrix() const
+{
+    return m_column ? m_column->matrix() : nullptr;
+}
+
+QToolButton* MetalWindowController::scrollTopButton() const
+{
+    return m_column ? m_column->scrollTopButton() : nullptr;
+}
+
+QToolButton* MetalWindowController::scrollBottomButton() const
+{
+    return m_column ? m_column->scrollBottomButton() : nullptr;
+}
+
+int MetalWindowController::firstShownRow() const
+{
+    return m_column ? m_column->firstShownRow() : 0;
+}
+
+int MetalWindowController::shownRows() const
+{
+    return m_column ? m_column->shownRows() : 0;
 }
 
 // ---- layout
 
 void MetalWindowController::layoutBox()
 {
-    if (!m_window || !m_metalWindowBox || m_layingOut)
-        return;
-    m_layingOut = true;
-    layoutStrip();
-    const int bw = m_metalWindowBox->width();
-    const int bh = m_metalWindowBox->height();
-    // The application's menu bar, where the window carries one, lies over the top of the box.
-    int inset = 0;
-    if (const QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); bar && !bar->isHidden())
-        inset = qMax(0, bar->geometry().bottom() + 1 - m_metalWindowBox->y());
-    const int kTopBar = ::kTopBar + inset;
-    if (m_buttonsView)
-        m_buttonsView->setGeometry(kMargin, 6 + inset, 40, 18);
-    const int rightButtons = 24 + 40 + 4 + 24;
-    if (m_menuButton)
-        m_menuButton->setGeometry(bw - rightButtons - 28, 5 + inset, 24, 20);
-    if (m_addButton)
-        m_addButton->setGeometry(bw - rightButtons, 5 + inset, 24, 20);
-    if (m_infoButtonView)
-        m_infoButtonView->setGeometry(bw - rightButtons + 28, 5 + inset, 40, 20);
-    if (m_titleTF)
-        m_titleTF->setGeometry(56, 5 + inset, qMax(0, bw - rightButtons - 28 - 56 - 4), 20);
-
-    const int columnBottom = bh - kBottomBand;
-    m_scrollTopButton->setGeometry(kMargin, kTopBar, kColumnWidth, kScrollButtonHeight);
-    m_scrollBottomButton->setGeometry(kMargin, qMax(kTopBar + kScrollButtonHeight, columnBottom - kScrollButtonHeight),
-                                      kColumnWidth, kScrollButtonHeight);
-    // Whole rows between the scroll buttons, the box centred in the space.
-    const int spaceTop = m_scrollTopButton->geometry().bottom() + 1;
-    const int available = m_scrollBottomButton->y() - spaceTop;
-    m_visibleRows = MetalPlacement::rowsThatFit(available, kRow);
-    const int boxHeight = m_visibleRows * kRow;
-    m_matrixBox->setGeometry(kMargin, spaceTop + (available - boxHeight) / 2, kColumnWidth, boxHeight);
-    placeMatrix();
-    setScrollButtons();
-
-    if (tabView()) {
-        const int x = kMargin + kColumnWidth + kMargin;
-        tabView()->setGeometry(x, kTopBar, qMax(0, bw - x - kMargin), qMax(0, bh - kTopBar - kBottomBand));
-    }
-    loadResize();
-    m_layingOut = false;
-}
-
-void MetalWindowController::layoutStrip()
-{
-    const QSize size = m_window->size();
-    QSizeF tabSize(20, 72);
-    const Location location = m_location == Location::Unset ? Location::Float : m_location;
-    const std::optional<Tab> shown = [&]() -> std::optional<Tab> {
-        const auto probe = MetalPlacement::tabLayout(location, location, QRectF(QPointF(0, 0), QSizeF(size)), tabSize);
-        return probe ? std::optional<Tab>(probe->tab) : std::nullopt;
-    }();
-    if (shown && (*shown == Tab::TopTab || *shown == Tab::BottomTab))
-        tabSize = QSizeF(72, 20);
-    const auto layout = MetalPlacement::tabLayout(location, location, QRectF(QPointF(0, 0), QSizeF(size)), tabSize);
-    if (!layout)
-        return;
-    m_metalWindowBox->setGeometry(qtRectIn(layout->content, size.height()));
-    for (Tab tab : {Tab::RightTab, Tab::LeftTab, Tab::TopTab, Tab::BottomTab}) {
-        MetalTabImageView* view = edgeTab(tab);
-        if (!view)
-            continue;
-        if (tab == layout->tab) {
-            view->setGeometry(qtRectIn(QRectF(layout->tabOrigin, tabSize), size.height()));
-            view->raise();
-        } else {
-            view->setGeometry(QRect(kHidden, tabSize.toSize()));
-        }
-    }
+    if (m_layout)
+        m_layout->layOut();
 }
 
 void MetalWindowController::loadResize()
 {
-    if (!m_metalWindowBox)
-        return;
-    const std::optional<Corner> shown =
-        MetalPlacement::resizeCorner(m_location == Location::Unset ? Location::Float : m_location);
-    if (!shown)
-        return;
-    const int bw = m_metalWindowBox->width();
-    const int bh = m_metalWindowBox->height();
-    for (Corner corner : {Corner::LowerRight, Corner::UpperRight, Corner::LowerLeft}) {
-        MetalResizeImageView* view = resizeView(corner);
-        if (!view)
-            continue;
-        if (corner != *shown) {
-            view->move(kHidden);
-            continue;
-        }
-        const int x = corner == Corner::LowerLeft ? 3 : bw - kCornerSize.width() - 3;
-        const int y = corner == Corner::UpperRight ? 3 : bh - kCornerSize.height() - 3;
-        view->move(x, y);
-        view->raise();
-    }
+    if (m_layout)
+        m_layout->placeResizeCorner();
 }
 
 void MetalWindowController::loadTabs(Location previous)
@@ -748,16 +514,18 @@ void MetalWindowController::toggleWindow()
     finishSlide();
     if (m_location == Location::Float) {
         m_open = true;
-        WindowService::setLevel(window(), WindowService::levelForKey(WindowService::NormalLevelKey));
+        m_slide->setShut(false);
         storePreference(kOpenStatus, QStringLiteral("YES"));
     } else if (MetalPlacement::isDocked(m_location)) {
         const bool opening = !m_open;
         const std::optional<QRectF> target = MetalPlacement::slideFrame(m_location, opening, panelFrame(), panelScreen());
         // Shut, the strip floats above other windows; open, the panel is an ordinary window.
-        WindowService::setLevel(window(), WindowService::levelForKey(opening ? WindowService::NormalLevelKey
-                                                                             : WindowService::FloatingLevelKey));
+        if (!opening)
+            m_slide->setShut(true);
         if (target)
             setPanelFrame(*target, true);
+        if (opening)
+            m_slide->setShut(false);
         m_open = opening;
         storePreference(kOpenStatus, opening ? QStringLiteral("YES") : QStringLiteral("NO"));
     }
@@ -856,14 +624,7 @@ void MetalWindowController::checkAndSetWindowLocation()
     // None yet: the window build centres a new panel.
     if (!prefs.contains(kLocationDictionary))
         return;
-    QList<MetalPlacement::Screen> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        MetalPlacement::Screen each;
-        each.frame = ScreenGeometry::screenFrame(screen);
-        const QRectF visible = ScreenGeometry::screenVisibleFrame(screen);
-        each.menuBar = qMax<qreal>(0, (each.frame.y() + each.frame.height()) - (visible.y() + visible.height()));
-        screens << each;
-    }
+    const QList<MetalPlacement::Screen> screens = MetalScreens::all();
     const std::optional<QRectF> stored = MetalPlacement::storedFrame(prefs.value(kLocationDictionary).toMap());
     const int index = stored ? MetalPlacement::screenForFrame(*stored, screens) : -1;
     if (stored && index >= 0 && !MetalPlacement::isOffScreen(*stored, screens.at(index))) {
@@ -887,6 +648,11 @@ void MetalWindowController::checkAndSetWindowLocation()
 
 void MetalWindowController::windowResize()
 {
+    // Whatever sized it, a docked panel keeps to its edge.
+    if (m_built && MetalPlacement::isDocked(m_location)) {
+        if (const std::optional<QRectF> pinned = MetalPlacement::slideFrame(m_location, m_open, panelFrame(), panelScreen()))
+            setPanelFrame(*pinned);
+    }
     layoutBox();
     setAllToRedraw();
     rebuildSelectedView();
@@ -899,89 +665,33 @@ void MetalWindowController::windowResize()
 
 void MetalWindowController::loadButtonMatrix()
 {
-    if (!m_buttonMatrix || !tabView())
-        return;
-    // The button selected before stays selected when its tab is still there (by its title).
-    const ButtonCell* selected = m_buttonMatrix->selectedCell();
-    const QString remembered = selected && !selected->isTransparent() ? selected->title() : QString();
-    const QList<TabViewItem*> items = tabView()->tabViewItems();
-    TabViewItem* toSelect = nullptr;
-    for (TabViewItem* item : items) {
-        if (!remembered.isEmpty() && item->label() == remembered) {
-            toSelect = item;
-            break;
-        }
-    }
-    if (!toSelect)
-        toSelect = tabView()->selectedTabViewItem();
-    m_buttonMatrix->loadTabItems(items, 0, toSelect);
-    // Convex buttons that darken when highlighted: the shown tab's button stands out.
-    for (ButtonCell* cell : m_buttonMatrix->cells()) {
-        cell->setBordered(true);
-        cell->setBezelStyle(1);
-        cell->setGradientType(4);
-    }
-    markShownButton();
-    placeMatrix();
-    setScrollButtons();
-    m_buttonMatrix->update();
-}
-
-void MetalWindowController::markShownButton()
-{
-    // The shown tab's button is titled in bold: the highlight alone also follows a hovering drag.
-    const ButtonCell* shown = m_buttonMatrix->selectedCell();
-    QFont bold = m_buttonMatrix->font();
-    bold.setBold(true);
-    for (ButtonCell* cell : m_buttonMatrix->cells())
-        cell->setFont(cell == shown ? std::optional<QFont>(bold) : std::nullopt);
-    m_buttonMatrix->update();
-}
-
-void MetalWindowController::placeMatrix()
-{
-    if (!m_buttonMatrix || !m_matrixBox)
-        return;
-    const int rows = m_buttonMatrix->numberOfRows();
-    m_firstRow = MetalPlacement::clampedFirstRow(m_firstRow, m_visibleRows, rows);
-    const QSize cells = m_buttonMatrix->cellsSize();
-    m_buttonMatrix->setGeometry(0, -m_firstRow * kRow, m_matrixBox->width(), qMax(cells.height(), 0));
+    if (m_column && tabView())
+        m_column->load(tabView()->tabViewItems(), tabView()->selectedTabViewItem());
 }
 
 void MetalWindowController::setScrollButtons()
 {
-    if (!m_buttonMatrix)
-        return;
-    const int rows = m_buttonMatrix->numberOfRows();
-    if (m_scrollBottomButton)
-        m_scrollBottomButton->setEnabled(MetalPlacement::canScrollTowardsEnd(m_firstRow, m_visibleRows, rows));
-    if (m_scrollTopButton)
-        m_scrollTopButton->setEnabled(MetalPlacement::canScrollTowardsStart(m_firstRow));
+    if (m_column)
+        m_column->setScrollButtons();
 }
 
 void MetalWindowController::scrollTop()
 {
-    if (!MetalPlacement::canScrollTowardsStart(m_firstRow))
-        return;
-    --m_firstRow;
-    placeMatrix();
-    setScrollButtons();
+    if (m_column)
+        m_column->scrollTop();
 }
 
 void MetalWindowController::scrollBottom()
 {
-    if (!m_buttonMatrix || !MetalPlacement::canScrollTowardsEnd(m_firstRow, m_visibleRows, m_buttonMatrix->numberOfRows()))
-        return;
-    ++m_firstRow;
-    placeMatrix();
-    setScrollButtons();
+    if (m_column)
+        m_column->scrollBottom();
 }
 
 void MetalWindowController::switchViews(ButtonCell* cell)
 {
     if (!cell || cell->isTransparent() || !tabView())
         return;
-    TabViewItem* item = m_buttonMatrix->tabItemOf(cell);
+    TabViewItem* item = m_column->matrix()->tabItemOf(cell);
     if (!item)
         return;
     if (needToRedraw(item)) {
@@ -990,9 +700,7 @@ void MetalWindowController::switchViews(ButtonCell* cell)
             setToRedraw(item, false);
         }
     }
-    for (ButtonCell* each : m_buttonMatrix->cells())
-        each->setHighlighted(each == cell);
-    m_buttonMatrix->setHighlightedButton(cell);
+    m_column->highlight(cell);
     tabView()->selectTabViewItem(item);
 }
 

@@ -12,10 +12,10 @@
 #include <QPointer>
 #include <QToolButton>
 
-class MetalBox;
-class MetalButtonMatrixBox;
-class MetalButtonsImageView;
+class MetalPanelLayout;
 class MetalResizeImageView;
+class MetalSlide;
+class MetalTabColumn;
 class MetalTabImageView;
 class MetalWindow;
 class OneShotTimer;
@@ -33,7 +33,6 @@ public:
     static inline const QString kLocation = QStringLiteral("location");
     static inline const QString kOpenStatus = QStringLiteral("openStatus");
     static inline const QString kLocationDictionary = QStringLiteral("locationDictionary");
-    static constexpr int kSlideMilliseconds = 250;
 
     explicit MetalWindowController(const MetalVariant& variant);
     ~MetalWindowController() override;
@@ -88,16 +87,16 @@ public:
     void setPanelFrame(const QRectF& frame, bool animate = false);
     // Ends a running slide at its end.
     Q_INVOKABLE void finishSlide();
-    QPropertyAnimation* slideAnimation() const { return m_slide; }
+    QPropertyAnimation* slideAnimation() const;
     // The increment a resize drag grows by: the shown tab's view's, at least one point.
     QSizeF resizeIncrement() const;
 
-    KavelTabButtonMatrix* buttonMatrix() const { return m_buttonMatrix; }
+    KavelTabButtonMatrix* buttonMatrix() const;
     KavelInfoButtonView* infoButtonView() const { return m_infoButtonView; }
-    Q_INVOKABLE int firstShownRow() const { return m_firstRow; }
-    Q_INVOKABLE int shownRows() const { return m_visibleRows; }
-    QToolButton* scrollTopButton() const { return m_scrollTopButton; }
-    QToolButton* scrollBottomButton() const { return m_scrollBottomButton; }
+    Q_INVOKABLE int firstShownRow() const;
+    Q_INVOKABLE int shownRows() const;
+    QToolButton* scrollTopButton() const;
+    QToolButton* scrollBottomButton() const;
     MetalTabImageView* edgeTab(MetalPlacement::Tab tab) const;
     MetalResizeImageView* resizeView(MetalPlacement::Corner corner) const;
     QLabel* titleField() const { return m_titleTF; }
@@ -119,9 +118,6 @@ private:
     void storePreference(const QString& key, const QVariant& value);
     QVariantMap skinPreferences() const;
     void layoutBox();
-    void layoutStrip();
-    void placeMatrix();
-    void markShownButton();
     void applyTabFont();
     void holdOpenWhileSheetShows();
     void rebuildSelectedView();
@@ -138,27 +134,10 @@ private:
     bool m_built = false;
 
     QPointer<MetalWindow> m_window;
-    QPointer<MetalBox> m_metalWindowBox;
-    QPointer<MetalButtonMatrixBox> m_matrixBox;
-    QPointer<KavelTabButtonMatrix> m_buttonMatrix;
+    MetalPanelLayout* m_layout = nullptr;
+    MetalTabColumn* m_column = nullptr;
+    MetalSlide* m_slide = nullptr;
     QPointer<KavelInfoButtonView> m_infoButtonView;
-    QPointer<QToolButton> m_scrollTopButton;
-    QPointer<QToolButton> m_scrollBottomButton;
-    QPointer<MetalTabImageView> m_rightTab;
-    QPointer<MetalTabImageView> m_leftTab;
-    QPointer<MetalTabImageView> m_topTab;
-    QPointer<MetalTabImageView> m_bottomTab;
-    QPointer<MetalResizeImageView> m_resizeLowerRight;
-    QPointer<MetalResizeImageView> m_resizeUpperRight;
-    QPointer<MetalResizeImageView> m_resizeLowerLeft;
-    QPointer<MetalButtonsImageView> m_buttonsView;
     QPointer<QLabel> m_titleTF;
-    QPointer<QToolButton> m_menuButton;
-    QPointer<QToolButton> m_addButton;
-    QPointer<QToolButton> m_infoButton;
     OneShotTimer* m_autocloseTimer = nullptr;
-    QPropertyAnimation* m_slide = nullptr;
-    int m_firstRow = 0;
-    int m_visibleRows = 0;
-    bool m_layingOut = false;
 };

@@ -3,6 +3,7 @@
 #include "DragPasteboard.h"
 
 #include "KLMiniDockMatrix.h"
+#include "KavelAddTabSheet.h"
 #include "KLMiniDockPrefsControllers.h"
 #include "KavelInfoButtonView.h"
 #include "KavelSkinWindow.h"
@@ -12,22 +13,14 @@
 #include "TabView.h"
 #include "ViewController.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
-#include <QFormLayout>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace DrawerGeometry;
 
@@ -82,17 +75,6 @@ KLMiniDockWindowController::~KLMiniDockWindowController()
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-QObject* KLMiniDockWindowController::initWithData(const KavelSkinDataPtr& windowData)
-{
-    KLDrawerSkinController::initWithData(windowData);
-    m_startup = true;
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            notActive();
-    });
-    return this;
-}
-
 void KLMiniDockWindowController::loadWindow()
 {
     auto* strip = new KavelSkinWindow;
@@ -112,10 +94,8 @@ void KLMiniDockWindowController::loadWindow()
             window()->close(); // the document asks about unsaved changes
     });
     m_controlBox = new QWidget(strip);
-    m_menuButton = toolButton(m_controlBox, QStringLiteral("≡"), localized(QStringLiteral("Menus")));
-    m_menuButton->setObjectName(QStringLiteral("MenuButton"));
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setMenu(new QMenu(m_menuButton));
+    m_menuButton = makeMenuButton(m_controlBox);
+    m_menuButton->setAutoRaise(true);
     m_menuButton->setGeometry(0, 0, 20, 22);
     auto* add = toolButton(m_controlBox, QStringLiteral("+"), localized(QStringLiteral("Add a tab")));
     add->setObjectName(QStringLiteral("AddTabButton"));
@@ -125,13 +105,8 @@ void KLMiniDockWindowController::loadWindow()
         setPanelOpen(true);
         openAddTabWindow();
     });
-    // The info button opens the skin sheet; a tab or an item dropped on it opens its own sheet.
-    m_infoButtonView = new KavelInfoButtonView(m_controlBox);
-    m_infoButtonView->setObjectName(QStringLiteral("InfoButtonView"));
-    m_infoButtonView->setController(this);
-    auto* info = toolButton(m_infoButtonView, QStringLiteral("i"), localized(QStringLiteral("Settings of this dock")));
-    info->setObjectName(QStringLiteral("InfoButton"));
-    m_infoButtonView->setInfoButton(info);
+    m_infoButtonView = makeInfoButtonView(m_controlBox, QStringLiteral("i"));
+    qobject_cast<QToolButton*>(m_infoButtonView->infoButton())->setAutoRaise(true);
     m_infoButtonView->setGeometry(40, 0, 20, 22);
 
     m_buttonBox = new QWidget(strip);
@@ -149,39 +124,21 @@ void KLMiniDockWindowController::loadWindow()
     setButtonMatrix(matrix);
     m_handle = new MiniDockHandle(strip, this);
 
-    auto* drawer = new Drawer(strip, Drawer::Edge::Bottom, 1);
-    auto* tabs = new TabView(drawer->contentView());
-    // The strip's buttons are the tabs: the drawer shows only the tab's view.
-    tabs->setDrawsTabs(false);
-    auto* drawerLayout = new QVBoxLayout(drawer->contentView());
-    drawerLayout->setContentsMargins(0, 0, 0, 0);
-    drawerLayout->addWidget(tabs);
-    setDrawer(drawer);
-    setTabView(tabs);
+    makeDrawer(strip, Drawer::Edge::Bottom);
 
-    auto* sheet = new QDialog(strip);
-    sheet->setObjectName(QStringLiteral("AddTabSheet"));
-    auto* field = new QLineEdit(localized(QStringLiteral("Untitled")), sheet);
-    field->setObjectName(QStringLiteral("TabLabelField"));
-    auto* form = new QFormLayout;
-    form->addRow(localized(QStringLiteral("Tab Label:")), field);
-    auto* buttons = new QDialogButtonBox(sheet);
-    buttons->addButton(localized(QStringLiteral("Add")), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(localized(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
-    auto* sheetLayout = new QVBoxLayout(sheet);
-    sheetLayout->addLayout(form);
-    sheetLayout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this]() {
-        addNewTab();
-        loadButtonMatrix();
-        if (!addTabWindow()->isVisible())
+    const KavelAddTabSheet sheet = KavelAddTabSheet::create(
+        strip,
+        [this]() {
+            addNewTab();
+            loadButtonMatrix();
+            if (!addTabWindow()->isVisible())
+                setPanelOpen(false);
+        },
+        [this]() {
+            cancelAddTabWindow();
             setPanelOpen(false);
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this]() {
-        cancelAddTabWindow();
-        setPanelOpen(false);
-    });
-    setAddTabWindow(sheet, field);
+        });
+    setAddTabWindow(sheet.sheet, sheet.labelField);
 
     connect(strip, &KavelSkinWindow::resized, this, [this]() { windowResize(); });
     connect(strip, &KavelSkinWindow::moved, this, [this]() {
@@ -378,12 +335,6 @@ void KLMiniDockWindowController::openClose()
     }
     needToSave();
     cancelAutocloseTimer();
-}
-
-void KLMiniDockWindowController::toggleTab(const QString& label)
-{
-    if (ButtonCell* cell = cellOfItem(getTabViewItem(label)))
-        toggleDrawer(cell);
 }
 
 void KLMiniDockWindowController::toggleDrawer(ButtonCell* cell)

@@ -46,7 +46,6 @@ public:
     KLMiniDockWindowController();
     ~KLMiniDockWindowController() override;
 
-    QObject* initWithData(const KavelSkinDataPtr& windowData) override;
     // A tab whose label is taken is refused with an alert that keeps the strip out while it is up.
     void addTabData(const KavelViewDataPtr& tabData) override;
     void updateTabOrder(const KavelViewDataPtr& tabData, qint32 index) override;
@@ -58,7 +57,6 @@ public:
     Q_INVOKABLE void scrollLt();
     Q_INVOKABLE void scrollRt();
     Q_INVOKABLE void openDrawer();
-    Q_INVOKABLE void toggleTab(const QString& label);
     Q_INVOKABLE void notActive();
     Q_INVOKABLE void autoclose();
     void setAutocloseTimer();
@@ -87,6 +85,7 @@ public:
 
 protected:
     void loadWindow() override;
+    void applicationResignedActive() override { notActive(); }
     void windowDidLoad() override;
     bool tabsInRows() const override { return false; }
     void toggleDrawer(ButtonCell* cell) override;

@@ -4,6 +4,7 @@
 //   "resize W H"        -> the window asks for that size; answers "resized"
 //   "drag handle DX"    -> the mini-dock's resize handle is dragged DX pixels sideways; answers "dragged"
 //   "scroll bars"       -> "scroll bars N", the vertical scroll bars shown in the window
+//   "metal ..."         -> the metal panel's commands, see metalCommand below
 //   "add tab LABEL"     -> a new empty tab of that label is added as the "+" tab adds one; answers "added"
 //   "tab row"           -> "tab row SCROLLS SELECTED SHOWN": 1 when the tabs scroll between arrows, the
 //                          selected tab's label, then each tab's label as drawn, separated by "|"
@@ -34,6 +35,7 @@
 //   dock_window_probe SKIN
 #include "ColorPanel.h"
 #include "FontPanel.h"
+#include "DocumentBase.h"
 #include "KLSkinManager.h"
 #include "KavelArchiving.h"
 #include "KavelDocument.h"
@@ -63,6 +65,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -280,6 +283,137 @@ void sheetCommand(KavelDocument& document, QWidget* window, const QList<QByteArr
     }
 }
 
+// ---- the metal panel
+//   "metal drag DX DY" -> the panel's metal is dragged by (DX, DY) and let go; answers "metal dragged"
+//   "metal tab"        -> a click on the edge tab shown; answers "metal clicked"
+//   "metal corner DX DY" -> the resize corner shown is dragged by (DX, DY) and let go; answers "metal resized"
+//   "metal resize W H" -> the panel's window asks for that size; answers "metal resized"
+//   "metal state"      -> "metal state LOCATION OPEN" and the screen rectangles (X Y W H) of the window,
+//                         its edge tab, its resize corner, its tab-button column and its tab view
+//   "metal reopen"     -> the dock is saved and opened again as a new document, its old window
+//                         hidden; later metal commands speak of the new one; answers "metal reopened"
+// Every metal command first stops the panel's countdown to shutting by itself.
+// The panel spoken of: the newest document's window.
+struct MetalDocuments {
+    std::vector<std::unique_ptr<KavelDocument>> reopened;
+};
+
+// A mouse event at a point of the screen: the panel's views measure drags on the screen, and the
+// window's place there may change under a window manager between two steps of a drag.
+void metalMouse(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(widget->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QObject* metalController(KavelDocument& first, MetalDocuments& documents)
+{
+    KavelDocument& newest = documents.reopened.empty() ? first : *documents.reopened.back();
+    return newest.windowControllers().isEmpty() ? nullptr : newest.windowControllers().constFirst();
+}
+
+QWidget* metalChild(QWidget* panel, const char* className, bool shownOnly)
+{
+    for (QWidget* child : panel->findChildren<QWidget*>()) {
+        // The parts not shown lie at (-200, -200).
+        if (QByteArray(child->metaObject()->className()) == className && (!shownOnly || child->x() > -100))
+            return child;
+    }
+    return nullptr;
+}
+
+// Where the X server has it, not where the program asked for it.
+QByteArray screenRect(const QWidget* widget)
+{
+    if (!widget)
+        return "0 0 0 0";
+    const QRect rect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return QByteArray::number(rect.x()) + ' ' + QByteArray::number(rect.y()) + ' ' + QByteArray::number(rect.width())
+           + ' ' + QByteArray::number(rect.height());
+}
+
+void metalCommand(const QList<QByteArray>& words, KavelDocument& first, KavelDocumentHost& host,
+                  MetalDocuments& documents)
+{
+    QObject* controller = metalController(first, documents);
+    QWidget* panel = controller ? qobject_cast<DocumentWindowController*>(controller)->window() : nullptr;
+    if (!panel) {
+        say("metal none");
+        return;
+    }
+    // The probe's application may lose the focus to the window manager: a docked panel would then
+    // shut by itself ten seconds later, in the middle of a test.
+    QMetaObject::invokeMethod(controller, "stopAutocloseTimer");
+    if (words.value(1) == "drag" && words.size() == 4) {
+        QWidget* box = panel->findChild<QWidget*>(QStringLiteral("MetalWindowBox"));
+        const QPoint screenStart = box->mapToGlobal(QPoint(box->width() / 2, box->height() - 8));
+        const QPoint by(words[2].toInt(), words[3].toInt());
+        metalMouse(box, QEvent::MouseButtonPress, screenStart, Qt::LeftButton);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            metalMouse(box, QEvent::MouseMove, screenStart + by * i / steps, Qt::LeftButton);
+        metalMouse(box, QEvent::MouseButtonRelease, screenStart + by, Qt::NoButton);
+        say("metal dragged");
+    } else if (words.value(1) == "corner" && words.size() == 4) {
+        if (QWidget* corner = metalChild(panel, "MetalResizeImageView", true)) {
+            const QPoint screenStart = corner->mapToGlobal(corner->rect().center());
+            const QPoint by(words[2].toInt(), words[3].toInt());
+            metalMouse(corner, QEvent::MouseButtonPress, screenStart, Qt::LeftButton);
+            const int steps = 8;
+            for (int i = 1; i <= steps; ++i)
+                metalMouse(corner, QEvent::MouseMove, screenStart + by * i / steps, Qt::LeftButton);
+            metalMouse(corner, QEvent::MouseButtonRelease, screenStart + by, Qt::NoButton);
+        }
+        say("metal resized");
+    } else if (words.value(1) == "resize" && words.size() == 4) {
+        panel->resize(words[2].toInt(), words[3].toInt());
+        say("metal resized");
+    } else if (words.value(1) == "tab") {
+        if (QWidget* tab = metalChild(panel, "MetalTabImageView", true)) {
+            const QPoint centre = tab->rect().center();
+            mouse(tab, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+            mouse(tab, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+        }
+        say("metal clicked");
+    } else if (words.value(1) == "state") {
+        QString location;
+        bool open = false;
+        QMetaObject::invokeMethod(controller, "getLocation", Q_RETURN_ARG(QString, location));
+        QMetaObject::invokeMethod(controller, "isOpen", Q_RETURN_ARG(bool, open));
+        QWidget* column = panel->findChild<QWidget*>(QStringLiteral("ScrollTopButton"));
+        QWidget* columnEnd = panel->findChild<QWidget*>(QStringLiteral("ScrollBottomButton"));
+        QRect columnRect;
+        if (column && columnEnd)
+            columnRect = QRect(column->mapToGlobal(QPoint(0, 0)), columnEnd->mapToGlobal(columnEnd->rect().bottomRight()));
+        say("metal state " + location.toLatin1() + ' ' + QByteArray::number(open ? 1 : 0) + ' '
+            + screenRect(panel) + ' '
+            + screenRect(metalChild(panel, "MetalTabImageView", true)) + ' '
+            + screenRect(metalChild(panel, "MetalResizeImageView", true)) + ' '
+            + QByteArray::number(columnRect.x()) + ' ' + QByteArray::number(columnRect.y()) + ' '
+            + QByteArray::number(columnRect.width()) + ' ' + QByteArray::number(columnRect.height()) + ' '
+            + screenRect(panel->findChild<QWidget*>(QStringLiteral("MetalTabView"))));
+    } else if (words.value(1) == "reopen") {
+        KavelDocument& newest = documents.reopened.empty() ? first : *documents.reopened.back();
+        QString why;
+        const std::optional<QByteArray> saved = newest.dataRepresentationOfType(KavelDocument::kDocumentType, &why);
+        auto again = std::make_unique<KavelDocument>(host);
+        if (!saved || !again->loadDataRepresentation(*saved, KavelDocument::kDocumentType, &why)) {
+            say("metal not reopened " + why.toUtf8());
+            return;
+        }
+        panel->hide();
+        again->setFileName(QDir::home().filePath(QStringLiteral("Reopened%1.kldock").arg(documents.reopened.size())));
+        again->makeWindowControllers();
+        again->showWindows();
+        QWidget* window = again->windowControllers().isEmpty() ? nullptr : again->windowControllers().constFirst()->window();
+        documents.reopened.push_back(std::move(again));
+        if (window)
+            QTest::qWaitForWindowExposed(window, 60000);
+        say("metal reopened");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,6 +449,7 @@ int main(int argc, char** argv)
     }
 
     QByteArray pending;
+    MetalDocuments metalDocuments;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[4096];
@@ -415,6 +550,8 @@ int main(int argc, char** argv)
                 say("screen" + rectWords(screen->availableGeometry()));
             } else if (words.value(0) == "sheet") {
                 sheetCommand(document, window, words);
+            } else if (words.value(0) == "metal") {
+                metalCommand(words, document, host, metalDocuments);
             }
         }
     });

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+class QPropertyAnimation;
+class QWidget;
+
+// Moves the panel's window to its frames: at once, or sliding while the window is on screen. A
+// shut panel leaves the window manager's care, which would otherwise keep a good part of any
+// window on screen and show far more of the panel than its strip.
+class MetalSlide final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSlideMilliseconds = 250;
+
+    MetalSlide(QWidget* panel, QObject* parent);
+    ~MetalSlide() override;
+
+    // Puts the window at a frame (bottom-left form); animated when asked and the window is shown.
+    void setFrame(const QRectF& frame, bool animate = false);
+    // Ends a running slide at its end.
+    void finish();
+    QPropertyAnimation* animation() const { return m_slide; }
+
+    // Shut, the strip is the window manager's no more; open, it is again (once the slide is over).
+    void setShut(bool shut);
+    bool isShut() const { return m_shut; }
+
+private:
+    void applyShut();
+
+    QPointer<QWidget> m_panel;
+    QPropertyAnimation* m_slide = nullptr;
+    bool m_shut = false;
+};
