@@ -193,10 +193,6 @@ TEST_P(SkinScreenWindowManagerTest, AfterTheScreenShrinksEveryDockIsBackInside)
 {
     for (const char* skin : {"KLStandard", "Azurel", "Quillon", "KLMiniDock", "KLDrawer"}) {
         SCOPED_TRACE(skin);
-        // Under a window manager the drawer column stands past the edge it keeps to by its border,
-        // on any screen, changed or not.
-        if (GetParam() == Manager::Openbox && QByteArray(skin) == "KLDrawer")
-            continue;
         ScreenDock dock(QSize(1600, 1000));
         bool skip = false;
         const std::string why = dock.start(QString::fromLatin1(skin), GetParam(), &skip);
@@ -208,6 +204,9 @@ TEST_P(SkinScreenWindowManagerTest, AfterTheScreenShrinksEveryDockIsBackInside)
         const bool strip = QByteArray(skin) == "KLMiniDock" || QByteArray(skin) == "KLDrawer";
         const QList<QRect> before = dock.pairOnScreen();
         ASSERT_EQ(before.size(), 2);
+        // The drawer column stands against the right edge, border and all.
+        if (QByteArray(skin) == "KLDrawer")
+            EXPECT_EQ(before[0].right(), 1599) << managerName(GetParam()) << ": " << describe(before[0]);
         const QRect pair = before[1].isEmpty() ? before[0] : before[0].united(before[1]);
         const QPoint to = QPoint(1600 - 30, 1000 - 30) - pair.bottomRight();
         if (QByteArray(skin) == "Quillon")

@@ -22,6 +22,12 @@ using Location = Column::Location;
 
 namespace {
 
+// What the window manager's border adds to the column's width.
+double borderWidth(const QRectF& frame)
+{
+    return std::max(0.0, frame.width() - KLDrawerWindowController::kWidth);
+}
+
 const QString kLocation = QStringLiteral("location");
 const QString kStayOpen = QStringLiteral("stayOpen");
 const QString kBackground = QStringLiteral("background");
@@ -156,14 +162,14 @@ void KLDrawerWindowController::windowDidLoad()
     if (prefs) {
         const Location location = Column::locationFromString(prefs->value(kLocation).toString());
         if (location == Location::Right)
-            ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - kWidth, frame.y()});
+            ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - frame.width(), frame.y()});
         else if (location == Location::Left)
             ScreenGeometry::setFrameOrigin(column, {0, frame.y()});
         applyLocation(location);
         m_autoclose = prefs->value(kStayOpen).toString() != QLatin1String("YES");
         setButtonMatrixBackground(backgroundFromPreference(prefs->value(kBackground)));
     } else {
-        ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - kWidth, frame.y()});
+        ScreenGeometry::setFrameOrigin(column, {m_currentScreenSize.width() - frame.width(), frame.y()});
         applyLocation(Location::Right);
         m_windowData->addSkinPrefsData(kSkinName, {{kLocation, QStringLiteral("Right")},
                                                    {kStayOpen, QStringLiteral("NO")},
@@ -318,9 +324,11 @@ void KLDrawerWindowController::updateWindowLocation()
     QWidget* column = window();
     const QRectF frame = ScreenGeometry::frame(column);
     const Column::Snap snap = Column::afterMove(frame.x(), m_currentScreenSize.width(), getLocation());
-    if (snap.x && *snap.x != frame.x()) {
+    // A window manager's border widens the frame: the column still ends at the screen's edge.
+    const double x = snap.x && snap.location == Location::Right ? *snap.x - borderWidth(frame) : snap.x.value_or(0);
+    if (snap.x && x != frame.x()) {
         m_moving = true;
-        ScreenGeometry::setFrameOrigin(column, {*snap.x, frame.y()});
+        ScreenGeometry::setFrameOrigin(column, {x, frame.y()});
         m_moving = false;
     }
     applyLocation(snap.location);
@@ -333,8 +341,14 @@ void KLDrawerWindowController::resetWindowLocation()
     m_currentScreenSize = screenSize();
     if (const std::optional<double> x = Column::afterScreenChange(location, m_currentScreenSize.width())) {
         QWidget* column = window();
+        const QRectF frame = ScreenGeometry::frame(column);
         m_moving = true;
-        ScreenGeometry::setFrameOrigin(column, {*x, ScreenGeometry::frame(column).y()});
+        ScreenGeometry::setFrameOrigin(column, {location == Location::Right ? *x - borderWidth(frame) : *x, frame.y()});
+        m_moving = false;
+    } else {
+        // A floating column is kept on the smaller screen as any dock is.
+        m_moving = true;
+        KLDrawerSkinController::resetWindowLocation();
         m_moving = false;
     }
     applyLocation(location);

@@ -127,6 +127,19 @@ TEST_F(SkinScreenChangeTest, EveryDockComesBackInsideWhenTheScreenShrinks)
     }
 }
 
+// A floating drawer column comes inside too (a docked one keeps to its edge by its own rule).
+TEST_F(SkinScreenChangeTest, AFloatingDrawerColumnComesInside)
+{
+    KavelDocument* dock = dockOf("KLDrawer", {{"location", "FloatRight"}});
+    QWidget* window = windowOf(dock);
+    window->move(1200, 1000 - 40 - window->frameGeometry().height());
+    flush();
+    ASSERT_TRUE(screen()->availableGeometry().contains(window->frameGeometry())) << describe(window->frameGeometry());
+
+    shrinkScreen();
+    EXPECT_TRUE(kShrunkArea.contains(window->frameGeometry())) << describe(window->frameGeometry());
+}
+
 // A metal panel docked at the right edge keeps to that edge when the screen shrinks, open or
 // slid shut to its strip.
 TEST_F(SkinScreenChangeTest, AnEdgePanelKeepsToItsEdge)
