@@ -362,8 +362,10 @@ TEST_F(SkinDrawersTest, ANewDrawerDockIsAColumnAtTheRightEdge)
                                                      {"background", QColor(Qt::white)}}));
     EXPECT_TRUE(dock->isDocumentEdited());
 
+    // A window manager's border (the platform's frame) widens the column: it still ends at the edge.
+    const double border = frameOf(dock).width() - 85;
     asSkin(column)->resetWindowLocation();
-    EXPECT_EQ(frameOf(dock).x(), screenWidth() - 86);
+    EXPECT_EQ(frameOf(dock).x(), screenWidth() - 86 - border);
 }
 
 TEST_F(SkinDrawersTest, MovedColumnsSnapToTheScreenEdgesOrFloat)
@@ -372,11 +374,12 @@ TEST_F(SkinDrawersTest, MovedColumnsSnapToTheScreenEdgesOrFloat)
     KLDrawerWindowController* column = columnOf(dock);
     const double S = screenWidth();
     const double y = frameOf(dock).y();
+    const double border = frameOf(dock).width() - 85;
     const struct Case {
         double x;
         double expectedX;
         const char* location;
-    } cases[] = {{50, 0, "Left"}, {S - 136, S - 85, "Right"}, {S / 2, S / 2, "FloatRight"}};
+    } cases[] = {{50, 0, "Left"}, {S - 136, S - 85 - border, "Right"}, {S / 2, S / 2, "FloatRight"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
         ScreenGeometry::setFrameOrigin(windowOf(dock), {c.x, y});
