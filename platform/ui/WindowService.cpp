@@ -1,6 +1,6 @@
 #include "WindowService.h"
 
-#include <QPoint>
+#include <QRect>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -91,13 +91,15 @@ void applyFlags(QWidget* window, Qt::WindowFlags flags)
     // Whether the window manager is bypassed is read when the window is mapped.
     const bool remap = window->isVisible()
                        && ((window->windowFlags() ^ flags) & Qt::X11BypassWindowManagerHint);
-    const QPoint position = window->pos();
+    // The window's own place: the frame Qt reads while a window manager is taking a window up
+    // or letting it go is not yet the real one.
+    const QRect geometry = window->geometry();
     if (remap)
         window->hide();
     window->overrideWindowFlags(flags);
     handle->setFlags(flags);
     if (remap) {
-        window->move(position);
+        window->setGeometry(geometry);
         window->show();
     }
 }

@@ -6,6 +6,7 @@
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,6 +31,13 @@ protected:
     }
 };
 
+// Frames are measured from the main screen's bottom-left corner.
+QRect mainScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
 } // namespace
 
 MetalSlide::MetalSlide(QWidget* panel, QObject* parent) : QObject(parent), m_panel(panel)
@@ -51,20 +59,23 @@ void MetalSlide::finish()
     }
 }
 
+QRectF MetalSlide::frame() const
+{
+    return m_panel ? ScreenGeometry::fromQt(m_panel->geometry(), mainScreen()) : QRectF();
+}
+
 void MetalSlide::setFrame(const QRectF& frame, bool animate)
 {
     QWidget* panel = m_panel;
     if (!panel)
         return;
     finish();
+    const QRect after = ScreenGeometry::toQt(frame, mainScreen());
     if (!animate || !panel->isVisible()) {
-        ScreenGeometry::setFrame(panel, frame);
+        panel->setGeometry(after);
         return;
     }
     const QRect before = panel->geometry();
-    ScreenGeometry::setFrame(panel, frame);
-    const QRect after = panel->geometry();
-    panel->setGeometry(before);
     if (!m_slide) {
         m_slide = new SlideAnimation(panel, "geometry", this);
         m_slide->setObjectName(QStringLiteral("SlideAnimation"));

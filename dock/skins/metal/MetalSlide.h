@@ -19,6 +19,11 @@ public:
     MetalSlide(QWidget* panel, QObject* parent);
     ~MetalSlide() override;
 
+    // The panel has no decoration of the window manager's: its frame is its window's geometry
+    // (bottom-left form). Qt's idea of the decoration is not asked: read while a window manager is
+    // still framing the window it is the size of a frame not laid out yet, and would shift and
+    // grow the panel by it.
+    QRectF frame() const;
     // Puts the window at a frame (bottom-left form); animated when asked and the window is shown.
     void setFrame(const QRectF& frame, bool animate = false);
     // Ends a running slide at its end.

@@ -94,7 +94,10 @@ void MetalMover::mouseMoveEvent(QMouseEvent* event)
     if (m_controller)
         m_controller->finishSlide();
     QWidget* panel = window();
-    panel->move(movedPosition(panel->pos(), QPoint(dx, dy)));
+    // The window's own place, not its frame's: a panel has no decoration, and the frame Qt reads
+    // while a window manager is still framing the window is not yet the real one.
+    const QRect geometry = panel->geometry();
+    panel->setGeometry(QRect(movedPosition(geometry.topLeft(), QPoint(dx, dy)), geometry.size()));
     m_start = now;
     m_moved = true;
 }

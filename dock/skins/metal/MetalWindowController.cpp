@@ -400,7 +400,7 @@ void MetalWindowController::setPanelOpen(bool open)
 
 QRectF MetalWindowController::panelFrame() const
 {
-    return window() ? ScreenGeometry::frame(window()) : QRectF();
+    return m_slide ? m_slide->frame() : QRectF();
 }
 
 MetalPlacement::Screen MetalWindowController::panelScreen() const
