@@ -178,15 +178,17 @@ std::string DockSheetWindowManagerTest::checkSheets(const QString& skin)
         return why;
     const QRect screen(0, 0, 1024, 768);
     const QString shots = (GetParam() == Manager::Openbox ? "openbox-" : "nomanager-") + skin;
-    const SheetDock::Where first = dock.whereWhen([](const SheetDock::Where& at) { return at.window.isValid(); });
-    if (!first.window.isValid())
+    // A window not laid out yet is a point.
+    const SheetDock::Where first =
+        dock.whereWhen([](const SheetDock::Where& at) { return at.window.width() > 1 && at.window.height() > 1; });
+    if (first.window.width() <= 1 || first.window.height() <= 1)
         return "the dock's window never showed";
     const auto settled = [](const SheetDock::Where& at) {
         return at.sheet.isValid() && at.window.contains(at.sheet) && at.sheet.top() >= at.contentTop;
     };
     // Every sheet gives the window back the frame it had before the first: a window manager may
     // still answer the sizes lent to one sheet after the dock looks its own again.
-    const QRect before = dock.where().window;
+    const QRect before = first.window;
     for (const char* kind : {"item", "tab", "skin"}) {
         SCOPED_TRACE(kind);
         dock.command(QByteArray("sheet open ") + kind, "sheet opened");
