@@ -42,6 +42,18 @@ struct GivenBack
     bool answering = false;
     QList<QRect> lent; // the frames the window had for the sheet
     QRect own;         // and its own again
+
+    // An answer can join the size asked for in one request with the place asked for in another
+    // (Qt reads a window's place when the answer comes, not from it): it is about the loan when
+    // both are ones the window had for the sheet or has again.
+    bool isAbout(const QRect& frame) const
+    {
+        const bool sized = frame.size() == own.size()
+                           || std::any_of(lent.cbegin(), lent.cend(), [&](const QRect& r) { return r.size() == frame.size(); });
+        const bool placed = frame.topLeft() == own.topLeft()
+                            || std::any_of(lent.cbegin(), lent.cend(), [&](const QRect& r) { return r.topLeft() == frame.topLeft(); });
+        return sized && placed;
+    }
 };
 
 struct WindowSheets
@@ -153,11 +165,15 @@ public:
             return false;
         bool lent = it->loan.sheet != nullptr;
         GivenBack& back = it->givenBack;
+        const bool wasAnswering = back.answering;
         if (!lent && back.answering) {
             const QRect now = window->frameGeometry();
-            lent = back.lent.contains(now) || now == back.own;
+            lent = back.isAbout(now);
             back.answering = lent && now != back.own;
         }
+        // The last answer is in: the window's record goes with its last sheet.
+        if (wasAnswering && !back.answering && !it->current.dialog && it->waiting.isEmpty())
+            sheetsByWindow().erase(it);
         if (lent && !window->signalsBlocked()) {
             window->blockSignals(true);
             QMetaObject::invokeMethod(window, [window]() { window->blockSignals(false); }, Qt::QueuedConnection);
@@ -166,13 +182,24 @@ public:
     }
 };
 
+// The frame the window is to have: while answers about a loan still come, its own one.
+QRect ownFrame(QWidget* window)
+{
+    const auto it = sheetsByWindow().constFind(window);
+    return it != sheetsByWindow().cend() && it->givenBack.answering ? it->givenBack.own : window->frameGeometry();
+}
+
 // The loan is taken before the window first changes for its sheet; it counts from there.
 Loan& loanFor(QDialog* dialog, QWidget* window)
 {
     static LoanWatch* watch = new LoanWatch;
     WindowSheets& sheets = sheetsByWindow()[window];
     if (!sheets.loan.sheet) {
-        sheets.loan = {dialog, window->size(), window->frameGeometry().topLeft(), {}};
+        // Answers about an earlier loan may still come after this one.
+        const QList<QRect> earlier = sheets.givenBack.answering ? sheets.givenBack.lent : QList<QRect>();
+        const QRect own = ownFrame(window);
+        const QSize decoration = window->frameGeometry().size() - window->size();
+        sheets.loan = {dialog, own.size() - decoration, own.topLeft(), earlier};
         sheets.givenBack = {};
         // Installed once: installing again would only move it to the front.
         if (!window->property(kLoanWatchedProperty).toBool()) {
@@ -187,8 +214,8 @@ void growFor(QDialog* dialog, QWidget* window, const QRect& area)
 {
     if (!dialog->property(kGrowsWindowProperty).toBool())
         return;
-    const QRect frame = window->frameGeometry();
-    const QSize decoration = frame.size() - window->size();
+    const QRect frame = ownFrame(window);
+    const QSize decoration = window->frameGeometry().size() - window->size();
     const QSize sheet = dialog->isVisible() ? dialog->frameGeometry().size() : dialog->size();
     QRect grown = Sheet::grownFrame(sheet, frame, window->geometry().top(), area);
     grown.setSize(grown.size().boundedTo(window->maximumSize() + decoration).expandedTo(frame.size()));
@@ -322,7 +349,9 @@ void showNext(QWidget* window)
             return;
         }
     }
-    sheetsByWindow().erase(it);
+    // Answers about the room lent may still be on their way: the record stays to know them.
+    if (!it->givenBack.answering)
+        sheetsByWindow().erase(it);
 }
 
 QWidget* windowShowing(QDialog* dialog, bool* isCurrent)

@@ -152,7 +152,7 @@ protected:
 // and Cancel in sight and stay on the screen.
 TEST_P(DockSheetWindowManagerTest, SheetsFitTheirWindowAndPanelsLeaveTheirButtonsInSight)
 {
-    for (const char* skin : {"KLStandard"}) {
+    for (const char* skin : {"KLStandard", "KLMiniDock", "KLDrawer", "Quillon"}) {
         SCOPED_TRACE(skin);
         const std::string why = checkSheets(QString::fromLatin1(skin));
         if (why.rfind("skip: ", 0) == 0)
@@ -184,9 +184,11 @@ std::string DockSheetWindowManagerTest::checkSheets(const QString& skin)
     const auto settled = [](const SheetDock::Where& at) {
         return at.sheet.isValid() && at.window.contains(at.sheet) && at.sheet.top() >= at.contentTop;
     };
+    // Every sheet gives the window back the frame it had before the first: a window manager may
+    // still answer the sizes lent to one sheet after the dock looks its own again.
+    const QRect before = first.window;
     for (const char* kind : {"item", "tab", "skin"}) {
         SCOPED_TRACE(kind);
-        const QRect before = dock.where().window;
         dock.command(QByteArray("sheet open ") + kind, "sheet opened");
         const SheetDock::Where at = dock.whereWhen(settled);
         EXPECT_TRUE(at.window.contains(at.sheet))
