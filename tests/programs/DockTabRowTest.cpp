@@ -1,6 +1,5 @@
 #include "LineProgram.h"
-#include "PrivateDisplay.h"
-#include "SessionBusDaemon.h"
+#include "WindowManagerSession.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,8 +9,6 @@
 // six tabs in its new window shows the start of every label, and the keyboard, as the desktop
 // delivers it, steps through the dock's tabs.
 namespace {
-
-enum class Manager { None, Openbox };
 
 struct TabRow
 {
@@ -26,24 +23,10 @@ public:
     // Empty when it runs; otherwise why the test cannot run here (a skip) or what failed.
     std::string start(Manager manager, bool* skip)
     {
-        *skip = false;
-        if (m_display.name().isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
-            *skip = true;
-            return "Xvfb or xdotool missing";
-        }
-        if (manager == Manager::Openbox && !m_display.startWindowManager()) {
-            *skip = true;
-            return "openbox could not be started";
-        }
         m_manager = manager;
-        if (!m_home.isValid())
-            return "no temporary home";
-        QString why;
-        if (!m_bus.start(&why))
-            return why.toStdString();
-        QProcessEnvironment environment = m_bus.environment(m_home.path());
-        environment.insert("DISPLAY", m_display.name());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment environment;
+        if (std::string why = startSession(m_display, manager, m_home, m_bus, {"xdotool"}, &environment, skip); !why.empty())
+            return why;
         if (!m_dock.start(DOCK_WINDOW_PROBE, {"KLStandard"}, environment) || m_dock.lineOf("ready").isEmpty())
             return "the dock did not start: " + m_dock.errors().toStdString();
         return {};

@@ -1,6 +1,5 @@
 #include "LineProgram.h"
-#include "PrivateDisplay.h"
-#include "SessionBusDaemon.h"
+#include "WindowManagerSession.h"
 
 #include <QRect>
 #include <QStandardPaths>
@@ -10,13 +9,6 @@
 #include <memory>
 
 namespace {
-
-enum class Manager { None, Openbox };
-
-std::string managerName(Manager manager)
-{
-    return manager == Manager::Openbox ? "under openbox" : "without a window manager";
-}
 
 std::string describe(const QRect& rect)
 {
@@ -45,23 +37,9 @@ public:
     // Empty when it runs; otherwise why the test cannot run here (a skip) or what failed.
     std::string start(const QString& skin, Manager manager, bool* skip)
     {
-        *skip = false;
-        if (m_display.name().isEmpty()) {
-            *skip = true;
-            return "Xvfb could not be started";
-        }
-        if (manager == Manager::Openbox && !m_display.startWindowManager()) {
-            *skip = true;
-            return "openbox could not be started";
-        }
-        if (!m_home.isValid())
-            return "no temporary home";
-        QString why;
-        if (!m_bus.start(&why))
-            return why.toStdString();
-        QProcessEnvironment environment = m_bus.environment(m_home.path());
-        environment.insert("DISPLAY", m_display.name());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment environment;
+        if (std::string why = startSession(m_display, manager, m_home, m_bus, {}, &environment, skip); !why.empty())
+            return why;
         if (!m_dock.start(DOCK_WINDOW_PROBE, {skin}, environment) || m_dock.lineOf("ready").isEmpty())
             return "the dock did not start: " + m_dock.errors().toStdString();
         return {};

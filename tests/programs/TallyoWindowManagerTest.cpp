@@ -1,5 +1,4 @@
-#include "PrivateDisplay.h"
-#include "SessionBusDaemon.h"
+#include "WindowManagerSession.h"
 
 #include <QProcess>
 #include <QRect>
@@ -7,8 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-enum class Manager { None, Openbox };
 
 const QRect kScreen(0, 0, 1024, 768);
 
@@ -34,24 +31,9 @@ public:
     std::string start(Manager manager, bool* skip)
     {
         m_manager = manager;
-        *skip = false;
-        if (m_display.name().isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
-            || QStandardPaths::findExecutable("xwininfo").isEmpty()) {
-            *skip = true;
-            return "Xvfb, xdotool or xwininfo is missing";
-        }
-        if (manager == Manager::Openbox && !m_display.startWindowManager()) {
-            *skip = true;
-            return "openbox could not be started";
-        }
-        if (!m_home.isValid())
-            return "no temporary home";
-        QString why;
-        if (!m_bus.start(&why))
-            return why.toStdString();
-        QProcessEnvironment environment = m_bus.environment(m_home.path());
-        environment.insert("DISPLAY", m_display.name());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment environment;
+        if (std::string why = startSession(m_display, manager, m_home, m_bus, {"xdotool", "xwininfo"}, &environment, skip); !why.empty())
+            return why;
         m_program.setProcessEnvironment(environment);
         m_program.start(QStringLiteral(SUITE_PRODUCTS_DIR "/Tallyo.app/Contents/Linux/Tallyo"), {});
         if (!m_program.waitForStarted(10000))
