@@ -324,12 +324,14 @@ void KLDrawerWindowController::updateWindowLocation()
     QWidget* column = window();
     const QRectF frame = ScreenGeometry::frame(column);
     const Column::Snap snap = Column::afterMove(frame.x(), m_currentScreenSize.width(), getLocation());
-    // A window manager's border widens the frame: the column still ends at the screen's edge.
-    const double x = snap.x && snap.location == Location::Right ? *snap.x - borderWidth(frame) : snap.x.value_or(0);
-    if (snap.x && x != frame.x()) {
-        m_moving = true;
-        ScreenGeometry::setFrameOrigin(column, {x, frame.y()});
-        m_moving = false;
+    if (snap.x) {
+        // A window manager's border widens the frame: the column still ends at the screen's edge.
+        const double x = snap.location == Location::Right ? *snap.x - borderWidth(frame) : *snap.x;
+        if (x != frame.x()) {
+            m_moving = true;
+            ScreenGeometry::setFrameOrigin(column, {x, frame.y()});
+            m_moving = false;
+        }
     }
     applyLocation(snap.location);
     setPreference(kLocation, Column::toString(snap.location));
