@@ -185,20 +185,29 @@ TEST_P(SkinScreenWindowManagerTest, AfterTheScreenShrinksEveryDockIsBackInside)
         // The drawer column stands against the right edge, border and all.
         if (QByteArray(skin) == "KLDrawer")
             EXPECT_EQ(before[0].right(), 1599) << managerName(GetParam()) << ": " << describe(before[0]);
-        const QRect pair = before[1].isEmpty() ? before[0] : before[0].united(before[1]);
-        const QPoint to = QPoint(1600 - 30, 1000 - 30) - pair.bottomRight();
-        if (QByteArray(skin) == "Quillon")
-            dock.command("drag companion " + QByteArray::number(to.x()) + ' ' + QByteArray::number(to.y()), "dragged");
-        else if (!strip)
-            dock.command("move " + QByteArray::number(before[0].x() + to.x()) + ' '
-                             + QByteArray::number(before[0].y() + to.y()), "moved");
         // The window manager has carried the dock well past the smaller screen before it changes.
+        // Under load it can drop a synthetic drag's moves: a drag that moved nothing is made again.
         if (!strip) {
-            const bool moved = QTest::qWaitFor([&] {
+            const auto far = [&] {
                 const QList<QRect> now = dock.pair();
                 const QRect whole = now.value(1).isEmpty() ? now.value(0) : now.value(0).united(now.value(1));
                 return whole.right() > 1200 && whole.bottom() > 850;
-            }, 10000);
+            };
+            bool moved = false;
+            for (int attempt = 0; attempt < 4 && !moved; ++attempt) {
+                const QList<QRect> at = attempt == 0 ? before : dock.pairOnScreen();
+                ASSERT_EQ(at.size(), 2);
+                const QRect pair = at[1].isEmpty() ? at[0] : at[0].united(at[1]);
+                const QPoint to = QPoint(1600 - 30, 1000 - 30) - pair.bottomRight();
+                if (QByteArray(skin) == "Quillon")
+                    dock.command("drag companion " + QByteArray::number(to.x()) + ' ' + QByteArray::number(to.y()),
+                                 "dragged");
+                else
+                    dock.command("move " + QByteArray::number(at[0].x() + to.x()) + ' '
+                                     + QByteArray::number(at[0].y() + to.y()),
+                                 "moved");
+                moved = QTest::qWaitFor(far, 10000);
+            }
             ASSERT_TRUE(moved) << describe(dock.pair().value(0));
         }
         if (!dock.shrinkScreen(QSize(1024, 768)))
