@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ struct PanelState {
     QRect corner;
     QRect column;
     QRect view;
+    // Where the X server has the window: the window manager's last answer.
+    QRect server;
 };
 
 // A new dock in a metal skin on a display of its own, with or without openbox.
@@ -59,7 +62,21 @@ public:
         state.corner = rect(12);
         state.column = rect(16);
         state.view = rect(20);
+        state.server = serverWindow();
         return state;
+    }
+    // Where the X server has the panel's window, asked of the server by a tool of its own.
+    QRect serverWindow()
+    {
+        m_dock.send("metal window");
+        const QString id = QString::fromLatin1(m_dock.lineOf("metal window ").mid(13).trimmed());
+        const QString info = QString::fromLatin1(m_display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+        const auto field = [&info](const char* name) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
     }
     // The state once it meets the condition, or the last one seen when it never does.
     template<typename Condition> PanelState stateWhen(Condition condition)
@@ -183,10 +200,12 @@ TEST_P(MetalEdgeWindowManagerTest, OnEachEdgeThePanelKeepsItsStripOnScreenAndSli
         SCOPED_TRACE(edge.toStdString());
         panel.dragTo(edge);
         const auto docked = [&](const PanelState& s) {
-            return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window);
+            return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window)
+                   && s.server == s.window;
         };
         const PanelState open = panel.stateWhen(docked);
-        EXPECT_TRUE(docked(open)) << open.location.toStdString() << " at " << describe(open.window);
+        EXPECT_TRUE(docked(open)) << open.location.toStdString() << " at " << describe(open.window) << ", on the server at "
+                                  << describe(open.server);
         EXPECT_TRUE(tabShown(open.tab, stripOf(edge, open.window))) << "tab at " << describe(open.tab);
         EXPECT_TRUE(tabShown(open.tab, screen)) << "tab at " << describe(open.tab);
         EXPECT_TRUE(screen.contains(open.corner) && open.window.contains(open.corner))
@@ -206,15 +225,15 @@ TEST_P(MetalEdgeWindowManagerTest, OnEachEdgeThePanelKeepsItsStripOnScreenAndSli
         panel.screenshot(QString::fromStdString(edge.toStdString() + "Shut_" + settingName(GetParam())));
 
         panel.command("metal tab", "metal clicked");
-        // Only its edge and size: openbox may map it again elsewhere along the edge.
-        const auto asBefore = [&](const PanelState& s) { return docked(s) && s.window.size() == open.window.size(); };
+        // Open again exactly where it was: the same place along its edge and the same size.
+        const auto asBefore = [&](const PanelState& s) { return docked(s) && s.window == open.window; };
         const PanelState reopened = panel.stateWhen(asBefore);
         EXPECT_TRUE(asBefore(reopened)) << reopened.location.toStdString() << " at " << describe(reopened.window)
                                         << ", before at " << describe(open.window);
     }
 }
 
-// A panel docked on an edge and resized by its corner is saved; the dock reopens with the panel at
+// A panel docked on an edge and resized by its corner is saved; the dock reopens with the panel in
 // exactly that size against that edge, its tab column, resize corner and tab view whole inside the
 // window and the screen. Whatever else sizes it (595×300 here) it keeps to its edge.
 TEST_P(MetalEdgeWindowManagerTest, ASavedFrameReopensAtItsSizeWithEverythingOnScreen)
@@ -231,7 +250,8 @@ TEST_P(MetalEdgeWindowManagerTest, ASavedFrameReopensAtItsSizeWithEverythingOnSc
         ASSERT_TRUE(panel.stateWhen([](const PanelState& s) { return s.window.isValid(); }).window.isValid());
         panel.dragTo(edge);
         const auto docked = [&](const PanelState& s) {
-            return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window);
+            return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window)
+                   && s.server == s.window;
         };
         const QSize before = panel.stateWhen(docked).window.size();
         // A column and a row more, from the corner each edge shows (towards the screen's middle).
@@ -240,13 +260,13 @@ TEST_P(MetalEdgeWindowManagerTest, ASavedFrameReopensAtItsSizeWithEverythingOnSc
         const PanelState grown = panel.stateWhen([&](const PanelState& s) { return docked(s) && s.window.size() != before; });
         ASSERT_TRUE(docked(grown) && grown.window.width() > before.width() && grown.window.height() > before.height())
             << describe(grown.window) << " from " << before.width() << "x" << before.height();
-        const QSize saved = grown.window.size();
+        const QRect saved = grown.window;
 
         panel.command("metal reopen", "metal reopened");
-        const auto whole = [&](const PanelState& s) { return docked(s) && s.window.size() == saved; };
+        const auto whole = [&](const PanelState& s) { return docked(s) && s.window == saved; };
         const PanelState again = panel.stateWhen(whole);
         EXPECT_TRUE(whole(again)) << again.location.toStdString() << " at " << describe(again.window) << ", saved "
-                                  << saved.width() << "x" << saved.height();
+                                  << describe(saved);
         for (const auto& [name, part] : {std::pair{"tab column", again.column}, std::pair{"resize corner", again.corner},
                                          std::pair{"tab view", again.view}}) {
             EXPECT_TRUE(part.isValid() && again.window.contains(part) && screen.contains(part))

@@ -1,5 +1,6 @@
 #include "MetalSlide.h"
 
+#include "RequestedGeometry.h"
 #include "ScreenGeometry.h"
 #include "WindowService.h"
 
@@ -40,7 +41,8 @@ QRect mainScreen()
 
 } // namespace
 
-MetalSlide::MetalSlide(QWidget* panel, QObject* parent) : QObject(parent), m_panel(panel)
+MetalSlide::MetalSlide(QWidget* panel, QObject* parent)
+    : QObject(parent), m_panel(panel), m_requested(new RequestedGeometry(panel, this))
 {
 }
 
@@ -61,7 +63,17 @@ void MetalSlide::finish()
 
 QRectF MetalSlide::frame() const
 {
-    return m_panel ? ScreenGeometry::fromQt(m_panel->geometry(), mainScreen()) : QRectF();
+    return m_panel ? ScreenGeometry::fromQt(geometry(), mainScreen()) : QRectF();
+}
+
+QRect MetalSlide::geometry() const
+{
+    return m_requested->geometry();
+}
+
+void MetalSlide::setGeometry(const QRect& geometry)
+{
+    m_requested->request(geometry);
 }
 
 void MetalSlide::setFrame(const QRectF& frame, bool animate)
@@ -72,12 +84,12 @@ void MetalSlide::setFrame(const QRectF& frame, bool animate)
     finish();
     const QRect after = ScreenGeometry::toQt(frame, mainScreen());
     if (!animate || !panel->isVisible()) {
-        panel->setGeometry(after);
+        setGeometry(after);
         return;
     }
-    const QRect before = panel->geometry();
+    const QRect before = geometry();
     if (!m_slide) {
-        m_slide = new SlideAnimation(panel, "geometry", this);
+        m_slide = new SlideAnimation(this, "geometry", this);
         m_slide->setObjectName(QStringLiteral("SlideAnimation"));
         m_slide->setEasingCurve(QEasingCurve::OutCubic);
         connect(m_slide, &QPropertyAnimation::finished, this, &MetalSlide::applyShut);
@@ -110,9 +122,12 @@ void MetalSlide::applyShut()
         // The normal level is the window manager's ordinary window, mapped again where the slide
         // ended (the window's own idea of its place may still lag behind the slide's last steps).
         const QRect ended = m_slide ? m_slide->endValue().toRect() : QRect();
+        // Taken up again by the window manager where the slide ended, not where its last answer was.
+        if (ended.isValid())
+            setGeometry(ended);
         WindowService::setLevel(panel, WindowService::levelForKey(WindowService::NormalLevelKey));
         if (ended.isValid() && panel->geometry() != ended)
-            panel->setGeometry(ended);
+            setGeometry(ended);
         return;
     }
     // Only an X server's window manager keeps windows on screen.
@@ -129,13 +144,13 @@ void MetalSlide::applyShut()
     // The window manager lets a window go only as it is mapped: the same native window is
     // unmapped and mapped again where it was.
     const bool shown = panel->isVisible();
-    const QRect geometry = panel->geometry();
+    const QRect kept = geometry();
     if (shown)
         panel->hide();
     panel->overrideWindowFlags(flags);
     handle->setFlags(flags);
     if (shown) {
-        panel->setGeometry(geometry);
+        setGeometry(kept);
         panel->show();
     }
 }

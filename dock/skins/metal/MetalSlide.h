@@ -6,6 +6,7 @@
 
 class QPropertyAnimation;
 class QWidget;
+class RequestedGeometry;
 
 // Moves the panel's window to its frames: at once, or sliding while the window is on screen. A
 // shut panel leaves the window manager's care, which would otherwise keep a good part of any
@@ -13,6 +14,8 @@ class QWidget;
 class MetalSlide final : public QObject
 {
     Q_OBJECT
+    // The window's geometry as the panel last asked for it: what a slide animates.
+    Q_PROPERTY(QRect geometry READ geometry WRITE setGeometry)
 public:
     static constexpr int kSlideMilliseconds = 250;
 
@@ -24,6 +27,10 @@ public:
     // still framing the window it is the size of a frame not laid out yet, and would shift and
     // grow the panel by it.
     QRectF frame() const;
+    // The same in the screen's own form; a window manager's late answers to earlier steps of a
+    // drag or slide do not count.
+    QRect geometry() const;
+    void setGeometry(const QRect& geometry);
     // Puts the window at a frame (bottom-left form); animated when asked and the window is shown.
     void setFrame(const QRectF& frame, bool animate = false);
     // Ends a running slide at its end.
@@ -38,6 +45,7 @@ private:
     void applyShut();
 
     QPointer<QWidget> m_panel;
+    RequestedGeometry* m_requested = nullptr;
     QPropertyAnimation* m_slide = nullptr;
     bool m_shut = false;
 };

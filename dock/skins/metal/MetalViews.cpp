@@ -95,9 +95,14 @@ void MetalMover::mouseMoveEvent(QMouseEvent* event)
         m_controller->finishSlide();
     QWidget* panel = window();
     // The window's own place, not its frame's: a panel has no decoration, and the frame Qt reads
-    // while a window manager is still framing the window is not yet the real one.
-    const QRect geometry = panel->geometry();
-    panel->setGeometry(QRect(movedPosition(geometry.topLeft(), QPoint(dx, dy)), geometry.size()));
+    // while a window manager is still framing the window is not yet the real one. The place the
+    // panel asked for, too: a window manager answers the drag's earlier steps late.
+    const QRect geometry = m_controller ? m_controller->panelGeometry() : panel->geometry();
+    const QRect moved(movedPosition(geometry.topLeft(), QPoint(dx, dy)), geometry.size());
+    if (m_controller)
+        m_controller->setPanelGeometry(moved);
+    else
+        panel->setGeometry(moved);
     m_start = now;
     m_moved = true;
 }

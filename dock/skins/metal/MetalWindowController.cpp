@@ -420,6 +420,19 @@ void MetalWindowController::setPanelFrame(const QRectF& frame, bool animate)
         m_slide->setFrame(frame, animate);
 }
 
+QRect MetalWindowController::panelGeometry() const
+{
+    if (m_slide)
+        return m_slide->geometry();
+    return window() ? window()->geometry() : QRect();
+}
+
+void MetalWindowController::setPanelGeometry(const QRect& geometry)
+{
+    if (m_slide)
+        m_slide->setGeometry(geometry);
+}
+
 QPropertyAnimation* MetalWindowController::slideAnimation() const
 {
     return m_slide ? m_slide->animation() : nullptr;

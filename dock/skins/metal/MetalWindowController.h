@@ -85,6 +85,9 @@ public:
     MetalPlacement::Screen panelScreen() const;
     // Puts the window at a frame; animated when the window is on screen.
     void setPanelFrame(const QRectF& frame, bool animate = false);
+    // The same in the screen's own form, at once.
+    QRect panelGeometry() const;
+    void setPanelGeometry(const QRect& geometry);
     // Ends a running slide at its end.
     Q_INVOKABLE void finishSlide();
     QPropertyAnimation* slideAnimation() const;

@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -232,6 +233,43 @@ TEST_F(MetalSkinTest, TheSlideIsAnAnimationOfTheWindowsGeometry)
     EXPECT_LE(slide->duration(), 500);
     finishSlide(dock);
     EXPECT_EQ(frame(dock).y(), 20 - frame(dock).height());
+}
+
+// A window manager answers each step of a drag late, with the place of the step before: the
+// panel still goes where the mouse went, and that place is the one remembered.
+TEST_F(MetalSkinTest, ADragEndsWhereTheMouseWentWhenTheWindowSystemAnswersEachStepLate)
+{
+    KavelDocument* dock = metalDock("Azurel");
+    QWidget* window = windowOf(dock);
+    QWidget* box = part(dock, "MetalWindowBox");
+    const QRect before = window->geometry();
+    const QPoint grip = box->mapToGlobal(QPoint(box->width() / 2, 12));
+    const auto mouse = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(box->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(box, &event);
+    };
+    // The window system's answer to a request, come now.
+    const auto report = [&](const QRect& geometry) {
+        QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(window->windowHandle(),
+                                                                                                  geometry);
+    };
+    const QPoint step(-12, 9);
+    const int steps = 6;
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) {
+        mouse(QEvent::MouseMove, grip + step * i, Qt::LeftButton);
+        report(before.translated(step * (i - 1)));
+    }
+    mouse(QEvent::MouseButtonRelease, grip + step * steps, Qt::NoButton);
+    const QRect after = before.translated(step * steps);
+    EXPECT_EQ(location(dock), "Float");
+    const QVariantMap remembered = prefs(dock, "Azurel").value("locationDictionary").toMap();
+    EXPECT_EQ(QPointF(remembered.value("x").toDouble(), remembered.value("y").toDouble()),
+              ScreenGeometry::fromQt(after, QGuiApplication::primaryScreen()->geometry()).topLeft());
+    // The last answer: the panel is where it was dragged, and stays there.
+    report(after);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    EXPECT_EQ(window->geometry(), after);
 }
 
 TEST_F(MetalSkinTest, DockedAtTheTopThePanelOpensBelowTheMenuBarBand)

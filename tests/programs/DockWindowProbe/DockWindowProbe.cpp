@@ -290,6 +290,7 @@ void sheetCommand(KavelDocument& document, QWidget* window, const QList<QByteArr
 //   "metal resize W H" -> the panel's window asks for that size; answers "metal resized"
 //   "metal state"      -> "metal state LOCATION OPEN" and the screen rectangles (X Y W H) of the window,
 //                         its edge tab, its resize corner, its tab-button column and its tab view
+//   "metal window"     -> "metal window ID": the panel's native window, for asking the X server
 //   "metal reopen"     -> the dock is saved and opened again as a new document, its old window
 //                         hidden; later metal commands speak of the new one; answers "metal reopened"
 // Every metal command first stops the panel's countdown to shutting by itself.
@@ -393,6 +394,10 @@ void metalCommand(const QList<QByteArray>& words, KavelDocument& first, KavelDoc
             + QByteArray::number(columnRect.x()) + ' ' + QByteArray::number(columnRect.y()) + ' '
             + QByteArray::number(columnRect.width()) + ' ' + QByteArray::number(columnRect.height()) + ' '
             + screenRect(panel->findChild<QWidget*>(QStringLiteral("MetalTabView"))));
+    } else if (words.value(1) == "window") {
+        // The window handle's: showing a window whose stays-on-top hint changed makes a new native window,
+        // and the widget's own id is not told.
+        say("metal window " + QByteArray::number(quint64(panel->windowHandle()->winId())));
     } else if (words.value(1) == "reopen") {
         KavelDocument& newest = documents.reopened.empty() ? first : *documents.reopened.back();
         QString why;
