@@ -1,5 +1,7 @@
 #include "Drawer.h"
 
+#include "ScreenGeometry.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QScreen>
@@ -63,7 +65,7 @@ Drawer::Edge Drawer::edge() const
 
 Drawer::Edge Drawer::choiceOfEdge() const
 {
-    return fittingEdge(m_parentWindow->frameGeometry(), m_preferredEdge, windowDepth(), screenArea(), takenDepths());
+    return fittingEdge(ScreenGeometry::outerFrame(m_parentWindow), m_preferredEdge, windowDepth(), screenArea(), takenDepths());
 }
 
 void Drawer::setContentSize(const QSize& size)
@@ -248,7 +250,7 @@ int Drawer::outwardOffset() const
 void Drawer::place()
 {
     if (m_parentWindow)
-        m_window->setGeometry(placement(m_parentWindow->frameGeometry(), m_openEdge, windowDepth(), m_leading,
+        m_window->setGeometry(placement(ScreenGeometry::outerFrame(m_parentWindow), m_openEdge, windowDepth(), m_leading,
                                         m_trailing, outwardOffset()));
 }
 

@@ -95,11 +95,20 @@ QRectF ScreenGeometry::screenVisibleFrame(const QScreen* screen)
     return screen ? fromQt(screen->availableGeometry(), mainScreenGeometry()) : QRectF();
 }
 
+QRect ScreenGeometry::outerFrame(const QWidget* window)
+{
+    if (!window)
+        return {};
+    const QRect frame = window->frameGeometry();
+    const QRect own = window->geometry();
+    return frame.contains(own) ? frame : own;
+}
+
 QRectF ScreenGeometry::frame(const QWidget* window)
 {
     if (!window)
         return {};
-    return fromQt(window->window()->frameGeometry(), mainScreenGeometry());
+    return fromQt(outerFrame(window->window()), mainScreenGeometry());
 }
 
 void ScreenGeometry::setFrame(QWidget* window, const QRectF& bottomLeftFrame)
@@ -109,7 +118,7 @@ void ScreenGeometry::setFrame(QWidget* window, const QRectF& bottomLeftFrame)
     window = window->window();
     const QRect target = toQt(bottomLeftFrame, mainScreenGeometry());
     // The decoration's share of the frame, as the window manager draws it now.
-    const QRect outer = window->frameGeometry();
+    const QRect outer = outerFrame(window);
     const QRect inner = window->geometry();
     const QSize decoration(outer.width() - inner.width(), outer.height() - inner.height());
     window->resize((target.size() - decoration).expandedTo(QSize(0, 0)));
@@ -210,10 +219,10 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     // A sheet hangs on its window: the panel goes beside both.
-    QRect host = top->frameGeometry();
+    QRect host = outerFrame(top);
     auto* sheet = qobject_cast<QDialog*>(const_cast<QWidget*>(top));
     if (sheet && top->parentWidget())
-        host |= top->parentWidget()->window()->frameGeometry();
+        host |= outerFrame(top->parentWidget()->window());
     QRect buttons;
     if (const QDialogButtonBox* box = top->findChild<QDialogButtonBox*>()) {
         for (const QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
@@ -226,10 +235,10 @@ void ScreenGeometry::placeBeside(QWidget* panel, const QWidget* window)
     // The frame the window manager adds is known some time after the panel shows; till then the
     // frame of the window it serves stands in for it, and the panel is placed by its content,
     // which the manager keeps where it is when it frames it.
-    const bool framed = panel->isVisible() && panel->frameGeometry().size() != panel->size();
+    const bool framed = panel->isVisible() && outerFrame(panel).size() != panel->size();
     const QWidget* model = framed ? panel : top;
-    const QSize decoration = model->frameGeometry().size() - model->size();
-    const QPoint contentOffset = framed ? QPoint() : model->geometry().topLeft() - model->frameGeometry().topLeft();
+    const QSize decoration = outerFrame(model).size() - model->size();
+    const QPoint contentOffset = framed ? QPoint() : model->geometry().topLeft() - outerFrame(model).topLeft();
     const QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
     QRect frame = panelFrame(panel->size() + decoration, least + decoration, host, area, buttons);
     if (buttons.isValid() && frame.intersects(host) && area.isValid()) {
@@ -263,7 +272,7 @@ public:
     PanelFrameWatch(QWidget* panel, std::function<QRect()> place) : QObject(panel), m_place(std::move(place))
     {
         setObjectName(QStringLiteral("PanelFrameWatch"));
-        m_placed = panel->frameGeometry();
+        m_placed = ScreenGeometry::outerFrame(panel);
         panel->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -271,7 +280,7 @@ public:
         if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
             return false;
         auto* panel = static_cast<QWidget*>(watched);
-        if (m_placing || panel->frameGeometry() == m_placed)
+        if (m_placing || ScreenGeometry::outerFrame(panel) == m_placed)
             return false;
         if (++m_rounds > kRounds) {
             deleteLater();
@@ -306,7 +315,7 @@ void ScreenGeometry::showBeside(QWidget* panel, const QWidget* window)
     new PanelFrameWatch(panel, [panel, owner]() {
         if (owner)
             placeBeside(panel, owner);
-        return panel->frameGeometry();
+        return outerFrame(panel);
     });
 }
 

@@ -31,6 +31,11 @@ public:
     static QRectF screenFrame(const QScreen* screen);
     static QRectF screenVisibleFrame(const QScreen* screen);
 
+    // A window's frame on screen in Qt's form, its decoration included. While a window manager is
+    // still framing a window, Qt reads a frame smaller than the window itself, for a moment or
+    // until the frame next changes: the window's own geometry holds then.
+    static QRect outerFrame(const QWidget* window);
+
     // A top-level window's frame (its decoration included) in the bottom-left form, and setting
     // it: the frame's origin moves there and the frame takes the size, the content taking what
     // the decoration leaves.

@@ -1,5 +1,7 @@
 #include "Sheet.h"
 
+#include "ScreenGeometry.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -127,8 +129,8 @@ protected:
 // frame, once it has one, counts too.
 void fitWidth(QDialog* dialog, const QWidget* window)
 {
-    const int frame = dialog->isVisible() ? dialog->frameGeometry().width() - dialog->width() : 0;
-    const int room = window->frameGeometry().width() - frame;
+    const int frame = dialog->isVisible() ? ScreenGeometry::outerFrame(dialog).width() - dialog->width() : 0;
+    const int room = ScreenGeometry::outerFrame(window).width() - frame;
     if (dialog->width() <= room)
         return;
     const int least = std::max(dialog->minimumSizeHint().width(), dialog->minimumWidth());
@@ -167,7 +169,7 @@ public:
         GivenBack& back = it->givenBack;
         const bool wasAnswering = back.answering;
         if (!lent && back.answering) {
-            const QRect now = window->frameGeometry();
+            const QRect now = ScreenGeometry::outerFrame(window);
             lent = back.isAbout(now);
             back.answering = lent && now != back.own;
         }
@@ -186,7 +188,7 @@ public:
 QRect ownFrame(QWidget* window)
 {
     const auto it = sheetsByWindow().constFind(window);
-    return it != sheetsByWindow().cend() && it->givenBack.answering ? it->givenBack.own : window->frameGeometry();
+    return it != sheetsByWindow().cend() && it->givenBack.answering ? it->givenBack.own : ScreenGeometry::outerFrame(window);
 }
 
 // The loan is taken before the window first changes for its sheet; it counts from there.
@@ -198,7 +200,7 @@ Loan& loanFor(QDialog* dialog, QWidget* window)
         // Answers about an earlier loan may still come after this one.
         const QList<QRect> earlier = sheets.givenBack.answering ? sheets.givenBack.lent : QList<QRect>();
         const QRect own = ownFrame(window);
-        const QSize decoration = window->frameGeometry().size() - window->size();
+        const QSize decoration = ScreenGeometry::outerFrame(window).size() - window->size();
         sheets.loan = {dialog, own.size() - decoration, own.topLeft(), earlier};
         sheets.givenBack = {};
         // Installed once: installing again would only move it to the front.
@@ -215,15 +217,15 @@ void growFor(QDialog* dialog, QWidget* window, const QRect& area)
     if (!dialog->property(kGrowsWindowProperty).toBool())
         return;
     const QRect frame = ownFrame(window);
-    const QSize decoration = window->frameGeometry().size() - window->size();
-    const QSize sheet = dialog->isVisible() ? dialog->frameGeometry().size() : dialog->size();
+    const QSize decoration = ScreenGeometry::outerFrame(window).size() - window->size();
+    const QSize sheet = dialog->isVisible() ? ScreenGeometry::outerFrame(dialog).size() : dialog->size();
     QRect grown = Sheet::grownFrame(sheet, frame, window->geometry().top(), area);
     grown.setSize(grown.size().boundedTo(window->maximumSize() + decoration).expandedTo(frame.size()));
     if (grown == frame)
         return;
     Loan& loan = loanFor(dialog, window);
     setWindowFrame(window, grown.size() - decoration, grown.topLeft());
-    loan.lent.append(window->frameGeometry());
+    loan.lent.append(ScreenGeometry::outerFrame(window));
 }
 
 // The window takes its size and place back.
@@ -236,7 +238,7 @@ void giveBack(QWidget* window)
     setWindowFrame(window, loan.size, loan.origin);
     it = sheetsByWindow().find(window);
     if (it != sheetsByWindow().end())
-        it->givenBack = {true, loan.lent, window->frameGeometry()};
+        it->givenBack = {true, loan.lent, ScreenGeometry::outerFrame(window)};
 }
 
 // Fitted to its window (the window grown for it where it may), and placed, by its frame as it is.
@@ -250,10 +252,10 @@ void settle(QDialog* dialog, QWidget* window)
     const QRect area = screen ? screen->availableGeometry() : QRect();
     fitWidth(dialog, window);
     growFor(dialog, window, area);
-    const QPoint settled = Sheet::placement(dialog->frameGeometry().size(), window->frameGeometry(), window->geometry().top(), area);
-    if (settled != dialog->frameGeometry().topLeft())
+    const QPoint settled = Sheet::placement(ScreenGeometry::outerFrame(dialog).size(), ScreenGeometry::outerFrame(window), window->geometry().top(), area);
+    if (settled != ScreenGeometry::outerFrame(dialog).topLeft())
         dialog->move(settled);
-    dialog->setProperty(kFittedProperty, dialog->frameGeometry().size());
+    dialog->setProperty(kFittedProperty, ScreenGeometry::outerFrame(dialog).size());
     settling = false;
 }
 
@@ -267,7 +269,7 @@ public:
         if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
             return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || !dialog->isVisible() || dialog->property(kFittedProperty).toSize() == dialog->frameGeometry().size())
+        if (!dialog || !dialog->isVisible() || dialog->property(kFittedProperty).toSize() == ScreenGeometry::outerFrame(dialog).size())
             return false;
         bool isCurrent = false;
         if (QWidget* window = windowShowing(dialog, &isCurrent); window && isCurrent)
@@ -325,7 +327,7 @@ void present(QWidget* window, const PendingSheet& pending)
     const QScreen* screen = window->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     growFor(dialog, window, area);
-    dialog->move(Sheet::placement(dialog->size(), window->frameGeometry(), window->geometry().top(), area));
+    dialog->move(Sheet::placement(dialog->size(), ScreenGeometry::outerFrame(window), window->geometry().top(), area));
     dialog->show();
     // Showing can still settle its size (and a frame may come with it): fitted and placed again
     // by what it is.
@@ -386,8 +388,8 @@ bool Sheet::shiftWindow(QDialog* sheet, int dx)
     if (!window || !isCurrent)
         return false;
     Loan& loan = loanFor(sheet, window);
-    setWindowFrame(window, window->size(), window->frameGeometry().topLeft() + QPoint(dx, 0));
-    loan.lent.append(window->frameGeometry());
+    setWindowFrame(window, window->size(), ScreenGeometry::outerFrame(window).topLeft() + QPoint(dx, 0));
+    loan.lent.append(ScreenGeometry::outerFrame(window));
     sheet->move(sheet->pos() + QPoint(dx, 0));
     return true;
 }

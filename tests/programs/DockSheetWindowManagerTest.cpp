@@ -130,7 +130,7 @@ protected:
 // and Cancel in sight and stay on the screen.
 TEST_P(DockSheetWindowManagerTest, SheetsFitTheirWindowAndPanelsLeaveTheirButtonsInSight)
 {
-    for (const char* skin : {"KLStandard", "KLMiniDock", "KLDrawer", "Quillon"}) {
+    for (const char* skin : {"KLStandard", "KLMiniDock", "KLDrawer", "Quillon", "Azurel"}) {
         SCOPED_TRACE(skin);
         const std::string why = checkSheets(QString::fromLatin1(skin));
         if (why.rfind("skip: ", 0) == 0)

@@ -180,7 +180,7 @@ void KavelSkinController::resetWindowLocation()
     // output reconfigured); a window that went to another monitor does not overlap it and is
     // only brought inside.
     const QRect before = m_screenArea.isValid() ? m_screenArea : area;
-    const QRect frame = dock->frameGeometry();
+    const QRect frame = ScreenGeometry::outerFrame(dock);
     const QPoint kept = ScreenGeometry::keptOnScreen(frame, before, area);
     if (kept != frame.topLeft())
         dock->move(dock->pos() + (kept - frame.topLeft()));

@@ -43,6 +43,7 @@
 #include "KavelItemData.h"
 #include "KavelSkinData.h"
 #include "KavelViewData.h"
+#include "ScreenGeometry.h"
 #include "Sheet.h"
 #include "SkinController.h"
 #include "TabView.h"
@@ -261,8 +262,8 @@ void sheetCommand(KavelDocument& document, QWidget* window, const QList<QByteArr
         }
         say("sheet opened");
     } else if (what == "where") {
-        say("sheet " + (sheet && sheet->isVisible() ? rect(sheet->frameGeometry()) : QByteArray("none")) + ' '
-            + rect(window->frameGeometry()) + ' ' + QByteArray::number(window->geometry().top()));
+        say("sheet " + (sheet && sheet->isVisible() ? rect(ScreenGeometry::outerFrame(sheet)) : QByteArray("none")) + ' '
+            + rect(ScreenGeometry::outerFrame(window)) + ' ' + QByteArray::number(window->geometry().top()));
     } else if (what == "panel" && words.value(2) == "where") {
         const QWidget* panel = ColorPanel::shared().isVisible() ? static_cast<QWidget*>(ColorPanel::shared().dialog())
                                : FontPanel::shared().isVisible() ? static_cast<QWidget*>(FontPanel::shared().dialog())
