@@ -550,6 +550,7 @@ void ButtonMatrix::moveFocusTo(int index)
         return;
     setFocusedCell(m_cells[size_t(index)].get());
     ensureCellVisible(index);
+    emit focusMoved(m_cells[size_t(index)].get());
 }
 
 void ButtonMatrix::ensureCellVisible(int index)
@@ -610,7 +611,7 @@ void ButtonMatrix::keyPressEvent(QKeyEvent* event)
             showFocus();
             event->accept();
             // The click may rebuild or delete this matrix: nothing of it is touched afterwards.
-            performClick(cell);
+            keyClicked(cell);
             return;
         }
         break;
@@ -638,7 +639,7 @@ void ButtonMatrix::keyReleaseEvent(QKeyEvent* event)
         ButtonCell* cell = std::exchange(m_keyPressed, nullptr);
         cell->setHighlighted(false);
         event->accept();
-        performClick(cell);
+        keyClicked(cell);
         return;
     }
     QWidget::keyReleaseEvent(event);

@@ -174,6 +174,8 @@ public:
 
 signals:
     void cellClicked(ButtonCell* cell);
+    // The keys moved the focus to a cell: owners that scroll the matrix their own way show it.
+    void focusMoved(ButtonCell* cell);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -187,6 +189,8 @@ protected:
     bool event(QEvent* event) override;
 
     std::unique_ptr<ButtonCell> makeCell() const;
+    // What Return, Enter or Space does to the focused cell: a click, where a mouse click does more.
+    virtual void keyClicked(ButtonCell* cell) { performClick(cell); }
 
 private:
     int focusedIndex() const;

@@ -26,6 +26,16 @@ const char* const kTabItemKey = "tabItem";
 KavelTabButtonMatrix::KavelTabButtonMatrix(QWidget* parent) : ButtonMatrix(parent)
 {
     setAcceptDrops(true);
+    // A Tab stop, as the tab bar it stands for: the keys pick a tab as a click does.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void KavelTabButtonMatrix::keyClicked(ButtonCell* cell)
+{
+    if (!cell || cell->isTransparent())
+        return;
+    setFocusedCell(cell);
+    clicked(cell);
 }
 
 KavelTabButtonMatrix::~KavelTabButtonMatrix() = default;

@@ -54,6 +54,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyClicked(ButtonCell* cell) override;
 
     // Where skins of the family differ (the defaults are the one-column matrix's):
     // a click on an opaque cell;

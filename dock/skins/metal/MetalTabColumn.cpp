@@ -42,6 +42,7 @@ MetalTabColumn::MetalTabColumn(MetalWindowController* controller, QWidget* box, 
     m_matrix->setDrawsBackground(false);
     m_matrix->renewRows(0, 1);
     m_matrix->setSkinWindow(skinWindow);
+    connect(m_matrix, &ButtonMatrix::focusMoved, this, &MetalTabColumn::showRowOf);
 }
 
 void MetalTabColumn::layOut(int x, int top, int bottom)
@@ -96,6 +97,21 @@ void MetalTabColumn::showTab(TabViewItem* item)
         m_matrix->setHighlightedButton(shownCell);
     }
     markShownButton();
+}
+
+void MetalTabColumn::showRowOf(ButtonCell* cell)
+{
+    int row = -1;
+    if (!cell || !m_matrix->getRowColumn(cell, &row, nullptr))
+        return;
+    if (row < m_firstRow)
+        m_firstRow = row;
+    else if (m_visibleRows > 0 && row >= m_firstRow + m_visibleRows)
+        m_firstRow = row - m_visibleRows + 1;
+    else
+        return;
+    placeMatrix();
+    setScrollButtons();
 }
 
 void MetalTabColumn::highlight(ButtonCell* cell)

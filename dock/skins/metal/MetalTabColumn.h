@@ -45,6 +45,8 @@ public:
     void load(const QList<TabViewItem*>& items, TabViewItem* shown);
     // The button of the tab shown.
     void showTab(TabViewItem* item);
+    // Scrolls by whole rows until the button's row is shown.
+    void showRowOf(ButtonCell* cell);
     // A click on a button: it alone is highlighted.
     void highlight(ButtonCell* cell);
     void setFont(const QFont& font);

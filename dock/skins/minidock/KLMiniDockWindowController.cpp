@@ -122,6 +122,7 @@ void KLMiniDockWindowController::loadWindow()
     m_scrollRt = toolButton(m_buttonBox, QStringLiteral("›"), QString());
     connect(m_scrollRt, &QToolButton::clicked, this, &KLMiniDockWindowController::scrollRt);
     setButtonMatrix(matrix);
+    connect(matrix, &ButtonMatrix::focusMoved, this, &KLMiniDockWindowController::showButton);
     m_handle = new MiniDockHandle(strip, this);
 
     makeDrawer(strip, Drawer::Edge::Bottom);
@@ -297,6 +298,26 @@ void KLMiniDockWindowController::buttonMatrixDidLoad()
     if (matrix && m_matrixBox && matrix->x() < 0 && matrix->x() + matrix->width() < m_matrixBox->width())
         matrix->move(std::min(0, m_matrixBox->width() - matrix->width()), matrix->y());
     setScrollButtons();
+}
+
+void KLMiniDockWindowController::showButton(ButtonCell* cell)
+{
+    ButtonMatrix* matrix = buttonMatrix();
+    int row = -1;
+    int column = -1;
+    if (!matrix || !m_matrixBox || !matrix->getRowColumn(cell, &row, &column))
+        return;
+    const QRect frame = matrix->cellFrame(row, column);
+    // A step at a time, as the arrows scroll; each step moves the row or ends the walk.
+    for (int steps = matrix->numberOfColumns(); steps > 0; --steps) {
+        const int before = matrix->x();
+        if (matrix->x() + frame.left() < 0)
+            scrollLt();
+        else if (matrix->x() + frame.right() >= m_matrixBox->width())
+            scrollRt();
+        if (matrix->x() == before)
+            break;
+    }
 }
 
 void KLMiniDockWindowController::scrollLt()

@@ -54,6 +54,8 @@ public:
     // The sheets run at the normal level with the drawer closed and the strip kept out.
 
     Q_INVOKABLE void openClose();
+    // Scrolls the row of buttons until a button focused by the keys is shown.
+    void showButton(ButtonCell* cell);
     Q_INVOKABLE void scrollLt();
     Q_INVOKABLE void scrollRt();
     Q_INVOKABLE void openDrawer();

@@ -243,3 +243,67 @@ TEST_F(SkinKeysTest, EscapeOnEverySheetIsItsCancel)
 }
 
 } // namespace
+
+// The skins whose tabs are a column or a row of buttons: Tab reaches the buttons, the arrows,
+// Home and End move along them, scrolling the ones out of sight in, and Return or Space picks a
+// tab as a click on its button does.
+TEST_F(SkinKeysTest, TabButtonsAreATabStopAndTheKeysPickATabAsAClickDoes)
+{
+    for (const QString& skin : {"Nocturne", "Azurel", "KLMiniDock", "KLDrawer"}) {
+        SCOPED_TRACE(skin.toStdString());
+        QList<KavelViewDataPtr> tabs;
+        for (int i = 0; i < 14; ++i)
+            tabs << tabData(QStringLiteral("Tab %1").arg(i));
+        auto document = std::make_unique<KavelDocument>(*host);
+        KavelSkinDataPtr data = KavelSkinData::create();
+        data->setTabData(tabs);
+        data->setType(skin);
+        document->setWindowData(data);
+        document->makeWindowControllers();
+        document->showWindows();
+        documents.push_back(std::move(document));
+        KavelDocument* dock = documents.back().get();
+        flush();
+        QWidget* window = windowOf(dock);
+        ButtonMatrix* buttons = nullptr;
+        for (ButtonMatrix* each : window->findChildren<ButtonMatrix*>())
+            if (each->inherits("KavelTabButtonMatrix"))
+                buttons = each;
+        ASSERT_NE(buttons, nullptr);
+        activate(window);
+
+        buttons->clearFocus();
+        for (int presses = 0; presses < 30 && !buttons->hasFocus(); ++presses) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Tab);
+        }
+        ASSERT_TRUE(buttons->hasFocus()) << "Tab never reaches the tab buttons";
+
+        // The last button is out of sight at first: End brings it in.
+        const auto shown = [buttons](const ButtonCell* cell) {
+            int row = -1;
+            int column = -1;
+            if (!buttons->getRowColumn(cell, &row, &column))
+                return false;
+            const QRect inParent = buttons->cellFrame(row, column).translated(buttons->pos());
+            return buttons->parentWidget()->rect().contains(inParent);
+        };
+        QTest::keyClick(buttons, Qt::Key_End);
+        ASSERT_NE(buttons->focusedCell(), nullptr);
+        EXPECT_EQ(buttons->focusedCell()->title(), "Tab 13");
+        EXPECT_TRUE(shown(buttons->focusedCell())) << "the focused button is out of sight";
+        QTest::keyClick(buttons, Qt::Key_Return);
+        flush();
+        ASSERT_NE(tabViewOf(dock)->selectedTabViewItem(), nullptr);
+        EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "Tab 13");
+
+        QTest::keyClick(buttons, Qt::Key_Home);
+        EXPECT_TRUE(shown(buttons->focusedCell())) << "the first button is out of sight";
+        QTest::keyClick(buttons, buttons->numberOfColumns() > 1 ? Qt::Key_Right : Qt::Key_Down);
+        EXPECT_EQ(buttons->focusedCell()->title(), "Tab 1");
+        QTest::keyClick(buttons, Qt::Key_Space);
+        flush();
+        EXPECT_EQ(tabViewOf(dock)->selectedTabViewItem()->label(), "Tab 1");
+        close();
+    }
+}
