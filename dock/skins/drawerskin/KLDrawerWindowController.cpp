@@ -60,6 +60,8 @@ void KLDrawerWindowController::loadWindow()
     m_backgroundView->setObjectName(QStringLiteral("BackgroundView"));
     m_backgroundView->setFrameShape(QFrame::NoFrame);
     m_backgroundView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the buttons, which scroll themselves into sight: a stop on the view shows nothing.
+    m_backgroundView->setFocusPolicy(Qt::NoFocus);
     auto* document = new QWidget;
     auto* matrix = new KLDrawerMatrix(this, document);
     matrix->setObjectName(QStringLiteral("TabButtons"));

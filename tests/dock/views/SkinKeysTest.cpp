@@ -2,6 +2,7 @@
 
 #include "ColorPanel.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColorDialog>
 #include <QGuiApplication>
@@ -278,6 +279,14 @@ TEST_F(SkinKeysTest, TabButtonsAreATabStopAndTheKeysPickATabAsAClickDoes)
             QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Tab);
         }
         ASSERT_TRUE(buttons->hasFocus()) << "Tab never reaches the tab buttons";
+        // Every stop on the way round shows where the keys go; a scroll view would show nothing.
+        for (int presses = 0; presses < 12; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_FALSE(QApplication::focusWidget()->inherits("QAbstractScrollArea"))
+                << QApplication::focusWidget()->objectName().toStdString();
+        }
+        buttons->setFocus(Qt::TabFocusReason);
 
         // The last button is out of sight at first: End brings it in.
         const auto shown = [buttons](const ButtonCell* cell) {
