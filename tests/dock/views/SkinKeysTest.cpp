@@ -26,6 +26,10 @@ public:
         QList<KavelViewDataPtr> tabs = {tabData("Apps"), tabData("Mail")};
         for (int i = 0; i < 6; ++i)
             tabs.first()->getItemData().append(fileItem(makeFile(QStringLiteral("Report %1.txt").arg(i))));
+        return dockWith(skin, tabs);
+    }
+    KavelDocument* dockWith(const QString& skin, const QList<KavelViewDataPtr>& tabs)
+    {
         auto document = std::make_unique<KavelDocument>(*host);
         KavelSkinDataPtr data = KavelSkinData::create();
         data->setTabData(tabs);
@@ -255,16 +259,7 @@ TEST_F(SkinKeysTest, TabButtonsAreATabStopAndTheKeysPickATabAsAClickDoes)
         QList<KavelViewDataPtr> tabs;
         for (int i = 0; i < 14; ++i)
             tabs << tabData(QStringLiteral("Tab %1").arg(i));
-        auto document = std::make_unique<KavelDocument>(*host);
-        KavelSkinDataPtr data = KavelSkinData::create();
-        data->setTabData(tabs);
-        data->setType(skin);
-        document->setWindowData(data);
-        document->makeWindowControllers();
-        document->showWindows();
-        documents.push_back(std::move(document));
-        KavelDocument* dock = documents.back().get();
-        flush();
+        KavelDocument* dock = dockWith(skin, tabs);
         QWidget* window = windowOf(dock);
         ButtonMatrix* buttons = nullptr;
         for (ButtonMatrix* each : window->findChildren<ButtonMatrix*>())
