@@ -53,6 +53,13 @@ public:
         m_dock.send(line);
         m_dock.lineOf(answer);
     }
+    // What xprop prints of a property of the dock's window.
+    QByteArray property(const QString& name)
+    {
+        m_dock.send("window id");
+        const QString id = QString::fromLatin1(m_dock.lineOf("window id ").mid(10).trimmed());
+        return m_display.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, name});
+    }
 
 private:
     PrivateDisplay m_display{QStringLiteral("1600x1000")};
@@ -125,6 +132,38 @@ TEST_P(DockWindowManagerTest, TheMiniDocksRightEdgeStaysThroughEveryResizeStep)
             dock.frameWhen([&](const QRect& frame) { return atEdge(frame) && frame.width() != before.width(); });
         EXPECT_TRUE(atEdge(after)) << managerName(GetParam()) << ": right edge at " << after.x() + after.width();
         before = after;
+    }
+}
+
+// A dock is sized to its buttons and refuses to be zoomed: a dock with a title bar tells the
+// window manager it has no maximise button and cannot be maximised. (Openbox offers both for any
+// window that can be resized all the same; the dock gives its size back then.)
+TEST_P(DockWindowManagerTest, NoDockWithATitleBarOffersToBeMaximised)
+{
+    for (const char* skin : {"KLStandard", "KLDrawer"}) {
+        SCOPED_TRACE(skin);
+        DockWindow dock;
+        bool skip = false;
+        const std::string why = dock.start(QString::fromLatin1(skin), GetParam(), &skip);
+        if (skip)
+            GTEST_SKIP() << why;
+        ASSERT_EQ(why, "");
+        ASSERT_TRUE(dock.frameWhen([](const QRect& frame) { return frame.width() > 1; }).width() > 1);
+        // The Motif hints: flags (0x1: the functions count, 0x2: the decorations do), functions,
+        // decorations... Functions that leave out maximising (0x10) and are not "all but
+        // these" (0x1); a title (0x8) without a maximise button (0x40).
+        const QByteArray motif = dock.property(QStringLiteral("_MOTIF_WM_HINTS"));
+        const QList<QByteArray> fields = motif.mid(motif.indexOf('=') + 1).split(',');
+        ASSERT_GE(fields.size(), 3) << motif.toStdString();
+        bool read[3] = {};
+        const int flags = fields[0].trimmed().toInt(&read[0], 0);
+        const int functions = fields[1].trimmed().toInt(&read[1], 0);
+        const int decorations = fields[2].trimmed().toInt(&read[2], 0);
+        ASSERT_TRUE(read[0] && read[1] && read[2]) << motif.toStdString();
+        EXPECT_EQ(flags & 0x3, 0x3) << motif.toStdString();
+        EXPECT_EQ(functions & 0x11, 0) << motif.toStdString();
+        EXPECT_NE(functions & 0x20, 0) << "the dock can still be closed: " << motif.toStdString();
+        EXPECT_EQ(decorations & 0x48, 0x8) << motif.toStdString();
     }
 }
 

@@ -9,6 +9,15 @@ KavelSkinWindow::KavelSkinWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 }
 
+void KavelSkinWindow::offerNoMaximise()
+{
+    // Qt names single title-bar buttons to a window manager only with the customised hint.
+    Qt::WindowFlags flags = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlags(flags);
+}
+
 void KavelSkinWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -11,6 +11,10 @@ class KavelSkinWindow : public QWidget
 public:
     explicit KavelSkinWindow(QWidget* parent = nullptr);
 
+    // For a window with a title bar: tells the window manager which buttons and actions it has,
+    // maximising not among them.
+    void offerNoMaximise();
+
 signals:
     // Only resizes of a window on screen from one real size to another.
     void resized(const QSize& oldSize, const QSize& newSize);

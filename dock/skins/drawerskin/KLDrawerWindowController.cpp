@@ -50,6 +50,7 @@ void KLDrawerWindowController::loadWindow()
 {
     auto* column = new KavelSkinWindow;
     column->setObjectName(kSkinName);
+    column->offerNoMaximise();
     column->resize(kWidth, 300);
     setWindow(column);
 

@@ -41,6 +41,7 @@ void KavelWindowController::loadWindow()
 {
     auto* dockWindow = new KavelSkinWindow;
     dockWindow->setObjectName(kSkinName);
+    dockWindow->offerNoMaximise();
     dockWindow->setMinimumSize(260, 120);
     dockWindow->resize(380, 260);
     auto* layout = new QVBoxLayout(dockWindow);

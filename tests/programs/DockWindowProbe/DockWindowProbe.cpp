@@ -2,6 +2,7 @@
 // "Apps". It answers on standard output a line per line read on standard input:
 //   "frame"             -> "frame X Y WIDTH HEIGHT" (the window's content on the screen)
 //   "resize W H"        -> the window asks for that size; answers "resized"
+//   "window id"         -> "window id ID": the dock's native window, for asking the X server
 //   "drag handle DX"    -> the mini-dock's resize handle is dragged DX pixels sideways; answers "dragged"
 //   "scroll bars"       -> "scroll bars N", the vertical scroll bars shown in the window
 //   "metal ..."         -> the metal panel's commands, see metalCommand below
@@ -473,6 +474,8 @@ int main(int argc, char** argv)
                 const QRect frame = window->geometry();
                 say("frame " + QByteArray::number(frame.x()) + ' ' + QByteArray::number(frame.y()) + ' '
                     + QByteArray::number(frame.width()) + ' ' + QByteArray::number(frame.height()));
+            } else if (words.value(0) == "window" && words.value(1) == "id") {
+                say("window id " + QByteArray::number(quint64(window->windowHandle()->winId())));
             } else if (words.value(0) == "resize" && words.size() == 3) {
                 window->resize(words[1].toInt(), words[2].toInt());
                 say("resized");
