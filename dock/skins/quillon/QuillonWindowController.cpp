@@ -101,8 +101,9 @@ void QuillonWindowController::loadWindow()
 {
     KavelWindowController::loadWindow();
     QWidget* dockWindow = window();
-    // No title bar: the companion window moves the dock.
-    dockWindow->setWindowFlag(Qt::FramelessWindowHint, true);
+    // No title bar: the companion window moves the dock. Nor the title bar's hints of the
+    // standard dock: openbox would frame the window by them.
+    dockWindow->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     dockWindow->setObjectName(kSkinName);
 
     m_quillonWindow = new QuillonWindow(this);
