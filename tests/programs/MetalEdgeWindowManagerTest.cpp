@@ -153,6 +153,13 @@ bool againstEdge(const QByteArray& edge, const QRect& rect, const QRect& screen)
     return rect.bottom() == screen.bottom();
 }
 
+// Open and docked at that edge, wholly on the screen, and where the X server has it too.
+bool dockedOpen(const QByteArray& edge, const PanelState& s, const QRect& screen)
+{
+    return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window)
+           && s.server == s.window;
+}
+
 // The edge tab of a panel docked at the bottom overlaps its box by a point: on screen but for that.
 bool tabShown(const QRect& tab, const QRect& within)
 {
@@ -199,10 +206,7 @@ TEST_P(MetalEdgeWindowManagerTest, OnEachEdgeThePanelKeepsItsStripOnScreenAndSli
     for (const QByteArray edge : {"Left", "Top", "Right", "Bottom", "Left"}) {
         SCOPED_TRACE(edge.toStdString());
         panel.dragTo(edge);
-        const auto docked = [&](const PanelState& s) {
-            return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window)
-                   && s.server == s.window;
-        };
+        const auto docked = [&](const PanelState& s) { return dockedOpen(edge, s, screen); };
         const PanelState open = panel.stateWhen(docked);
         EXPECT_TRUE(docked(open)) << open.location.toStdString() << " at " << describe(open.window) << ", on the server at "
                                   << describe(open.server);
@@ -249,10 +253,7 @@ TEST_P(MetalEdgeWindowManagerTest, ASavedFrameReopensAtItsSizeWithEverythingOnSc
         const QRect screen = panel.screen();
         ASSERT_TRUE(panel.stateWhen([](const PanelState& s) { return s.window.isValid(); }).window.isValid());
         panel.dragTo(edge);
-        const auto docked = [&](const PanelState& s) {
-            return s.location == edge && s.open && againstEdge(edge, s.window, screen) && screen.contains(s.window)
-                   && s.server == s.window;
-        };
+        const auto docked = [&](const PanelState& s) { return dockedOpen(edge, s, screen); };
         const QSize before = panel.stateWhen(docked).window.size();
         // A column and a row more, from the corner each edge shows (towards the screen's middle).
         const QPoint grow = edge == "Right" ? QPoint(-130, 90) : edge == "Bottom" ? QPoint(130, -90) : QPoint(130, 90);
